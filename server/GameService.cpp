@@ -1,0 +1,484 @@
+#include "GameService.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <nlohmann/json.hpp>
+
+#include "MD5.h"
+
+namespace hoofserver {
+namespace {
+
+using nlohmann::json;
+
+// Texts the game shows to the player unchanged.
+constexpr const char* kMsgBadPhone = "手机号输入有误，请重新输入";
+constexpr const char* kMsgBadName = "昵称输入有误，限制四个汉字";
+constexpr const char* kMsgBadPassword = "请输6位以上入密码";
+constexpr const char* kMsgLongPassword = "密码过长，请重新输入";
+constexpr const char* kMsgPhoneTaken = "该手机号已注册，请直接登录";
+constexpr const char* kMsgLoginFailed = "账号或密码错误";
+constexpr const char* kMsgThrottled = "登录失败次数过多，请稍后再试";
+constexpr const char* kMsgNeedLogin = "登录已失效，请重新登录";
+constexpr const char* kMsgBadSignature = "数据校验失败";
+constexpr const char* kMsgBadValues = "数据有误，请重新提交";
+constexpr const char* kMsgScoreLowered = "积分不能减少";
+constexpr const char* kMsgLevelJump = "关卡数据有误";
+constexpr const char* kMsgNoProp = "没有这个道具";
+constexpr const char* kMsgTopLevel = "已到最高等级";
+constexpr const char* kMsgTooFewBones = "骨头不足，无法升级";
+constexpr const char* kMsgBusy = "服务器繁忙，请稍后再试";
+constexpr const char* kMsgBadRequest = "请求格式有误";
+
+constexpr std::size_t kMaxPasswordBytes = 256;
+constexpr std::size_t kMaxDeviceFieldBytes = 128;
+constexpr int kTopLevel = 25;
+
+std::string dump(const json& value) {
+    // Replace, never throw, should a stored text ever hold a broken UTF-8 sequence.
+    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string successBody(json results) {
+    return dump(json{{"code", "1"}, {"results", std::move(results)}});
+}
+
+ApiReply refuse(const std::string& message, std::string reason, int status = 200) {
+    ApiReply reply;
+    reply.status = status;
+    reply.body = GameService::failureBody(message);
+    reply.logReason = std::move(reason);
+    return reply;
+}
+
+ApiReply badRequest(std::string reason) {
+    return refuse(kMsgBadRequest, std::move(reason), 400);
+}
+
+ApiReply internalError(std::string reason) {
+    return refuse(kMsgBusy, std::move(reason), 500);
+}
+
+const std::string* field(const ApiRequest& r, const char* name) {
+    auto it = r.fields.find(name);
+    return it == r.fields.end() ? nullptr : &it->second;
+}
+
+// A non-negative integer written in decimal digits only (at most 15, so any sum fits).
+bool parseCount(const std::string& text, std::int64_t* out) {
+    if (text.empty() || text.size() > 15) return false;
+    std::int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    *out = value;
+    return true;
+}
+
+bool validUtf8(const std::string& text) {
+    const json probe = text;
+    try {
+        (void)probe.dump();
+    } catch (const json::exception&) {
+        return false;
+    }
+    return true;
+}
+
+bool isPhoneNumber(const std::string& text) {
+    return text.size() == 11 && text[0] == '1' &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Optional device texts: missing is empty; too long or not UTF-8 is malformed.
+bool readDevice(const ApiRequest& r, DeviceInfo* device, std::string* reason) {
+    const std::pair<const char*, std::string*> fields[] = {{"imei", &device->imei},
+                                                           {"imsi", &device->imsi},
+                                                           {"channelid", &device->channelId},
+                                                           {"channelname", &device->channelName}};
+    for (const auto& [name, out] : fields) {
+        if (const std::string* value = field(r, name)) {
+            if (value->size() > kMaxDeviceFieldBytes || !validUtf8(*value)) {
+                *reason = std::string("field ") + name + " too long or not UTF-8";
+                return false;
+            }
+            *out = *value;
+        }
+    }
+    return true;
+}
+
+std::string hexHash(const std::string& token) {
+    unsigned char digest[crypto_generichash_BYTES];
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(token.data()),
+                       token.size(), nullptr, 0);
+    char hex[sizeof digest * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+    return hex;
+}
+
+std::string calendarDay(std::int64_t now) {
+    const std::time_t t = static_cast<std::time_t>(now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
+}  // namespace
+
+GameService::GameService(ServerSettings settings)
+    : m_settings(std::move(settings)),
+      m_throttle(m_settings.loginFailLimitAccount, m_settings.loginFailLimitAddress,
+                 m_settings.loginFailWindowSeconds),
+      m_clock([] { return static_cast<std::int64_t>(std::time(nullptr)); }),
+      m_hashGate(m_settings.maxConcurrentHashes) {}
+
+GameService::~GameService() = default;
+
+std::string GameService::failureBody(const std::string& message) {
+    return dump(json{{"code", "0"}, {"results", {{"message", message}}}});
+}
+
+bool GameService::start(std::string* error) {
+    if (sodium_init() < 0) {
+        *error = "libsodium cannot start";
+        return false;
+    }
+    if (!m_props.loadFile(m_settings.dataDir + "/PropsList.json", error)) return false;
+    if (!m_store.open(m_settings.db, m_settings.synchronous, error)) return false;
+    unsigned char secret[32];
+    randombytes_buf(secret, sizeof secret);
+    if (!hashPassword(std::string(reinterpret_cast<char*>(secret), sizeof secret), &m_dummyHash)) {
+        *error = "cannot hash a password with the configured limits";
+        return false;
+    }
+    return true;
+}
+
+const char* GameService::methodOf(const std::string& path) {
+    static const std::pair<const char*, const char*> kRoutes[] = {
+        {"/pig/login.json", "POST"},       {"/pig/register.json", "POST"},
+        {"/pig/changelog.json", "POST"},   {"/pig/loginlog.json", "POST"},
+        {"/pig/userscoretop.json", "GET"}, {"/pig/proplist.json", "GET"},
+        {"/pig/propupgrade.json", "GET"},  {"/pig/score.json", "GET"},
+    };
+    for (const auto& [route, method] : kRoutes) {
+        if (path == route) return method;
+    }
+    return nullptr;
+}
+
+ApiReply GameService::handle(const ApiRequest& r) {
+    const char* method = methodOf(r.path);
+    if (!method) return refuse(kMsgBadRequest, "unknown path", 404);
+    if (r.method != method) return refuse(kMsgBadRequest, "wrong method", 405);
+    if (r.path == "/pig/login.json") return login(r);
+    if (r.path == "/pig/register.json") return registerAccount(r);
+    if (r.path == "/pig/changelog.json") return changeLog(r);
+    if (r.path == "/pig/loginlog.json") return loginLog(r);
+    if (r.path == "/pig/userscoretop.json") return scoreTop(r);
+    if (r.path == "/pig/proplist.json") return propList(r);
+    if (r.path == "/pig/propupgrade.json") return propUpgrade(r);
+    return score(r);
+}
+
+bool GameService::hashPassword(const std::string& password, std::string* hash) {
+    char out[crypto_pwhash_STRBYTES];
+    if (!m_hashGate.try_acquire_for(std::chrono::seconds(10))) return false;
+    const int rc = crypto_pwhash_str(out, password.data(), password.size(), m_settings.pwhashOps,
+                                     m_settings.pwhashMem);
+    m_hashGate.release();
+    if (rc != 0) return false;
+    *hash = out;
+    return true;
+}
+
+bool GameService::verifyPassword(const std::string& hash, const std::string& password, bool* busy) {
+    *busy = false;
+    if (!m_hashGate.try_acquire_for(std::chrono::seconds(10))) {
+        *busy = true;
+        return false;
+    }
+    const bool ok = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+    m_hashGate.release();
+    return ok;
+}
+
+ApiReply GameService::registerAccount(const ApiRequest& r) {
+    const std::string* phone = field(r, "acc");
+    const std::string* password = field(r, "psw");
+    const std::string* name = field(r, "name");
+    if (!phone || !password || !name) return badRequest("acc, psw or name missing");
+    DeviceInfo device;
+    std::string reason;
+    if (!readDevice(r, &device, &reason)) return badRequest(reason);
+    if (!isPhoneNumber(*phone)) return refuse(kMsgBadPhone, "register: bad phone number");
+    if (name->empty() || name->size() > 12 || !validUtf8(*name)) {
+        return refuse(kMsgBadName, "register: bad nickname");
+    }
+    if (password->size() < 6) return refuse(kMsgBadPassword, "register: short password");
+    if (password->size() > kMaxPasswordBytes) {
+        return refuse(kMsgLongPassword, "register: long password");
+    }
+    std::string hash;
+    if (!hashPassword(*password, &hash)) return refuse(kMsgBusy, "register: hashing busy", 503);
+    std::int64_t id = 0;
+    switch (m_store.insertAccount(*phone, *name, hash, m_settings.newPlayerGold, device, m_clock(),
+                                  &id)) {
+        case GameStore::Result::Ok:
+            return {200, successBody(json::object()), {}, {}};
+        case GameStore::Result::Conflict:
+            return refuse(kMsgPhoneTaken, "register: phone number taken");
+        default:
+            return internalError("register: database");
+    }
+}
+
+std::string GameService::newSession(std::int64_t userId, std::string* cookie) {
+    unsigned char raw[32];  // 256 random bits
+    randombytes_buf(raw, sizeof raw);
+    char token[sizeof raw * 2 + 1];
+    sodium_bin2hex(token, sizeof token, raw, sizeof raw);
+    const std::int64_t now = m_clock();
+    const std::int64_t lifetime = std::int64_t{m_settings.sessionDays} * 86400;
+    // Only a hash of the token is stored: a copy of the database opens no session.
+    if (m_store.insertSession(hexHash(token), userId, now, now + lifetime) !=
+        GameStore::Result::Ok) {
+        return {};
+    }
+    *cookie = std::string(kSessionCookie) + "=" + token +
+              "; Path=/; Max-Age=" + std::to_string(lifetime) + "; HttpOnly; SameSite=Strict";
+    return token;
+}
+
+ApiReply GameService::login(const ApiRequest& r) {
+    const std::string* phone = field(r, "acc");
+    const std::string* password = field(r, "psw");
+    if (!phone || !password) return badRequest("acc or psw missing");
+    const std::int64_t now = m_clock();
+    // One reply for an unknown phone, a wrong password and a throttled account, so that
+    // the replies tell nothing about which phone numbers have accounts.
+    if (!m_throttle.allowed(*phone, r.address, now)) {
+        return refuse(kMsgThrottled, "login: throttled");
+    }
+    const auto account = m_store.findAccountByPhone(*phone);
+    bool busy = false;
+    const std::string& hash = account ? account->passwordHash : m_dummyHash;
+    const bool good = verifyPassword(hash, *password, &busy) && account;
+    if (busy) return refuse(kMsgBusy, "login: hashing busy", 503);
+    if (!good) {
+        m_throttle.recordFailure(*phone, r.address, now);
+        return refuse(kMsgLoginFailed, "login: refused");
+    }
+    m_throttle.recordSuccess(*phone);
+    Account current;
+    std::int64_t given = 0;
+    if (m_store.applyLoginGift(account->id, calendarDay(now), m_settings.dailyGift, &current,
+                               &given) != GameStore::Result::Ok) {
+        return internalError("login: database");
+    }
+    ApiReply reply;
+    if (newSession(current.id, &reply.setCookie).empty()) {
+        return internalError("login: session");
+    }
+    reply.body = successBody({{"id", std::to_string(current.id)},
+                              {"name", current.name},
+                              {"curpoints", std::to_string(current.curpoints)},
+                              {"gold", std::to_string(current.gold)},
+                              {"score", std::to_string(current.score)},
+                              {"resurrection", std::to_string(current.resurrection)},
+                              {"givegold", std::to_string(given)}});
+    return reply;
+}
+
+bool GameService::authorize(const ApiRequest& r, bool guestAllowed, std::int64_t* userId,
+                            ApiReply* refusal) {
+    const std::string* text = field(r, "userid");
+    if (!text || !parseCount(*text, userId)) {
+        *refusal = badRequest("userid missing or not a number");
+        return false;
+    }
+    if (*userId == 0 && guestAllowed) return true;
+    const std::int64_t owner =
+        r.sessionToken.empty() ? 0 : m_store.sessionUser(hexHash(r.sessionToken), m_clock());
+    if (owner == 0 || owner != *userId) {
+        *refusal =
+            refuse(kMsgNeedLogin, owner == 0 ? "no valid session" : "session of another account");
+        return false;
+    }
+    return true;
+}
+
+ApiReply GameService::changeLog(const ApiRequest& r) {
+    ApiReply refusal;
+    ChangeLogEntry entry;
+    if (!authorize(r, true, &entry.userId, &refusal)) return refusal;
+    const std::pair<const char*, std::int64_t*> numbers[] = {{"score", &entry.score},
+                                                             {"gold", &entry.gold},
+                                                             {"curpoints", &entry.curpoints},
+                                                             {"version", &entry.version}};
+    for (const auto& [name, out] : numbers) {
+        const std::string* value = field(r, name);
+        if (!value) return badRequest(std::string(name) + " missing");
+        if (!parseCount(*value, out)) return refuse(kMsgBadValues, "changelog: bad numbers");
+    }
+    std::string reason;
+    if (!readDevice(r, &entry.device, &reason)) return badRequest(reason);
+    entry.address = r.address;
+    if (m_store.logChange(entry, m_clock()) != GameStore::Result::Ok) {
+        return internalError("changelog: database");
+    }
+    return {200, successBody(json::object()), {}, {}};
+}
+
+ApiReply GameService::loginLog(const ApiRequest& r) {
+    ApiReply refusal;
+    std::int64_t userId = 0;
+    if (!authorize(r, true, &userId, &refusal)) return refusal;
+    DeviceInfo device;
+    std::string reason;
+    if (!readDevice(r, &device, &reason)) return badRequest(reason);
+    if (m_store.logLogin(userId, device, r.address, m_clock()) != GameStore::Result::Ok) {
+        return internalError("loginlog: database");
+    }
+    return {200, successBody(json::object()), {}, {}};
+}
+
+ApiReply GameService::scoreTop(const ApiRequest& r) {
+    std::int64_t page = 1;
+    std::int64_t pageSize = 30;
+    const std::string* pageText = field(r, "pages");
+    const std::string* sizeText = field(r, "pagesize");
+    if ((pageText && !parseCount(*pageText, &page)) ||
+        (sizeText && !parseCount(*sizeText, &pageSize)) || page < 1 || page > 1'000'000 ||
+        pageSize < 1 || pageSize > m_settings.maxPageSize) {
+        return badRequest("bad pages or pagesize");
+    }
+    const auto key = std::make_pair(page, pageSize);
+    const std::uint64_t generation = m_store.boardGeneration();
+    {
+        std::lock_guard lock(m_boardMutex);
+        if (m_boardGeneration != generation) {
+            m_boardCache.clear();
+            m_boardGeneration = generation;
+        }
+        if (auto it = m_boardCache.find(key); it != m_boardCache.end()) {
+            return {200, *it->second, {}, {}};
+        }
+    }
+    std::vector<std::pair<std::string, std::int64_t>> rows;
+    if (m_store.topScores((page - 1) * pageSize, pageSize, &rows) != GameStore::Result::Ok) {
+        return internalError("userscoretop: database");
+    }
+    json results = json::array();
+    for (const auto& [name, points] : rows) {
+        results.push_back({{"username", name}, {"score", std::to_string(points)}});
+    }
+    auto body = std::make_shared<const std::string>(successBody(std::move(results)));
+    {
+        // Only a board read under the generation it was read for is kept; a newer
+        // upload has already cleared it or will clear it on the next read.
+        std::lock_guard lock(m_boardMutex);
+        if (m_boardGeneration == generation && m_store.boardGeneration() == generation) {
+            if (m_boardCache.size() >= 64) m_boardCache.clear();
+            m_boardCache[key] = body;
+        }
+    }
+    return {200, *body, {}, {}};
+}
+
+ApiReply GameService::propList(const ApiRequest& r) {
+    ApiReply refusal;
+    std::int64_t userId = 0;
+    if (!authorize(r, false, &userId, &refusal)) return refusal;
+    std::map<std::string, std::int64_t> levels;
+    if (m_store.propLevels(userId, &levels) != GameStore::Result::Ok) {
+        return internalError("proplist: database");
+    }
+    json results = json::array();
+    for (const auto& rule : m_props.rules()) {
+        auto it = levels.find(rule.number);
+        const std::int64_t level = it == levels.end() ? rule.initLevel : it->second;
+        results.push_back({{"number", rule.number}, {"curr_grade", std::to_string(level)}});
+    }
+    return {200, successBody(std::move(results)), {}, {}};
+}
+
+ApiReply GameService::propUpgrade(const ApiRequest& r) {
+    ApiReply refusal;
+    std::int64_t userId = 0;
+    if (!authorize(r, false, &userId, &refusal)) return refusal;
+    const std::string* number = field(r, "number");
+    if (!number) return badRequest("number missing");
+    const PropRule* rule = m_props.find(*number);
+    if (!rule) return refuse(kMsgNoProp, "propupgrade: unknown prop");
+    std::int64_t level = 0;
+    std::int64_t gold = 0;
+    switch (m_store.upgradeProp(userId, *rule, &level, &gold)) {
+        case GameStore::Result::Ok:
+            return {200,
+                    successBody({{"number", rule->number},
+                                 {"curr_grade", std::to_string(level)},
+                                 {"gold", std::to_string(gold)}}),
+                    {},
+                    {}};
+        case GameStore::Result::TopLevel:
+            return refuse(kMsgTopLevel, "propupgrade: top level");
+        case GameStore::Result::TooFewBones:
+            return refuse(kMsgTooFewBones, "propupgrade: too few bones");
+        case GameStore::Result::NotFound:
+            return refuse(kMsgNeedLogin, "propupgrade: account gone");
+        default:
+            return internalError("propupgrade: database");
+    }
+}
+
+ApiReply GameService::score(const ApiRequest& r) {
+    ApiReply refusal;
+    std::int64_t userId = 0;
+    if (!authorize(r, false, &userId, &refusal)) return refusal;
+    const std::string* gold = field(r, "gold");
+    const std::string* points = field(r, "score");
+    const std::string* level = field(r, "curpoints");
+    const std::string* appkey = field(r, "appkey");
+    if (!gold || !points || !level || !appkey) return badRequest("score field missing");
+    // The signature is checked over the texts exactly as sent, the way the game built it.
+    const std::string expected = MD5::hexDigest(*field(r, "userid") + "-" + *gold + "-" + *points +
+                                                "-" + *level + "-" + m_settings.signingKey);
+    if (appkey->size() != expected.size() ||
+        sodium_memcmp(appkey->data(), expected.data(), expected.size()) != 0) {
+        return refuse(kMsgBadSignature, "score: bad signature");
+    }
+    Progress upload;
+    if (!parseCount(*gold, &upload.gold) || !parseCount(*points, &upload.score) ||
+        !parseCount(*level, &upload.curpoints) || upload.curpoints < 1 ||
+        upload.curpoints > kTopLevel) {
+        return refuse(kMsgBadValues, "score: values out of range");
+    }
+    Progress after;
+    switch (m_store.applyScore(userId, upload, &after)) {
+        case GameStore::Result::Ok:
+            return {200,
+                    successBody({{"gold", std::to_string(after.gold)},
+                                 {"score", std::to_string(after.score)},
+                                 {"curpoints", std::to_string(after.curpoints)}}),
+                    {},
+                    {}};
+        case GameStore::Result::ScoreLowered:
+            return refuse(kMsgScoreLowered, "score: lower than stored");
+        case GameStore::Result::LevelJump:
+            return refuse(kMsgLevelJump, "score: level raised by more than one");
+        case GameStore::Result::NotFound:
+            return refuse(kMsgNeedLogin, "score: account gone");
+        default:
+            return internalError("score: database");
+    }
+}
+
+}  // namespace hoofserver

@@ -1,0 +1,92 @@
+#pragma once
+// The game server's endpoints, independent of HTTP: it takes one decoded request (path,
+// method, form fields, session token, client address) and gives back the status and the
+// JSON reply the game reads ("code" "1" with "results", or a failure whose
+// "results"."message" the game shows as it stands; every value a JSON string). Owned by
+// the HttpServer; handle() runs on any worker thread at once.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <semaphore>
+#include <string>
+
+#include "FormCodec.h"
+#include "GameStore.h"
+#include "LoginThrottle.h"
+#include "PropsTable.h"
+#include "ServerSettings.h"
+
+namespace hoofserver {
+
+struct ApiRequest {
+    std::string method;  // "GET" or "POST"
+    std::string path;
+    FormFields fields;         // query (GET) or body (POST), decoded
+    std::string sessionToken;  // the session cookie's value, empty when none
+    std::string address;       // the client's address, for throttling and the logs
+};
+
+struct ApiReply {
+    int status = 200;
+    std::string body;
+    std::string setCookie;  // a Set-Cookie header value, empty when none
+    std::string logReason;  // why the request was refused (never holds a secret)
+};
+
+class GameService {
+public:
+    static constexpr const char* kSessionCookie = "hc_session";
+
+    using Clock = std::function<std::int64_t()>;  // seconds since the epoch
+
+    explicit GameService(ServerSettings settings);
+    ~GameService();
+
+    // Opens the database and reads the props table. False with a reason in *error.
+    bool start(std::string* error);
+
+    // The method a path answers to, or nullptr for an unknown path.
+    static const char* methodOf(const std::string& path);
+
+    ApiReply handle(const ApiRequest& request);
+
+    // Tests move time forward (daily gift, throttle windows, session expiry).
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+
+    // A failure envelope: {"code":"0","results":{"message":text}}.
+    static std::string failureBody(const std::string& message);
+
+private:
+    ApiReply registerAccount(const ApiRequest& r);
+    ApiReply login(const ApiRequest& r);
+    ApiReply changeLog(const ApiRequest& r);
+    ApiReply loginLog(const ApiRequest& r);
+    ApiReply scoreTop(const ApiRequest& r);
+    ApiReply propList(const ApiRequest& r);
+    ApiReply propUpgrade(const ApiRequest& r);
+    ApiReply score(const ApiRequest& r);
+
+    // The account the request names in "userid" when its session belongs to it; else a
+    // refusal in *refusal. Guests ("0") pass only where `guestAllowed`.
+    bool authorize(const ApiRequest& r, bool guestAllowed, std::int64_t* userId, ApiReply* refusal);
+    bool hashPassword(const std::string& password, std::string* hash);
+    bool verifyPassword(const std::string& hash, const std::string& password, bool* busy);
+    std::string newSession(std::int64_t userId, std::string* cookie);
+
+    ServerSettings m_settings;
+    GameStore m_store;
+    PropsTable m_props;
+    LoginThrottle m_throttle;
+    Clock m_clock;
+    std::counting_semaphore<256> m_hashGate;
+    std::string m_dummyHash;  // verified for unknown accounts so that they cost the same
+
+    std::mutex m_boardMutex;
+    std::uint64_t m_boardGeneration = 0;
+    std::map<std::pair<std::int64_t, std::int64_t>, std::shared_ptr<const std::string>>
+        m_boardCache;
+};
+
+}  // namespace hoofserver

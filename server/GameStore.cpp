@@ -1,0 +1,483 @@
+#include "GameStore.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "PropsTable.h"
+
+namespace hoofserver {
+
+struct GameStore::Connection {
+    sqlite3* db = nullptr;
+    // Keyed by the address of the statement's SQL literal: each call site prepares once.
+    std::unordered_map<const void*, sqlite3_stmt*> statements;
+
+    ~Connection() {
+        for (auto& entry : statements)
+            sqlite3_finalize(entry.second);
+        if (db) sqlite3_close(db);
+    }
+};
+
+// A connection borrowed from the pool for the length of one call.
+class GameStore::Lease {
+public:
+    Lease(GameStore& store, std::unique_ptr<Connection> c) : m_store(store), m_c(std::move(c)) {}
+    ~Lease() {
+        if (m_c) m_store.giveBack(std::move(m_c));
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    explicit operator bool() const { return m_c != nullptr; }
+    Connection& operator*() { return *m_c; }
+
+private:
+    GameStore& m_store;
+    std::unique_ptr<Connection> m_c;
+};
+
+namespace {
+
+void logSqliteError(sqlite3* db, const char* what) {
+    std::fprintf(stderr, "hoofcharge-server: database error (%s): %s\n", what,
+                 db ? sqlite3_errmsg(db) : "no connection");
+}
+
+bool exec(sqlite3* db, const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        std::fprintf(stderr, "hoofcharge-server: database error: %s\n",
+                     message ? message : "unknown");
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+// One prepared statement of a connection's cache, reset when it goes out of scope.
+class Statement {
+public:
+    Statement(sqlite3* db, std::unordered_map<const void*, sqlite3_stmt*>& cache, const char* sql)
+        : m_db(db) {
+        auto it = cache.find(static_cast<const void*>(sql));
+        if (it != cache.end()) {
+            m_stmt = it->second;
+            return;
+        }
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) !=
+            SQLITE_OK) {
+            logSqliteError(db, "prepare");
+            m_stmt = nullptr;
+            return;
+        }
+        cache.emplace(static_cast<const void*>(sql), m_stmt);
+    }
+    ~Statement() {
+        if (m_stmt) {
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
+        }
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool ok() const { return m_stmt != nullptr; }
+    Statement& bind(int index, const std::string& text) {
+        if (m_stmt)
+            sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()),
+                              SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& bind(int index, std::int64_t value) {
+        if (m_stmt) sqlite3_bind_int64(m_stmt, index, value);
+        return *this;
+    }
+    // SQLITE_ROW, SQLITE_DONE, or an error code (logged).
+    int step() {
+        if (!m_stmt) return SQLITE_ERROR;
+        const int rc = sqlite3_step(m_stmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE && rc != SQLITE_CONSTRAINT) {
+            logSqliteError(m_db, "step");
+        }
+        return rc;
+    }
+    std::int64_t integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    std::string text(int column) const {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return data ? std::string(data, sqlite3_column_bytes(m_stmt, column)) : std::string();
+    }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS accounts(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    phone TEXT NOT NULL UNIQUE,
+    name TEXT NOT NULL,
+    password_hash TEXT NOT NULL,
+    gold INTEGER NOT NULL,
+    score INTEGER NOT NULL DEFAULT 0,
+    curpoints INTEGER NOT NULL DEFAULT 1,
+    resurrection INTEGER NOT NULL DEFAULT 0,
+    gift_day TEXT NOT NULL DEFAULT '',
+    imei TEXT NOT NULL DEFAULT '',
+    imsi TEXT NOT NULL DEFAULT '',
+    channel_id TEXT NOT NULL DEFAULT '',
+    channel_name TEXT NOT NULL DEFAULT '',
+    created INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS accounts_by_score ON accounts(score DESC, id);
+CREATE TABLE IF NOT EXISTS sessions(
+    token_hash TEXT PRIMARY KEY,
+    user_id INTEGER NOT NULL REFERENCES accounts(id),
+    created INTEGER NOT NULL,
+    expires INTEGER NOT NULL) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS sessions_by_expiry ON sessions(expires);
+CREATE TABLE IF NOT EXISTS prop_levels(
+    user_id INTEGER NOT NULL REFERENCES accounts(id),
+    number TEXT NOT NULL,
+    level INTEGER NOT NULL,
+    PRIMARY KEY(user_id, number)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS change_log(
+    id INTEGER PRIMARY KEY,
+    user_id INTEGER NOT NULL, score INTEGER NOT NULL, gold INTEGER NOT NULL,
+    curpoints INTEGER NOT NULL, version INTEGER NOT NULL,
+    imei TEXT NOT NULL, imsi TEXT NOT NULL, channel_id TEXT NOT NULL,
+    channel_name TEXT NOT NULL, address TEXT NOT NULL, at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS login_log(
+    id INTEGER PRIMARY KEY,
+    user_id INTEGER NOT NULL,
+    imei TEXT NOT NULL, imsi TEXT NOT NULL, channel_id TEXT NOT NULL,
+    channel_name TEXT NOT NULL, address TEXT NOT NULL, at INTEGER NOT NULL);
+)sql";
+
+}  // namespace
+
+GameStore::GameStore() = default;
+GameStore::~GameStore() = default;
+
+std::unique_ptr<GameStore::Connection> GameStore::openConnection(std::string* error) {
+    auto c = std::make_unique<Connection>();
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(m_path.c_str(), &c->db, flags, nullptr) != SQLITE_OK) {
+        if (error) *error = m_path + ": " + sqlite3_errmsg(c->db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(c->db, 5000);
+    const std::string pragmas = "PRAGMA foreign_keys = ON; PRAGMA synchronous = " +
+                                std::string(m_synchronous == "full" ? "FULL" : "NORMAL") + ";";
+    if (!exec(c->db, pragmas.c_str())) {
+        if (error) *error = m_path + ": cannot set up the connection";
+        return nullptr;
+    }
+    return c;
+}
+
+bool GameStore::open(const std::string& path, const std::string& synchronous, std::string* error) {
+    m_path = path;
+    m_synchronous = synchronous;
+    auto c = openConnection(error);
+    if (!c) return false;
+    // WAL lets the leaderboard and the session checks read while an upload commits.
+    sqlite3_stmt* stmt = nullptr;
+    std::string mode;
+    if (sqlite3_prepare_v2(c->db, "PRAGMA journal_mode = WAL", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+        mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    }
+    sqlite3_finalize(stmt);
+    if (mode != "wal") {
+        *error = path + ": cannot switch to WAL mode (" + sqlite3_errmsg(c->db) + ")";
+        return false;
+    }
+    if (!exec(c->db, kSchema)) {
+        *error = path + ": cannot create the tables (" + sqlite3_errmsg(c->db) + ")";
+        return false;
+    }
+    giveBack(std::move(c));
+    return true;
+}
+
+GameStore::Lease GameStore::borrow() {
+    {
+        std::lock_guard lock(m_poolMutex);
+        if (!m_idle.empty()) {
+            auto c = std::move(m_idle.back());
+            m_idle.pop_back();
+            return Lease(*this, std::move(c));
+        }
+    }
+    std::string error;
+    auto c = openConnection(&error);
+    if (!c) std::fprintf(stderr, "hoofcharge-server: database error: %s\n", error.c_str());
+    return Lease(*this, std::move(c));
+}
+
+void GameStore::giveBack(std::unique_ptr<Connection> connection) {
+    std::lock_guard lock(m_poolMutex);
+    m_idle.push_back(std::move(connection));
+}
+
+template <typename Fn>
+GameStore::Result GameStore::writeTransaction(Connection& c, Fn&& body) {
+    std::lock_guard lock(m_writeMutex);
+    if (!exec(c.db, "BEGIN IMMEDIATE")) return Result::Error;
+    const Result result = body();
+    if (result == Result::Ok) {
+        if (exec(c.db, "COMMIT")) return Result::Ok;
+        exec(c.db, "ROLLBACK");
+        return Result::Error;
+    }
+    exec(c.db, "ROLLBACK");
+    return result;
+}
+
+GameStore::Result GameStore::insertAccount(const std::string& phone, const std::string& name,
+                                           const std::string& passwordHash, std::int64_t gold,
+                                           const DeviceInfo& device, std::int64_t now,
+                                           std::int64_t* id) {
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Connection& c = *lease;
+    const Result result = writeTransaction(c, [&] {
+        Statement s(c.db, c.statements,
+                    "INSERT INTO accounts(phone, name, password_hash, gold, imei, imsi, "
+                    "channel_id, channel_name, created) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        s.bind(1, phone).bind(2, name).bind(3, passwordHash).bind(4, gold);
+        s.bind(5, device.imei).bind(6, device.imsi).bind(7, device.channelId);
+        s.bind(8, device.channelName).bind(9, now);
+        const int rc = s.step();
+        if (rc == SQLITE_CONSTRAINT) return Result::Conflict;
+        if (rc != SQLITE_DONE) return Result::Error;
+        *id = sqlite3_last_insert_rowid(c.db);
+        return Result::Ok;
+    });
+    if (result == Result::Ok) ++m_boardGeneration;
+    return result;
+}
+
+std::optional<Account> GameStore::findAccountByPhone(const std::string& phone) {
+    auto lease = borrow();
+    if (!lease) return std::nullopt;
+    Connection& c = *lease;
+    Statement s(c.db, c.statements,
+                "SELECT id, name, password_hash, gold, score, curpoints, resurrection "
+                "FROM accounts WHERE phone = ?");
+    s.bind(1, phone);
+    if (s.step() != SQLITE_ROW) return std::nullopt;
+    Account a;
+    a.id = s.integer(0);
+    a.name = s.text(1);
+    a.passwordHash = s.text(2);
+    a.gold = s.integer(3);
+    a.score = s.integer(4);
+    a.curpoints = s.integer(5);
+    a.resurrection = s.integer(6);
+    return a;
+}
+
+GameStore::Result GameStore::applyLoginGift(std::int64_t id, const std::string& day,
+                                            std::int64_t gift, Account* account,
+                                            std::int64_t* given) {
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Connection& c = *lease;
+    return writeTransaction(c, [&] {
+        std::string lastDay;
+        {
+            Statement s(c.db, c.statements,
+                        "SELECT name, gold, score, curpoints, resurrection, gift_day "
+                        "FROM accounts WHERE id = ?");
+            s.bind(1, id);
+            const int rc = s.step();
+            if (rc == SQLITE_DONE) return Result::NotFound;
+            if (rc != SQLITE_ROW) return Result::Error;
+            account->id = id;
+            account->name = s.text(0);
+            account->gold = s.integer(1);
+            account->score = s.integer(2);
+            account->curpoints = s.integer(3);
+            account->resurrection = s.integer(4);
+            lastDay = s.text(5);
+        }
+        *given = 0;
+        if (lastDay == day) return Result::Ok;
+        Statement u(c.db, c.statements,
+                    "UPDATE accounts SET gold = gold + ?, gift_day = ? WHERE id = ?");
+        u.bind(1, gift).bind(2, day).bind(3, id);
+        if (u.step() != SQLITE_DONE) return Result::Error;
+        *given = gift;
+        account->gold += gift;
+        return Result::Ok;
+    });
+}
+
+GameStore::Result GameStore::insertSession(const std::string& tokenHash, std::int64_t userId,
+                                           std::int64_t now, std::int64_t expires) {
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Connection& c = *lease;
+    return writeTransaction(c, [&] {
+        {
+            Statement prune(c.db, c.statements, "DELETE FROM sessions WHERE expires <= ?");
+            prune.bind(1, now);
+            if (prune.step() != SQLITE_DONE) return Result::Error;
+        }
+        Statement s(c.db, c.statements,
+                    "INSERT INTO sessions(token_hash, user_id, created, expires) "
+                    "VALUES(?, ?, ?, ?)");
+        s.bind(1, tokenHash).bind(2, userId).bind(3, now).bind(4, expires);
+        return s.step() == SQLITE_DONE ? Result::Ok : Result::Error;
+    });
+}
+
+std::int64_t GameStore::sessionUser(const std::string& tokenHash, std::int64_t now) {
+    auto lease = borrow();
+    if (!lease) return 0;
+    Connection& c = *lease;
+    Statement s(c.db, c.statements,
+                "SELECT user_id FROM sessions WHERE token_hash = ? AND expires > ?");
+    s.bind(1, tokenHash).bind(2, now);
+    return s.step() == SQLITE_ROW ? s.integer(0) : 0;
+}
+
+GameStore::Result GameStore::applyScore(std::int64_t id, const Progress& upload, Progress* after) {
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Connection& c = *lease;
+    const Result result = writeTransaction(c, [&] {
+        Progress stored;
+        {
+            Statement s(c.db, c.statements,
+                        "SELECT gold, score, curpoints FROM accounts WHERE id = ?");
+            s.bind(1, id);
+            const int rc = s.step();
+            if (rc == SQLITE_DONE) return Result::NotFound;
+            if (rc != SQLITE_ROW) return Result::Error;
+            stored = {s.integer(0), s.integer(1), s.integer(2)};
+        }
+        *after = stored;
+        if (upload.score < stored.score) return Result::ScoreLowered;
+        if (upload.curpoints > stored.curpoints + 1) return Result::LevelJump;
+        Progress next = upload;
+        if (next.curpoints < stored.curpoints) next.curpoints = stored.curpoints;
+        Statement u(c.db, c.statements,
+                    "UPDATE accounts SET gold = ?, score = ?, curpoints = ? WHERE id = ?");
+        u.bind(1, next.gold).bind(2, next.score).bind(3, next.curpoints).bind(4, id);
+        if (u.step() != SQLITE_DONE) return Result::Error;
+        *after = next;
+        return Result::Ok;
+    });
+    if (result == Result::Ok) ++m_boardGeneration;
+    return result;
+}
+
+GameStore::Result GameStore::propLevels(std::int64_t id,
+                                        std::map<std::string, std::int64_t>* levels) {
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Connection& c = *lease;
+    Statement s(c.db, c.statements, "SELECT number, level FROM prop_levels WHERE user_id = ?");
+    s.bind(1, id);
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW)
+        (*levels)[s.text(0)] = s.integer(1);
+    return rc == SQLITE_DONE ? Result::Ok : Result::Error;
+}
+
+GameStore::Result GameStore::upgradeProp(std::int64_t id, const PropRule& rule,
+                                         std::int64_t* newLevel, std::int64_t* goldLeft) {
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Connection& c = *lease;
+    return writeTransaction(c, [&] {
+        std::int64_t gold = 0;
+        std::int64_t level = rule.initLevel;
+        {
+            Statement s(c.db, c.statements, "SELECT gold FROM accounts WHERE id = ?");
+            s.bind(1, id);
+            const int rc = s.step();
+            if (rc == SQLITE_DONE) return Result::NotFound;
+            if (rc != SQLITE_ROW) return Result::Error;
+            gold = s.integer(0);
+        }
+        {
+            Statement s(c.db, c.statements,
+                        "SELECT level FROM prop_levels WHERE user_id = ? AND number = ?");
+            s.bind(1, id).bind(2, rule.number);
+            const int rc = s.step();
+            if (rc == SQLITE_ROW)
+                level = s.integer(0);
+            else if (rc != SQLITE_DONE)
+                return Result::Error;
+        }
+        *newLevel = level;
+        *goldLeft = gold;
+        if (level >= rule.maxLevel) return Result::TopLevel;
+        const std::int64_t price = rule.priceAt(level);
+        if (gold < price) return Result::TooFewBones;
+        {
+            Statement u(c.db, c.statements, "UPDATE accounts SET gold = gold - ? WHERE id = ?");
+            u.bind(1, price).bind(2, id);
+            if (u.step() != SQLITE_DONE) return Result::Error;
+        }
+        Statement p(c.db, c.statements,
+                    "INSERT INTO prop_levels(user_id, number, level) VALUES(?, ?, ?) "
+                    "ON CONFLICT(user_id, number) DO UPDATE SET level = excluded.level");
+        p.bind(1, id).bind(2, rule.number).bind(3, level + 1);
+        if (p.step() != SQLITE_DONE) return Result::Error;
+        *newLevel = level + 1;
+        *goldLeft = gold - price;
+        return Result::Ok;
+    });
+}
+
+GameStore::Result GameStore::topScores(std::int64_t offset, std::int64_t limit,
+                                       std::vector<std::pair<std::string, std::int64_t>>* rows) {
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Connection& c = *lease;
+    Statement s(c.db, c.statements,
+                "SELECT name, score FROM accounts ORDER BY score DESC, id LIMIT ? OFFSET ?");
+    s.bind(1, limit).bind(2, offset);
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW)
+        rows->emplace_back(s.text(0), s.integer(1));
+    return rc == SQLITE_DONE ? Result::Ok : Result::Error;
+}
+
+GameStore::Result GameStore::logChange(const ChangeLogEntry& e, std::int64_t now) {
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Connection& c = *lease;
+    return writeTransaction(c, [&] {
+        Statement s(c.db, c.statements,
+                    "INSERT INTO change_log(user_id, score, gold, curpoints, version, imei, "
+                    "imsi, channel_id, channel_name, address, at) "
+                    "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        s.bind(1, e.userId).bind(2, e.score).bind(3, e.gold).bind(4, e.curpoints);
+        s.bind(5, e.version).bind(6, e.device.imei).bind(7, e.device.imsi);
+        s.bind(8, e.device.channelId).bind(9, e.device.channelName).bind(10, e.address);
+        s.bind(11, now);
+        return s.step() == SQLITE_DONE ? Result::Ok : Result::Error;
+    });
+}
+
+GameStore::Result GameStore::logLogin(std::int64_t userId, const DeviceInfo& device,
+                                      const std::string& address, std::int64_t now) {
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Connection& c = *lease;
+    return writeTransaction(c, [&] {
+        Statement s(c.db, c.statements,
+                    "INSERT INTO login_log(user_id, imei, imsi, channel_id, channel_name, "
+                    "address, at) VALUES(?, ?, ?, ?, ?, ?, ?)");
+        s.bind(1, userId).bind(2, device.imei).bind(3, device.imsi).bind(4, device.channelId);
+        s.bind(5, device.channelName).bind(6, address).bind(7, now);
+        return s.step() == SQLITE_DONE ? Result::Ok : Result::Error;
+    });
+}
+
+}  // namespace hoofserver

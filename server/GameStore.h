@@ -1,0 +1,125 @@
+#pragma once
+// The server's SQLite database: accounts, sessions, prop levels and the change and login
+// logs. Owned by the GameService; used from every HTTP worker thread at once. Each thread
+// borrows a connection from a small pool (SQLite connections are not shared between
+// threads); reads run in parallel under WAL, while writes take one in-process lock around
+// a BEGIN IMMEDIATE transaction so that writers queue here instead of spinning in SQLite's
+// busy handler. Every statement is prepared once per connection with bound parameters.
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace hoofserver {
+
+struct PropRule;
+
+struct Account {
+    std::int64_t id = 0;
+    std::string name;
+    std::string passwordHash;
+    std::int64_t gold = 0;
+    std::int64_t score = 0;
+    std::int64_t curpoints = 1;
+    std::int64_t resurrection = 0;
+};
+
+struct DeviceInfo {
+    std::string imei, imsi, channelId, channelName;
+};
+
+struct Progress {
+    std::int64_t gold = 0, score = 0, curpoints = 1;
+};
+
+struct ChangeLogEntry {
+    std::int64_t userId = 0;
+    std::int64_t score = 0, gold = 0, curpoints = 0, version = 0;
+    DeviceInfo device;
+    std::string address;
+};
+
+class GameStore {
+public:
+    enum class Result {
+        Ok,
+        NotFound,
+        Conflict,
+        ScoreLowered,
+        LevelJump,
+        TopLevel,
+        TooFewBones,
+        Error
+    };
+
+    GameStore();
+    ~GameStore();
+    GameStore(const GameStore&) = delete;
+    GameStore& operator=(const GameStore&) = delete;
+
+    // Opens (creating if needed) the database in WAL mode with the given synchronous mode
+    // ("normal" or "full") and makes the schema.
+    bool open(const std::string& path, const std::string& synchronous, std::string* error);
+
+    // Conflict when the phone number is taken.
+    Result insertAccount(const std::string& phone, const std::string& name,
+                         const std::string& passwordHash, std::int64_t gold,
+                         const DeviceInfo& device, std::int64_t now, std::int64_t* id);
+    std::optional<Account> findAccountByPhone(const std::string& phone);
+    // The first login of `day` adds `gift` bones; *given says how many were added.
+    Result applyLoginGift(std::int64_t id, const std::string& day, std::int64_t gift,
+                          Account* account, std::int64_t* given);
+
+    Result insertSession(const std::string& tokenHash, std::int64_t userId, std::int64_t now,
+                         std::int64_t expires);
+    // The account of an unexpired session, or 0.
+    std::int64_t sessionUser(const std::string& tokenHash, std::int64_t now);
+
+    // Stores an upload: ScoreLowered when `score` is below the stored score, LevelJump when
+    // `curpoints` is more than one above the stored level. A lower level than the stored
+    // one keeps the stored level (progress is never lost). *after holds the stored values.
+    Result applyScore(std::int64_t id, const Progress& upload, Progress* after);
+
+    // Levels by prop number of the props the player has upgraded (others: initial level).
+    Result propLevels(std::int64_t id, std::map<std::string, std::int64_t>* levels);
+    // Takes the price of the next level of `rule` and raises the level, in one transaction.
+    Result upgradeProp(std::int64_t id, const PropRule& rule, std::int64_t* newLevel,
+                       std::int64_t* goldLeft);
+
+    Result topScores(std::int64_t offset, std::int64_t limit,
+                     std::vector<std::pair<std::string, std::int64_t>>* rows);
+    // Changes whenever the leaderboard may have changed (cache key).
+    std::uint64_t boardGeneration() const { return m_boardGeneration.load(); }
+
+    Result logChange(const ChangeLogEntry& entry, std::int64_t now);
+    Result logLogin(std::int64_t userId, const DeviceInfo& device, const std::string& address,
+                    std::int64_t now);
+
+private:
+    struct Connection;
+    class Lease;
+    friend class Lease;
+
+    std::unique_ptr<Connection> openConnection(std::string* error);
+    Lease borrow();
+    void giveBack(std::unique_ptr<Connection> connection);
+    template <typename Fn>
+    Result writeTransaction(Connection& c, Fn&& body);
+
+    std::string m_path;
+    std::string m_synchronous;
+    std::mutex m_poolMutex;
+    std::vector<std::unique_ptr<Connection>> m_idle;
+    std::mutex m_writeMutex;
+    std::atomic<std::uint64_t> m_boardGeneration{1};
+};
+
+}  // namespace hoofserver

@@ -1,0 +1,71 @@
+#pragma once
+// Settings of the reference game server: where it listens, its database and data
+// directory, the score signing constant, the account rules (daily gift, password hashing
+// cost, login throttling) and the HTTP limits. Filled from the defaults below, then a
+// "key = value" config file, then the command line (flags win over the file). One value,
+// owned by main() or by a test, copied into the server when it starts.
+
+#include <sodium.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hoofserver {
+
+struct ServerSettings {
+    // Where to listen: "HOST:PORT" (IPv4) or "[HOST]:PORT" (IPv6); port 0 picks a free one.
+    std::string listen = "127.0.0.1:8787";
+    std::string db = "hoofcharge-server.db";
+    std::string dataDir = "assets/Data";  // holds PropsList.json
+    // The game's score signing constant (8 ASCII characters, the same text as the game's).
+    std::string signingKey = "Hc8pG2bQ";
+
+    std::int64_t dailyGift = 100;      // bones for the first login of a calendar day
+    std::int64_t newPlayerGold = 300;  // bones of a new account (a new game record's value)
+
+    // argon2id cost (libsodium crypto_pwhash_str). Production keeps the INTERACTIVE limits
+    // (~0.1 s, 64 MiB per hash); tests set both to "min" so an account costs milliseconds.
+    // Settable as a number or as "min", "interactive", "moderate", "sensitive".
+    std::uint64_t pwhashOps = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    std::uint64_t pwhashMem = crypto_pwhash_MEMLIMIT_INTERACTIVE;  // bytes
+    int maxConcurrentHashes = 4;  // hashing beyond this waits (then answers "busy")
+
+    int loginFailLimitAccount = 5;   // failed logins of one account per window
+    int loginFailLimitAddress = 20;  // failed logins from one address per window
+    int loginFailWindowSeconds = 900;
+    int sessionDays = 30;
+
+    int threads = 0;  // HTTP worker threads; 0 = one per core, at most 8
+    int maxConnections = 1024;
+    int perAddressConnections = 0;  // 0 = no limit per client address
+    int connectionTimeoutSeconds = 30;
+    int maxBodyBytes = 8192;
+    int connectionMemoryBytes = 32768;  // request line, headers and buffers per connection
+    int maxPageSize = 100;              // leaderboard rows per page at most
+
+    // SQLite synchronous mode in WAL: "normal" (default: a commit survives a crash of this
+    // process; a power cut can lose the last commits but never corrupts the file) or "full"
+    // (every commit is on disk before the reply).
+    std::string synchronous = "normal";
+
+    // Sets one setting by its key ("daily_gift" or "daily-gift"). Returns false with a
+    // reason in *error for an unknown key or a bad value.
+    bool set(const std::string& key, const std::string& value, std::string* error);
+
+    // Reads "key = value" lines ('#' starts a comment line). Stops at the first bad line
+    // and names it in *error ("file:line: reason").
+    bool loadFile(const std::string& path, std::string* error);
+
+    // Applies the command line: "--config FILE" first (wherever it stands), then every
+    // other "--key VALUE" in order. "--help" sets *wantHelp. False with *error on a bad
+    // argument.
+    bool parseCommandLine(const std::vector<std::string>& args, bool* wantHelp, std::string* error);
+
+    // Checks the values that only make sense together (called once before starting).
+    bool validate(std::string* error) const;
+
+    static std::string usage();
+};
+
+}  // namespace hoofserver
