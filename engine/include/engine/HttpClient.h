@@ -1,0 +1,90 @@
+#pragma once
+// The HTTP client (libcurl). Requests are performed one after another, in the order sent,
+// on one worker thread; each reply is queued and delivered on the main thread by
+// dispatchPending(), which the Director calls at the start of every frame, so callbacks
+// run between frames and in the order the requests were sent. One cookie engine serves
+// every request of the process: session cookies the server sets are sent back on later
+// requests. Connect and total time-outs (seconds) bound every request, so a server that
+// never answers ends in a failed reply. One process-wide instance; send() and
+// dispatchPending() on the main thread.
+//
+// Requests go out as given: the URL unchanged, a POST body byte for byte (libcurl's form
+// content type, no "Expect: 100-continue"), no other headers added. Only http and https
+// URLs are accepted. Redirects are not followed.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace engine {
+
+struct HttpResponse {
+    std::string tag;
+    bool succeed = false;     // transport ok AND status 2xx
+    long responseCode = 0;    // HTTP status, 0 when none
+    std::string body;         // bytes as received
+    std::string errorBuffer;  // curl's error text, or "HTTP status N"
+};
+
+struct HttpRequest {
+    enum class Type { Get = 0, Post = 1 };
+    std::string url;
+    Type type = Type::Get;
+    std::string body;  // POST body exactly as given; ignored for GET
+    std::string tag;
+    std::function<void(const HttpResponse&)> callback;  // run on the main thread
+};
+
+class HttpClient {
+public:
+    static HttpClient& getInstance();
+
+    // Seconds; defaults 10 (connect) and 30 (whole request). Values that are not finite
+    // and positive are refused with a log line and the old ones stay. Applies to requests
+    // that start after the call.
+    void setTimeouts(double connectSeconds, double totalSeconds);
+    double connectTimeout() const;
+    double totalTimeout() const;
+
+    // Queues the request; the worker starts on first use (again after shutdown()).
+    void send(HttpRequest request);
+    // Runs the callbacks of every reply queued so far, in the order sent. Cheap when none.
+    // Callbacks may send new requests.
+    static void dispatchPending();
+    // Sent and not yet delivered (includes replies waiting for dispatchPending()).
+    std::size_t inFlight() const;
+
+    // Stops the worker: a transfer in progress is aborted at once, queued requests and
+    // undelivered replies are dropped (their callbacks never run) and the cookies are
+    // forgotten. Returns promptly, never later than the time-outs. Main thread.
+    void shutdown();
+
+private:
+    HttpClient() = default;
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    void workerMain();
+    void deliverQueued();
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<HttpRequest> m_requests;                          // waiting for the worker
+    std::deque<std::pair<HttpResponse, HttpRequest>> m_replies;  // waiting for the main thread
+    std::thread m_worker;
+    bool m_stopping = false;
+    std::atomic<bool> m_abort{false};
+    std::atomic<std::size_t> m_inFlight{0};
+    std::atomic<std::size_t> m_repliesReady{0};
+    double m_connectTimeout = 10.0;
+    double m_totalTimeout = 30.0;
+    void* m_wakeHandle = nullptr;  // the worker's libcurl multi handle, for waking it
+};
+
+}  // namespace engine
