@@ -1,0 +1,211 @@
+// What the server does with requests it cannot take (size, form, path, method), that its
+// data survives a restart in WAL mode, and the executable's command line and config file.
+
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "FormCodec.h"
+#include "ServerFixture.h"
+
+namespace servertest {
+namespace {
+
+class ProtocolTest : public ServerTest {};
+
+TEST_F(ProtocolTest, BadRequestsGetAClear4xxAndTheServerGoesOn) {
+    Client c;
+    const std::string big = "acc=13600000001&psw=" + std::string(9000, 'x');
+    struct Case {
+        const char* what;
+        Reply reply;
+        long status;
+    };
+    const Case cases[] = {
+        {"body over the limit", c.post(url("/pig/login.json"), big), 413},
+        {"chunked body over the limit", c.postChunked(url("/pig/login.json"), big), 413},
+        {"broken escape", c.post(url("/pig/login.json"), "acc=%zz&psw=1"), 400},
+        {"cut escape", c.get(url("/pig/userscoretop.json?pages=%4")), 400},
+        {"field given twice",
+         c.post(url("/pig/register.json"), "acc=13600000001&psw=secret1&name=a&acc=13600000002"),
+         400},
+        {"NUL byte", c.post(url("/pig/login.json"), "acc=1%00&psw=secret1"), 400},
+        {"field missing", c.post(url("/pig/login.json"), "acc=13600000001"), 400},
+        {"userid not a number", c.get(url("/pig/proplist.json?userid=1%20OR%201")), 400},
+        {"not a form", c.post(url("/pig/login.json"), "{}", "application/json"), 415},
+        {"unknown path", c.get(url("/pig/../etc/passwd")), 404},
+        {"unknown path", c.get(url("/pig/login.json.bak")), 404},
+        {"wrong method", c.get(url("/pig/login.json?acc=1&psw=2")), 405},
+        {"wrong method", c.send("DELETE", url("/pig/score.json")), 405},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(k.reply.status, k.status);
+        EXPECT_EQ(k.reply.code(), "0");
+        EXPECT_FALSE(k.reply.message().empty());
+    }
+    EXPECT_EQ(c.get(url("/pig/userscoretop.json?pages=1&pagesize=30")).code(), "1");
+}
+
+TEST_F(ProtocolTest, DataSurvivesARestartInWalMode) {
+    Client c;
+    const std::string id = newPlayer(c, "13600000002");
+    ASSERT_EQ(uploadScore(c, id, "777", "55", "2").code(), "1");
+    stopServer();
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(m_settings.db.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal");
+    sqlite3_finalize(stmt);
+    // The password is stored as an argon2id hash, never as typed.
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT password_hash FROM accounts", -1, &stmt, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)))
+                  .rfind("$argon2id$", 0),
+              0u);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+
+    startServer();
+    // The session cookie still works after the restart, and the progress is there.
+    EXPECT_EQ(c.get(url("/pig/proplist.json?userid=" + id)).code(), "1");
+    EXPECT_EQ(login(c, "13600000002", "secret1").result("gold"), "777");
+}
+
+TEST(FormCodecTest, DecodesLikeAFormParserAndRefusesAmbiguity) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* name;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"a=1+2%2B3", true, "a", "1 2+3"}, {"a=%E4%B8%AD%e6%96%87", true, "a", "中文"},
+        {"a=%26%3D%25", true, "a", "&=%"}, {"a=&b=2", true, "a", ""},
+        {"a&b=2", true, "a", ""},          {"&&a=x&", true, "a", "x"},
+        {"a=%G1", false, "", ""},          {"a=%1", false, "", ""},
+        {"a=1&a=2", false, "", ""},        {"=1", false, "", ""},
+        {"a=%00", false, "", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        const auto r = hoofserver::FormCodec::parse(k.text);
+        EXPECT_EQ(r.ok, k.ok);
+        if (k.ok) {
+            auto it = r.fields.find(k.name);
+            ASSERT_NE(it, r.fields.end());
+            EXPECT_EQ(it->second, k.value);
+        }
+    }
+    EXPECT_EQ(hoofserver::FormCodec::encodeComponent("a b&中~"), "a%20b%26%E4%B8%AD~");
+}
+
+TEST(ServerSettingsTest, FileThenFlagsAndClearErrors) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("hoofserver-settings-" + std::to_string(::getpid()) + ".conf");
+    {
+        std::ofstream out(path);
+        out << "# comment\n\nlisten = 0.0.0.0:9000\ndaily-gift = 7\nsynchronous = full\n";
+    }
+    hoofserver::ServerSettings s;
+    bool help = false;
+    std::string error;
+    ASSERT_TRUE(s.parseCommandLine(
+        {"--daily-gift", "9", "--config", path.string(), "--db=x.db", "--pwhash-ops", "min"}, &help,
+        &error))
+        << error;
+    EXPECT_EQ(s.listen, "0.0.0.0:9000");
+    EXPECT_EQ(s.dailyGift, 9);  // the flag wins over the file, wherever --config stands
+    EXPECT_EQ(s.synchronous, "full");
+    EXPECT_EQ(s.db, "x.db");
+    EXPECT_EQ(s.pwhashOps, crypto_pwhash_OPSLIMIT_MIN);
+
+    struct Bad {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const Bad bad[] = {
+        {{"--daily-gift", "-1"}, "daily_gift: \"-1\" is out of range (0 to 1000000000)"},
+        {{"--threads", "many"}, "threads: \"many\" is not a whole number"},
+        {{"--colour", "red"}, "unknown setting \"colour\""},
+        {{"--synchronous", "off"}, "synchronous: must be \"normal\" or \"full\""},
+        {{"--db"}, "--db needs a value"},
+        {{"stray"}, "unexpected argument \"stray\""},
+    };
+    for (const Bad& b : bad) {
+        hoofserver::ServerSettings t;
+        EXPECT_FALSE(t.parseCommandLine(b.args, &help, &error));
+        EXPECT_EQ(error, b.error);
+    }
+    {
+        std::ofstream out(path);
+        out << "listen = 127.0.0.1:1\nno equals sign\n";
+    }
+    hoofserver::ServerSettings t;
+    EXPECT_FALSE(t.loadFile(path.string(), &error));
+    EXPECT_EQ(error, path.string() + ":2: expected \"key = value\"");
+    t.signingKey = "short";
+    EXPECT_FALSE(t.validate(&error));
+    std::filesystem::remove(path);
+}
+
+// The built executable, configured by a file and a flag, talks to a real client and stops
+// cleanly on SIGTERM.
+TEST(ServerExecutableTest, StartsFromConfigFileAndFlags) {
+    const char* bin = std::getenv("HOOF_BIN_DIR");
+    const char* data = std::getenv("HOOF_TEST_DATA");
+    ASSERT_TRUE(bin && data);
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("hoofserver-exe-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto config = dir / "server.conf";
+    {
+        std::ofstream out(config);
+        out << "listen = 127.0.0.1:0\ndaily_gift = 7\npwhash_ops = min\npwhash_mem = min\n"
+            << "data_dir = " << data << "/server\n";
+    }
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const std::string exe = std::string(bin) + "/hoofcharge-server";
+    const std::string db = (dir / "exe.db").string();
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        execl(exe.c_str(), exe.c_str(), "--config", config.c_str(), "--db", db.c_str(),
+              "--daily-gift", "9", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    FILE* lines = fdopen(out[0], "r");
+    char line[512] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, lines), nullptr);
+    int port = 0;
+    ASSERT_EQ(std::sscanf(line, "hoofcharge-server: listening on 127.0.0.1:%d", &port), 1) << line;
+
+    Client c;
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    EXPECT_EQ(c.post(base + "/pig/register.json", "acc=13600000003&psw=secret1&name=exe").code(),
+              "1");
+    EXPECT_EQ(c.post(base + "/pig/login.json", "acc=13600000003&psw=secret1").result("givegold"),
+              "9");
+
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::fclose(lines);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace servertest

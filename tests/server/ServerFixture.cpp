@@ -1,0 +1,209 @@
+#include "ServerFixture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "MD5.h"
+
+namespace servertest {
+namespace {
+
+size_t collect(char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+struct ChunkSource {
+    std::string data;
+    std::size_t offset = 0;
+};
+
+size_t feed(char* buffer, size_t size, size_t count, void* in) {
+    auto* source = static_cast<ChunkSource*>(in);
+    const size_t n = std::min(size * count, source->data.size() - source->offset);
+    std::memcpy(buffer, source->data.data() + source->offset, n);
+    source->offset += n;
+    return n;
+}
+
+}  // namespace
+
+std::string Reply::message() const {
+    if (!json.is_object() || !json.contains("results") || !json["results"].is_object()) return {};
+    return json["results"].value("message", "");
+}
+
+std::string Reply::result(const char* key) const {
+    if (!json.is_object() || !json.contains("results") || !json["results"].is_object()) return {};
+    const auto& results = json["results"];
+    auto it = results.find(key);
+    return it != results.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+Client::Client() : m_curl(curl_easy_init()) {
+    curl_easy_setopt(m_curl, CURLOPT_COOKIEFILE, "");  // in-memory cookie engine
+    curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, 20L);
+}
+
+Client::~Client() {
+    curl_easy_cleanup(m_curl);
+}
+
+Reply Client::perform(curl_slist* headers) {
+    Reply reply;
+    curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &collect);
+    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &reply.body);
+    curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &collect);
+    curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, &reply.headers);
+    const CURLcode rc = curl_easy_perform(m_curl);
+    EXPECT_EQ(rc, CURLE_OK) << curl_easy_strerror(rc);
+    curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &reply.status);
+    curl_slist_free_all(headers);
+    // Reset the per-request options so the next call starts clean (cookies stay).
+    curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, nullptr);
+    curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(m_curl, CURLOPT_HTTPGET, 1L);
+    reply.json = nlohmann::json::parse(reply.body, nullptr, false);
+    return reply;
+}
+
+Reply Client::get(const std::string& url) {
+    curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(m_curl, CURLOPT_HTTPGET, 1L);
+    return perform(nullptr);
+}
+
+Reply Client::post(const std::string& url, const std::string& body,
+                   const std::string& contentType) {
+    curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(m_curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl_easy_setopt(m_curl, CURLOPT_COPYPOSTFIELDS, body.c_str());
+    return perform(curl_slist_append(nullptr, ("Content-Type: " + contentType).c_str()));
+}
+
+Reply Client::postChunked(const std::string& url, const std::string& body) {
+    ChunkSource source{body};
+    curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(m_curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_READFUNCTION, &feed);
+    curl_easy_setopt(m_curl, CURLOPT_READDATA, &source);
+    curl_easy_setopt(m_curl, CURLOPT_POSTFIELDS, nullptr);
+    curl_easy_setopt(m_curl, CURLOPT_POSTFIELDSIZE, -1L);
+    curl_slist* headers = curl_slist_append(nullptr, "Transfer-Encoding: chunked");
+    headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
+    return perform(headers);
+}
+
+Reply Client::send(const std::string& method, const std::string& url) {
+    curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+    return perform(nullptr);
+}
+
+std::string Client::sessionCookie() const {
+    curl_slist* cookies = nullptr;
+    curl_easy_getinfo(m_curl, CURLINFO_COOKIELIST, &cookies);
+    std::string value;
+    for (curl_slist* c = cookies; c; c = c->next) {
+        // Netscape format: domain, flag, path, secure, expiry, name, value (tabs).
+        std::string line = c->data;
+        const auto nameAt =
+            line.find(std::string("\t") + hoofserver::GameService::kSessionCookie + "\t");
+        if (nameAt != std::string::npos) value = line.substr(line.rfind('\t') + 1);
+    }
+    curl_slist_free_all(cookies);
+    return value;
+}
+
+void Client::setSessionCookie(const std::string& value) {
+    curl_easy_setopt(m_curl, CURLOPT_COOKIELIST, "ALL");
+    const std::string line = std::string("Set-Cookie: ") + hoofserver::GameService::kSessionCookie +
+                             "=" + value + "; Path=/; Domain=127.0.0.1";
+    curl_easy_setopt(m_curl, CURLOPT_COOKIELIST, line.c_str());
+}
+
+std::string enc(const std::string& value) {
+    char* escaped = curl_easy_escape(nullptr, value.data(), static_cast<int>(value.size()));
+    std::string out = escaped;
+    curl_free(escaped);
+    return out;
+}
+
+std::string md5Hex(const std::string& text) {
+    return MD5::hexDigest(text);
+}
+
+void ServerTest::SetUp() {
+    std::random_device random;
+    m_dir = std::filesystem::temp_directory_path() /
+            ("hoofserver-test-" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directories(m_dir);
+    const char* data = std::getenv("HOOF_TEST_DATA");
+    ASSERT_NE(data, nullptr) << "HOOF_TEST_DATA is not set";
+    m_settings.listen = "127.0.0.1:0";
+    m_settings.db = (m_dir / "server.db").string();
+    m_settings.dataDir = std::string(data) + "/server";
+    m_settings.pwhashOps = crypto_pwhash_OPSLIMIT_MIN;
+    m_settings.pwhashMem = crypto_pwhash_MEMLIMIT_MIN;
+    m_settings.threads = 2;
+    adjust(m_settings);
+    startServer();
+}
+
+void ServerTest::TearDown() {
+    stopServer();
+    std::error_code ignored;
+    std::filesystem::remove_all(m_dir, ignored);
+}
+
+void ServerTest::startServer() {
+    m_server = std::make_unique<hoofserver::HttpServer>(m_settings);
+    std::string error;
+    ASSERT_TRUE(m_server->start(&error)) << error;
+    auto clock = m_clock;
+    m_server->service().setClock([clock] { return clock->load(); });
+}
+
+void ServerTest::stopServer() {
+    m_server.reset();
+}
+
+std::string ServerTest::url(const std::string& pathAndQuery) const {
+    return "http://127.0.0.1:" + std::to_string(m_server->port()) + pathAndQuery;
+}
+
+Reply ServerTest::registerUser(Client& c, const std::string& phone, const std::string& name,
+                               const std::string& password) {
+    return c.post(url("/pig/register.json"),
+                  "acc=" + enc(phone) + "&psw=" + enc(password) + "&name=" + enc(name) +
+                      "&imei=860000000000001&imsi=460000000000001&channelid=1115&channelname=" +
+                      enc("墨川网盟"));
+}
+
+Reply ServerTest::login(Client& c, const std::string& phone, const std::string& password) {
+    return c.post(url("/pig/login.json"), "acc=" + enc(phone) + "&psw=" + enc(password));
+}
+
+std::string ServerTest::newPlayer(Client& c, const std::string& phone, const std::string& name,
+                                  const std::string& password) {
+    const Reply reg = registerUser(c, phone, name, password);
+    EXPECT_EQ(reg.code(), "1") << reg.body;
+    const Reply in = login(c, phone, password);
+    EXPECT_EQ(in.code(), "1") << in.body;
+    return in.result("id");
+}
+
+Reply ServerTest::uploadScore(Client& c, const std::string& id, const std::string& gold,
+                              const std::string& score, const std::string& curpoints,
+                              const std::string& key) {
+    const std::string appkey = md5Hex(id + "-" + gold + "-" + score + "-" + curpoints + "-" + key);
+    return c.get(url("/pig/score.json?userid=" + enc(id) + "&gold=" + enc(gold) + "&score=" +
+                     enc(score) + "&curpoints=" + enc(curpoints) + "&appkey=" + appkey));
+}
+
+}  // namespace servertest

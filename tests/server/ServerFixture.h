@@ -1,0 +1,93 @@
+#pragma once
+// Shared pieces of the server tests: a libcurl client with its own cookie store (one
+// client = one device), and a fixture that runs the server in-process on an ephemeral
+// port of 127.0.0.1 with a temporary database, cheap password hashing and a clock the
+// test moves by hand.
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "HttpServer.h"
+
+namespace servertest {
+
+struct Reply {
+    long status = 0;
+    std::string body;
+    std::string headers;
+    nlohmann::json json;  // discarded when the body is not JSON
+
+    std::string code() const { return json.is_object() ? json.value("code", "") : ""; }
+    std::string message() const;
+    // A string member of "results" (empty when absent or not a string).
+    std::string result(const char* key) const;
+};
+
+class Client {
+public:
+    Client();
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    Reply get(const std::string& url);
+    Reply post(const std::string& url, const std::string& body,
+               const std::string& contentType = "application/x-www-form-urlencoded");
+    // A request with a chunked body (no Content-Length).
+    Reply postChunked(const std::string& url, const std::string& body);
+    Reply send(const std::string& method, const std::string& url);
+
+    // The value of the session cookie this client holds (empty when none).
+    std::string sessionCookie() const;
+    // Replaces the session cookie with the given value (a forged or borrowed one).
+    void setSessionCookie(const std::string& value);
+
+private:
+    Reply perform(curl_slist* headers);
+    CURL* m_curl;
+};
+
+// Percent-encodes a value the way the game does (RFC 3986 unreserved characters stay).
+std::string enc(const std::string& value);
+std::string md5Hex(const std::string& text);
+
+class ServerTest : public ::testing::Test {
+protected:
+    static constexpr std::int64_t kStartTime = 1781524800;  // 2026-06-15 12:00 UTC
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Hook for fixtures that change settings before the server starts.
+    virtual void adjust(hoofserver::ServerSettings&) {}
+    void startServer();
+    void stopServer();
+
+    std::string url(const std::string& pathAndQuery) const;
+    Reply registerUser(Client& c, const std::string& phone, const std::string& name,
+                       const std::string& password);
+    // Registers and logs in; returns the account id as text.
+    std::string newPlayer(Client& c, const std::string& phone, const std::string& name = "tester",
+                          const std::string& password = "secret1");
+    Reply login(Client& c, const std::string& phone, const std::string& password);
+    Reply uploadScore(Client& c, const std::string& id, const std::string& gold,
+                      const std::string& score, const std::string& curpoints,
+                      const std::string& key = "Hc8pG2bQ");
+    void advance(std::int64_t seconds) { m_now += seconds; }
+
+    std::filesystem::path m_dir;
+    hoofserver::ServerSettings m_settings;
+    std::unique_ptr<hoofserver::HttpServer> m_server;
+    std::shared_ptr<std::atomic<std::int64_t>> m_clock =
+        std::make_shared<std::atomic<std::int64_t>>(kStartTime);
+    std::atomic<std::int64_t>& m_now = *m_clock;
+};
+
+}  // namespace servertest
