@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "GameConfig.h"
 #include "MD5.h"
+#include "ScoreSignature.h"
 
 namespace {
 
@@ -50,6 +56,52 @@ TEST(MD5Test, PaddingBoundariesAgreeBetweenDigestAndHex) {
         EXPECT_EQ(raw[0], std::stoi(std::string(run.hex, 2), nullptr, 16));
     }
     EXPECT_EQ(MD5::digest(nullptr, 0)[0], 0xd4);
+}
+
+}  // namespace
+
+namespace {
+
+std::string md5sumOf(const std::string& text) {
+    char path[] = "/tmp/hoof-md5-XXXXXX";
+    const int fd = mkstemp(path);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+    std::string output;
+    if (FILE* pipe = popen((std::string("md5sum ") + path).c_str(), "r")) {
+        char buffer[128];
+        while (fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
+        pclose(pipe);
+    }
+    unlink(path);
+    return output.substr(0, 32);
+}
+
+TEST(ScoreSignatureTest, MatchesMd5sumOnTheSigningText) {
+    GameConfig::getInstance().reset();
+    const std::string constant = GameConfig::getInstance().scoreSigningKey;
+    struct Upload {
+        const char* id;
+        const char* gold;
+        const char* score;
+        const char* curpoints;
+    };
+    const Upload uploads[] = {
+        {"17", "450", "12000", "6"}, {"0", "300", "0", "1"}, {"", "", "", ""}};
+    for (const auto& u : uploads) {
+        const std::string text =
+            std::string(u.id) + "-" + u.gold + "-" + u.score + "-" + u.curpoints + "-" + constant;
+        const std::string key = ScoreSignature::appKey(u.id, u.gold, u.score, u.curpoints);
+        EXPECT_EQ(key, md5sumOf(text));
+        EXPECT_EQ(key, ScoreSignature::appKey(u.id, u.gold, u.score, u.curpoints, constant));
+    }
+    // The field order matters, and so does the constant.
+    EXPECT_NE(ScoreSignature::appKey("17", "450", "12000", "6"),
+              ScoreSignature::appKey("17", "12000", "450", "6"));
+    EXPECT_NE(ScoreSignature::appKey("17", "450", "12000", "6"),
+              ScoreSignature::appKey("17", "450", "12000", "6", "Other123"));
 }
 
 }  // namespace
