@@ -1,0 +1,66 @@
+#include "ActualCountDown.h"
+
+#include <chrono>
+
+#include "DataHide.h"
+
+ActualCountDown* ActualCountDown::m_instance = nullptr;
+
+ActualCountDown* ActualCountDown::getInstance() {
+    static std::once_flag once;
+    // Owned by the process: its worker thread is detached and may run until exit.
+    std::call_once(once, [] {
+        m_instance = new ActualCountDown();
+        m_instance->initdata();
+    });
+    return m_instance;
+}
+
+ActualCountDown::~ActualCountDown() = default;
+
+void ActualCountDown::initdata() {
+    const std::string zero = DataHide::getInstance()->setDataAsCiphertext("0");
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_timerState = 0;
+    m_allTime = zero;
+    m_curTime = zero;
+}
+
+bool ActualCountDown::startTimer(const std::string& text) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_timerState != 0) return false;
+        m_timerState = 1;
+        m_allTime = text;
+        m_curTime = text;
+    }
+    pidtimer = std::thread(&ActualCountDown::wait);
+    pidtimer.detach();
+    return true;
+}
+
+void ActualCountDown::stopTimer() {
+    const std::string zero = DataHide::getInstance()->setDataAsCiphertext("0");
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_curTime = zero;
+}
+
+std::string ActualCountDown::getTimerCurTime() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_curTime;
+}
+
+std::string ActualCountDown::getTimerAllTime() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_allTime;
+}
+
+int ActualCountDown::getTimerCurSatae() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_timerState;
+}
+
+void ActualCountDown::wait() {
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}

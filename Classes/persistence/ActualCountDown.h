@@ -1,0 +1,37 @@
+#pragma once
+// The total and the current value of a countdown, both kept enciphered (DataHide), and its
+// state (0 idle, 1 started). A process-wide singleton that is never destroyed (its detached
+// worker thread runs until the process ends). The worker only wakes once a second: how the
+// current value should advance is for the screen that one day uses it; nothing of this
+// game starts it.
+
+#include <mutex>
+#include <string>
+#include <thread>
+
+class ActualCountDown {
+public:
+    static ActualCountDown* getInstance();
+    virtual ~ActualCountDown();
+
+    // State 0; total and current both the enciphered "0".
+    void initdata();
+    // `text` is already enciphered by the caller. False, and nothing changes, unless idle.
+    bool startTimer(const std::string& text);
+    // The current value becomes the enciphered "0"; the state and the total stay.
+    void stopTimer();
+    std::string getTimerCurTime();
+    std::string getTimerAllTime();
+    int getTimerCurSatae();
+
+private:
+    ActualCountDown() = default;
+    static void wait();
+
+    static ActualCountDown* m_instance;
+    std::mutex m_mutex;  // guards the three fields below
+    std::string m_allTime;
+    std::string m_curTime;
+    int m_timerState = 0;
+    std::thread pidtimer;
+};
