@@ -1,6 +1,8 @@
 #include "GameStore.h"
 
+#include <chrono>
 #include <cstdio>
+#include <unordered_map>
 #include <utility>
 
 #include "PropsTable.h"
@@ -156,7 +158,31 @@ CREATE TABLE IF NOT EXISTS login_log(
 }  // namespace
 
 GameStore::GameStore() = default;
-GameStore::~GameStore() = default;
+GameStore::~GameStore() {
+    {
+        std::lock_guard lock(m_checkpointMutex);
+        m_stopping = true;
+    }
+    m_checkpointWake.notify_all();
+    if (m_checkpointer.joinable()) m_checkpointer.join();
+}
+
+void GameStore::checkpointLoop() {
+    std::string error;
+    auto c = openConnection(&error);
+    if (!c) {
+        std::fprintf(stderr, "hoofcharge-server: checkpoints off: %s\n", error.c_str());
+        return;
+    }
+    std::unique_lock lock(m_checkpointMutex);
+    while (!m_stopping) {
+        m_checkpointWake.wait_for(lock, std::chrono::milliseconds(500));
+        lock.unlock();
+        // PASSIVE: copies what it can without waiting for readers or the writer.
+        sqlite3_wal_checkpoint_v2(c->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+    }
+}
 
 std::unique_ptr<GameStore::Connection> GameStore::openConnection(std::string* error) {
     auto c = std::make_unique<Connection>();
@@ -166,8 +192,11 @@ std::unique_ptr<GameStore::Connection> GameStore::openConnection(std::string* er
         return nullptr;
     }
     sqlite3_busy_timeout(c->db, 5000);
-    const std::string pragmas = "PRAGMA foreign_keys = ON; PRAGMA synchronous = " +
-                                std::string(m_synchronous == "full" ? "FULL" : "NORMAL") + ";";
+    // wal_autocheckpoint = 0: the checkpoint thread does that work, not a request's commit.
+    const std::string pragmas =
+        "PRAGMA foreign_keys = ON; PRAGMA wal_autocheckpoint = 0; "
+        "PRAGMA synchronous = " +
+        std::string(m_synchronous == "full" ? "FULL" : "NORMAL") + ";";
     if (!exec(c->db, pragmas.c_str())) {
         if (error) *error = m_path + ": cannot set up the connection";
         return nullptr;
@@ -197,6 +226,7 @@ bool GameStore::open(const std::string& path, const std::string& synchronous, st
         return false;
     }
     giveBack(std::move(c));
+    m_checkpointer = std::thread([this] { checkpointLoop(); });
     return true;
 }
 
@@ -222,15 +252,20 @@ void GameStore::giveBack(std::unique_ptr<Connection> connection) {
 
 template <typename Fn>
 GameStore::Result GameStore::writeTransaction(Connection& c, Fn&& body) {
+    // BEGIN/COMMIT/ROLLBACK are prepared once too: they run for every upload.
+    auto run = [&c](const char* sql) {
+        Statement s(c.db, c.statements, sql);
+        return s.step() == SQLITE_DONE;
+    };
     std::lock_guard lock(m_writeMutex);
-    if (!exec(c.db, "BEGIN IMMEDIATE")) return Result::Error;
+    if (!run("BEGIN IMMEDIATE")) return Result::Error;
     const Result result = body();
     if (result == Result::Ok) {
-        if (exec(c.db, "COMMIT")) return Result::Ok;
-        exec(c.db, "ROLLBACK");
+        if (run("COMMIT")) return Result::Ok;
+        run("ROLLBACK");
         return Result::Error;
     }
-    exec(c.db, "ROLLBACK");
+    run("ROLLBACK");
     return result;
 }
 

@@ -5,17 +5,20 @@
 // threads); reads run in parallel under WAL, while writes take one in-process lock around
 // a BEGIN IMMEDIATE transaction so that writers queue here instead of spinning in SQLite's
 // busy handler. Every statement is prepared once per connection with bound parameters.
+// WAL checkpoints run on a thread of the store's own (every half second), never inside a
+// request's commit, so an upload never waits for the database file to be synced.
 
 #include <sqlite3.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <thread>
 #include <vector>
 
 namespace hoofserver {
@@ -113,6 +116,7 @@ private:
     void giveBack(std::unique_ptr<Connection> connection);
     template <typename Fn>
     Result writeTransaction(Connection& c, Fn&& body);
+    void checkpointLoop();
 
     std::string m_path;
     std::string m_synchronous;
@@ -120,6 +124,11 @@ private:
     std::vector<std::unique_ptr<Connection>> m_idle;
     std::mutex m_writeMutex;
     std::atomic<std::uint64_t> m_boardGeneration{1};
+
+    std::mutex m_checkpointMutex;
+    std::condition_variable m_checkpointWake;
+    bool m_stopping = false;
+    std::thread m_checkpointer;
 };
 
 }  // namespace hoofserver
