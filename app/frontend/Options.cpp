@@ -1,0 +1,100 @@
+#include "frontend/Options.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace frontend {
+namespace {
+
+template <typename Number>
+bool parseNumber(const std::string& text, Number* out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, *out);
+    return !text.empty() && ec == std::errc() && ptr == end;
+}
+
+bool parseFrameSize(const std::string& text, int* w, int* h) {
+    size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    return parseNumber(text.substr(0, x), w) && parseNumber(text.substr(x + 1), h) && *w > 0 &&
+           *h > 0 && *w <= 16384 && *h <= 16384;
+}
+
+}  // namespace
+
+const char* usageText() {
+    return "usage: hoofcharge [--headless] [--frame-size WxH] [--window-scale F] [--seed N]\n"
+           "                  [--server URL] [--data-dir DIR] [--assets DIR] [--config FILE]\n"
+           "                  [--script FILE] [--frames N] [--screenshot FILE.png]\n"
+           "                  [--dump FILE.json]\n";
+}
+
+std::optional<Options> parseOptions(int argc, char** argv, std::string* error) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string name = argv[i];
+        auto value = [&](std::string* out) {
+            if (i + 1 >= argc) {
+                *error = name + " needs a value";
+                return false;
+            }
+            *out = argv[++i];
+            return true;
+        };
+        std::string text;
+        if (name == "--headless") {
+            options.headless = true;
+        } else if (name == "--help" || name == "-h") {
+            options.help = true;
+        } else if (name == "--frame-size") {
+            if (!value(&text)) return std::nullopt;
+            if (!parseFrameSize(text, &options.frameWidth, &options.frameHeight)) {
+                *error = "--frame-size wants WxH in pixels, e.g. 720x1280, not \"" + text + "\"";
+                return std::nullopt;
+            }
+        } else if (name == "--window-scale") {
+            if (!value(&text)) return std::nullopt;
+            if (!parseNumber(text, &options.windowScale) || options.windowScale <= 0 ||
+                options.windowScale > 8) {
+                *error = "--window-scale wants a number in (0, 8], not \"" + text + "\"";
+                return std::nullopt;
+            }
+        } else if (name == "--seed") {
+            unsigned seed = 0;
+            if (!value(&text)) return std::nullopt;
+            if (!parseNumber(text, &seed)) {
+                *error = "--seed wants a non-negative integer, not \"" + text + "\"";
+                return std::nullopt;
+            }
+            options.seed = seed;
+        } else if (name == "--frames") {
+            long frames = 0;
+            if (!value(&text)) return std::nullopt;
+            if (!parseNumber(text, &frames) || frames < 0) {
+                *error = "--frames wants a non-negative integer, not \"" + text + "\"";
+                return std::nullopt;
+            }
+            options.frames = frames;
+        } else if (name == "--server") {
+            if (!value(&options.serverUrl)) return std::nullopt;
+        } else if (name == "--data-dir") {
+            if (!value(&options.dataDir)) return std::nullopt;
+        } else if (name == "--assets") {
+            if (!value(&options.assetsDir)) return std::nullopt;
+        } else if (name == "--config") {
+            if (!value(&options.configFile)) return std::nullopt;
+        } else if (name == "--script") {
+            if (!value(&options.scriptFile)) return std::nullopt;
+        } else if (name == "--screenshot") {
+            if (!value(&options.screenshotFile)) return std::nullopt;
+        } else if (name == "--dump") {
+            if (!value(&options.dumpFile)) return std::nullopt;
+        } else {
+            *error = "unknown option \"" + name + "\"";
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+}  // namespace frontend

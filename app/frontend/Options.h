@@ -1,0 +1,32 @@
+#pragma once
+// The command line of `hoofcharge`: what the front end runs (window or headless), where
+// it reads and writes, and what an automated run does before it exits.
+
+#include <optional>
+#include <string>
+
+namespace frontend {
+
+struct Options {
+    bool headless = false;
+    int frameWidth = 480;   // pixels of the (virtual) screen
+    int frameHeight = 900;
+    double windowScale = 1.0;  // desktop window size = frame size x scale
+    std::optional<unsigned> seed;
+    std::string serverUrl;  // empty: GameConfig's default
+    std::string dataDir;    // empty: the XDG data directory
+    std::string assetsDir;  // empty: the built-in assets path
+    std::string configFile;
+    std::string scriptFile;
+    std::optional<long> frames;
+    std::string screenshotFile;
+    std::string dumpFile;
+    bool help = false;
+};
+
+// Parses argv. On a bad argument returns nothing and puts a one-line reason in *error.
+std::optional<Options> parseOptions(int argc, char** argv, std::string* error);
+
+const char* usageText();
+
+}  // namespace frontend

@@ -1,0 +1,42 @@
+#pragma once
+// The automation script: one command a line, '#' starts a comment, coordinates in design
+// units. The whole file is parsed before anything runs, so a syntax error stops the run
+// with the line that holds it.
+//
+//   wait SECONDS                 advance the game by whole frames
+//   tap X Y                      touch down and up at one point
+//   swipe X1 Y1 X2 Y2 [SECONDS]  down, moves, up
+//   down X Y | move X Y | up X Y
+//   back                         the back key
+//   text STRING                  type into the edit box that has focus
+//   setting KEY VALUE            write the settings store (true/false or text)
+//   screenshot FILE.png          the running scene as the player sees it
+//   dump FILE.json               scene tree and game state
+//   quit
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace frontend {
+
+struct ScriptCommand {
+    enum class Kind { Wait, Tap, Swipe, Down, Move, Up, Back, Text, Setting, Screenshot, Dump, Quit };
+    Kind kind = Kind::Quit;
+    int line = 0;
+    std::vector<float> numbers;  // coordinates, seconds
+    std::string text;            // text, setting key, file name
+    std::string value;           // setting value
+};
+
+struct Script {
+    std::vector<ScriptCommand> commands;
+};
+
+// Parses a script. On a syntax error returns nothing and sets *error to
+// "FILE:LINE: reason".
+std::optional<Script> parseScript(const std::string& source, const std::string& fileName,
+                                  std::string* error);
+std::optional<Script> loadScript(const std::string& path, std::string* error);
+
+}  // namespace frontend
