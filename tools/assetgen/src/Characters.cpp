@@ -1,0 +1,231 @@
+// The runner's frames, the hit effect, and every pig picture (run frames, boss command
+// animations, smashed pigs flying off).
+
+#include <cmath>
+#include <string>
+
+#include "Figures.h"
+#include "Registry.h"
+
+namespace assetgen {
+
+namespace {
+
+// Sizes that hit tests and layouts depend on (design units).
+constexpr int kRunnerW = 96, kRunnerH = 120;
+constexpr int kPigW = 90, kPigH = 90;
+constexpr int kSmallW = 120, kSmallH = 120;
+constexpr int kBigW = 280, kBigH = 270;
+constexpr int kBossCommandFrames[5] = {15, 13, 12, 5, 14};
+constexpr int kPigFrames = 4;
+
+std::string num(int n) {
+    return std::to_string(n);
+}
+
+Picture runnerFrame(int i) {
+    Picture pic(kRunnerW, kRunnerH);
+    DogPose pose;
+    pose.phase = i * M_PI / 2;
+    drawDogBack(pic.cr(), 48, 60, 1.0, pose);
+    return pic;
+}
+
+Picture impactFrame(int i) {
+    // Anchor (0.5, 0.9): the dog sits at the top, its speed trail streams down behind it.
+    Picture pic(130, 280);
+    cairo_t* cr = pic.cr();
+    Rand rnd(seedOf("impact") + i);
+    cairo_pattern_t* trail =
+        linear(0, 90, 0, 280, {hex(0xffd23a, 0.85), hex(0xff7a1a, 0.5), hex(0xff4a1a, 0)});
+    cairo_move_to(cr, 22, 95);
+    cairo_curve_to(cr, 20, 160, 40 + i * 4, 230, 65, 280);
+    cairo_curve_to(cr, 90 - i * 4, 230, 110, 160, 108, 95);
+    cairo_close_path(cr);
+    cairo_set_source(cr, trail);
+    cairo_pattern_destroy(trail);
+    cairo_fill(cr);
+    for (int k = 0; k < 9; ++k) {
+        double x = rnd.uniform(28, 102), y0 = rnd.uniform(110, 170) + i * 9;
+        cairo_move_to(cr, x, y0);
+        cairo_line_to(cr, x + (x - 65) * 0.15, y0 + rnd.uniform(40, 90));
+        setColor(cr, hex(0xffffff, 0.75));
+        cairo_set_line_width(cr, rnd.uniform(2, 4));
+        cairo_stroke(cr);
+    }
+    glow(cr, 65, 62, 64, hex(0xffe066, 0.75));
+    DogPose pose;
+    pose.phase = i * M_PI;
+    pose.charging = true;
+    drawDogBack(cr, 65, 60, 1.0, pose);
+    // Shield arc in front of the dog.
+    cairo_arc(cr, 65, 66, 54, M_PI * 1.1, M_PI * 1.9);
+    setColor(cr, hex(0xfff6b0, 0.9));
+    cairo_set_line_width(cr, 5 + i * 2);
+    cairo_stroke(cr);
+    return pic;
+}
+
+Picture dizzyFrame(int i) {
+    Picture pic(kRunnerW, kRunnerH);
+    cairo_t* cr = pic.cr();
+    DogPose pose;
+    pose.phase = i * M_PI / 2;
+    pose.dizzy = true;
+    pose.lean = std::sin(i * M_PI / 2) * 6;
+    drawDogBack(cr, 48, 64, 0.92, pose);
+    for (int k = 0; k < 3; ++k) {
+        double a = i * M_PI / 2 + k * 2 * M_PI / 3;
+        double x = 48 + 26 * std::cos(a), y = 14 + 7 * std::sin(a);
+        starPath(cr, x, y, 8, 3.5, 5, i * 18);
+        fillStroke(cr, hex(0xffe14a), ink(), 1.5);
+    }
+    return pic;
+}
+
+Picture frozenFrame(int i) {
+    Picture pic(kRunnerW, kRunnerH);
+    cairo_t* cr = pic.cr();
+    DogPose pose;
+    pose.phase = 0.3;
+    drawDogBack(cr, 48 + (i % 2 ? 1 : -1), 62, 0.9, pose);
+    roundRect(cr, 6, 8, 84, 108, 12);
+    fillPatternStroke(
+        cr, linear(0, 8, 84, 116, {hex(0xd8f4ff, 0.55), hex(0x8fd6ff, 0.45), hex(0x5fb8f0, 0.55)}),
+        hex(0x2f7fb8), 2.5);
+    cairo_move_to(cr, 16, 20);
+    cairo_line_to(cr, 30, 20);
+    cairo_line_to(cr, 16, 50);
+    cairo_close_path(cr);
+    setColor(cr, hex(0xffffff, 0.6));
+    cairo_fill(cr);
+    const double sparkles[4][2] = {{70, 24}, {24, 90}, {76, 84}, {40, 30}};
+    drawSparkle(cr, sparkles[i][0], sparkles[i][1], 9, hex(0xffffff));
+    return pic;
+}
+
+Picture dieFrame(int i) {
+    Picture pic(150, 130);
+    cairo_t* cr = pic.cr();
+    const double angle[3] = {-25, -60, -88};
+    cairo_save(cr);
+    cairo_translate(cr, 75, 78 + i * 6);
+    cairo_rotate(cr, angle[i] * M_PI / 180);
+    drawDogFront(cr, 0, 0, 0.95, i == 0 ? 0 : 1);
+    cairo_restore(cr);
+    if (i == 2)
+        for (int k = 0; k < 3; ++k) {
+            starPath(cr, 40 + k * 18, 30 + (k % 2) * 8, 7, 3, 5, k * 20);
+            fillStroke(cr, hex(0xffe14a), ink(), 1.4);
+        }
+    return pic;
+}
+
+Picture hitEffectFrame(int i) {
+    // Anchor (0.5, 0): the burst rises from the runner's feet.
+    Picture pic(120, 120);
+    cairo_t* cr = pic.cr();
+    double t = (i + 1) / 4.0;
+    double alpha = i < 3 ? 1.0 : 0.55;
+    glow(cr, 60, 70, 30 + 26 * t, hex(0xfff2a0, 0.7 * alpha));
+    starPath(cr, 60, 70, 22 + 28 * t, 10 + 10 * t, 8, i * 12);
+    fillStroke(cr, hex(0xffffff, 0.85 * alpha), hex(0xff8a2a, alpha), 3);
+    for (int k = 0; k < 6; ++k) {
+        double a = k * M_PI / 3 + i * 0.3;
+        double r = 20 + 34 * t;
+        starPath(cr, 60 + r * std::cos(a), 70 + r * std::sin(a) * 0.8, 6, 2.5, 5, 0);
+        fillStroke(cr, hex(0xffe14a, alpha), ink(), 1.2);
+    }
+    return pic;
+}
+
+Picture pigFrame(int chapter, PigRank rank, int frame) {
+    PigPose pose;
+    pose.phase = (frame - 1) * M_PI / 2;
+    if (rank == PigRank::Ordinary) {
+        Picture pic(kPigW, kPigH);
+        drawPig(pic.cr(), chapter, rank, 45, 50, 0.95, pose);
+        return pic;
+    }
+    if (rank == PigRank::SmallBoss) {
+        Picture pic(kSmallW, kSmallH);
+        drawPig(pic.cr(), chapter, rank, 60, 66, 1.25, pose);
+        return pic;
+    }
+    Picture pic(kBigW, kBigH);
+    glow(pic.cr(), 140, 150, 130, withAlpha(chapterLook(chapter).accent, 0.25));
+    drawPig(pic.cr(), chapter, rank, 140, 160, 2.4, pose);
+    return pic;
+}
+
+Picture bossCommandFrame(int chapter, int frame, int frames) {
+    // Rises to a roar in the middle of the animation and settles again.
+    double t = static_cast<double>(frame - 1) / std::max(1, frames - 1);
+    double roar = std::sin(t * M_PI);
+    Picture pic(kBigW, kBigH);
+    cairo_t* cr = pic.cr();
+    Rgb accent = chapterLook(chapter).accent;
+    glow(cr, 140, 150, 110 + 30 * roar, withAlpha(lighter(accent, 0.3), 0.25 + 0.4 * roar));
+    for (int k = 0; k < 3; ++k) {  // shout rings
+        double r = 60 + k * 28 + roar * 20;
+        cairo_arc(cr, 140, 150, r, M_PI * 1.15, M_PI * 1.85);
+        setColor(cr, withAlpha(lighter(accent, 0.5), roar * (0.8 - k * 0.22)));
+        cairo_set_line_width(cr, 5 - k);
+        cairo_stroke(cr);
+    }
+    PigPose pose;
+    pose.phase = frame * 0.9;
+    pose.roar = roar;
+    drawPig(cr, chapter, PigRank::BigBoss, 140, 160 - roar * 6, 2.4, pose);
+    return pic;
+}
+
+Picture hitFlyFrame(int chapter, PigRank rank) {
+    PigPose pose;
+    pose.knockedOut = true;
+    pose.phase = 1.0;
+    if (rank == PigRank::Ordinary) {
+        Picture pic(kPigW, kPigH);
+        drawPig(pic.cr(), chapter, rank, 45, 50, 0.95, pose);
+        return pic;
+    }
+    Picture pic(kSmallW, kSmallH);
+    drawPig(pic.cr(), chapter, rank, 60, 66, 1.25, pose);
+    return pic;
+}
+
+}  // namespace
+
+void registerCharacters(std::vector<Job>& jobs) {
+    for (int c = 1; c <= 5; ++c) {
+        for (int f = 1; f <= kBossCommandFrames[c - 1]; ++f)
+            addPicture(jobs, "Pig/BossCommand/" + num(c) + "_" + num(f) + ".png",
+                       [c, f] { return bossCommandFrame(c, f, kBossCommandFrames[c - 1]); });
+        for (int f = 1; f <= kPigFrames; ++f) {
+            addPicture(jobs, "Pig/Big" + num(c) + "_" + num(f) + ".png",
+                       [c, f] { return pigFrame(c, PigRank::BigBoss, f); });
+            addPicture(jobs, "Pig/Small" + num(c) + "_" + num(f) + ".png",
+                       [c, f] { return pigFrame(c, PigRank::SmallBoss, f); });
+            addPicture(jobs, "Pig/Ordinary" + num(c) + "_" + num(f) + ".png",
+                       [c, f] { return pigFrame(c, PigRank::Ordinary, f); });
+        }
+        addPicture(jobs, "Pig/HitFly/Ordinary" + num(c) + ".png",
+                   [c] { return hitFlyFrame(c, PigRank::Ordinary); });
+        addPicture(jobs, "Pig/HitFly/Small" + num(c) + ".png",
+                   [c] { return hitFlyFrame(c, PigRank::SmallBoss); });
+    }
+    for (int i = 0; i < 4; ++i) {
+        addPicture(jobs, "Person/1/NormalRun" + num(i + 1) + ".png",
+                   [i] { return runnerFrame(i); });
+        addPicture(jobs, "Person/1/Dizziness" + num(i + 1) + ".png", [i] { return dizzyFrame(i); });
+        addPicture(jobs, "Person/1/Frozen" + num(i + 1) + ".png", [i] { return frozenFrame(i); });
+        addPicture(jobs, "Person/HitEffect" + num(i + 1) + ".png",
+                   [i] { return hitEffectFrame(i); });
+    }
+    for (int i = 0; i < 2; ++i)
+        addPicture(jobs, "Person/1/Impact" + num(i + 1) + ".png", [i] { return impactFrame(i); });
+    for (int i = 0; i < 3; ++i)
+        addPicture(jobs, "Person/1/PersonDie" + num(i + 1) + ".png", [i] { return dieFrame(i); });
+}
+
+}  // namespace assetgen

@@ -1,0 +1,492 @@
+#include "Figures.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace assetgen {
+
+namespace {
+
+const Rgb kFur = hex(0xd98c3f);
+const Rgb kFurDark = hex(0x9a5a22);
+const Rgb kFurLight = hex(0xf6d29a);
+const Rgb kScarf = hex(0xe0302a);
+
+double rad(double deg) {
+    return deg * M_PI / 180;
+}
+
+void line(cairo_t* cr, double x0, double y0, double x1, double y1, Rgb c, double w) {
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+    setColor(cr, c);
+    cairo_set_line_width(cr, w);
+    cairo_stroke(cr);
+}
+
+void scarfTail(cairo_t* cr, double x0, double y0, double dx, double len, double wave) {
+    cairo_move_to(cr, x0 - 5, y0);
+    cairo_curve_to(cr, x0 + dx * 0.3 - 6, y0 + len * 0.35 + wave, x0 + dx * 0.7 - 5,
+                   y0 + len * 0.65 - wave, x0 + dx - 4, y0 + len);
+    cairo_line_to(cr, x0 + dx + 6, y0 + len - 3);
+    cairo_curve_to(cr, x0 + dx * 0.7 + 6, y0 + len * 0.62 - wave, x0 + dx * 0.3 + 6,
+                   y0 + len * 0.32 + wave, x0 + 6, y0);
+    cairo_close_path(cr);
+    fillPatternStroke(cr, linear(x0, y0, x0 + dx, y0 + len, {kScarf, darker(kScarf, 0.25)}), ink(),
+                      2);
+}
+
+}  // namespace
+
+const ChapterLook& chapterLook(int chapter) {
+    static const ChapterLook looks[5] = {
+        {hex(0x7fd0ff), hex(0xd8f3ff), hex(0x5dae3c), hex(0x3f9a3a), hex(0xf7a9b8), "迷雾森林"},
+        {hex(0x6f7f63), hex(0xc3cf9a), hex(0x5b6b34), hex(0x6f8a2d), hex(0xc9b39a), "臭臭沼泽"},
+        {hex(0xffb35c), hex(0xffe6a8), hex(0xe9bd6c), hex(0xe08a1e), hex(0xf2c29a), "烈日沙漠"},
+        {hex(0x4a1a1a), hex(0xd9542a), hex(0x4b3a36), hex(0xd8401e), hex(0xd97a6a), "熔岩火山"},
+        {hex(0x9fd4ff), hex(0xf2fbff), hex(0xeef6fb), hex(0x3f9ad8), hex(0xf5c6d4), "冰封雪原"},
+    };
+    return looks[std::clamp(chapter, 1, 5) - 1];
+}
+
+void drawDogBack(cairo_t* cr, double cx, double cy, double scale, const DogPose& pose) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, scale, scale);
+    const double s = std::sin(pose.phase), c = std::cos(pose.phase);
+    const double bob = pose.charging ? 0 : -2.5 * std::abs(s);
+    softShadow(cr, 0, 52, 30, 7);
+    cairo_rotate(cr, rad(pose.lean));
+    cairo_translate(cr, 0, bob);
+    // Hind legs: alternate strides.
+    for (int side = -1; side <= 1; side += 2) {
+        double lift = (side < 0 ? s : -s) * 7;
+        double x = side * 13;
+        roundRect(cr, x - 8, 24 - std::max(0.0, lift), 16, 26 - std::abs(lift) * 0.4, 7);
+        fillStroke(cr, kFurDark, ink(), 2.2);
+        ellipse(cr, x, 48 - std::max(0.0, lift) - std::abs(lift) * 0.4, 9, 5);
+        fillStroke(cr, hex(0x5a3520), ink(), 2);
+    }
+    // Tail wagging.
+    double wag = pose.charging ? 0 : c * 12;
+    cairo_move_to(cr, 0, 30);
+    cairo_curve_to(cr, wag * 0.5, 42, wag + 4, 44, wag + 8, 36);
+    setColor(cr, ink());
+    cairo_set_line_width(cr, 10);
+    cairo_stroke_preserve(cr);
+    setColor(cr, kFur);
+    cairo_set_line_width(cr, 6);
+    cairo_stroke(cr);
+    // Body.
+    ellipse(cr, 0, 10, 26, 27);
+    fillPatternStroke(cr, radial(-8, -2, 4, 34, {lighter(kFur, 0.3), kFur, darker(kFur, 0.15)}),
+                      ink(), 2.6);
+    ellipse(cr, 0, 8, 13, 16);  // saddle patch
+    setColor(cr, withAlpha(kFurDark, 0.55));
+    cairo_fill(cr);
+    // Front paws swinging beside the body.
+    for (int side = -1; side <= 1; side += 2) {
+        double swing = (side < 0 ? -s : s) * 6;
+        ellipse(cr, side * 25, 14 + swing, 7, 10);
+        fillStroke(cr, kFur, ink(), 2.2);
+    }
+    // Scarf tails streaming back towards the viewer.
+    double wave = pose.charging ? 1 : s * 5;
+    scarfTail(cr, 6, -10, 18 + (pose.charging ? 6 : 0), 34, wave);
+    // Head.
+    double headTilt = pose.dizzy ? s * 10 : 0;
+    cairo_save(cr);
+    cairo_translate(cr, 0, -22);
+    cairo_rotate(cr, rad(headTilt));
+    for (int side = -1; side <= 1; side += 2) {
+        double flap = pose.charging ? 30 : 8 * std::sin(pose.phase + side);
+        cairo_save(cr);
+        cairo_translate(cr, side * 17, -10);
+        cairo_rotate(cr, rad(side * (25 + flap)));
+        ellipse(cr, 0, 9, 8, 15);
+        fillStroke(cr, kFurDark, ink(), 2.4);
+        cairo_restore(cr);
+    }
+    ellipse(cr, 0, -8, 21, 19);
+    fillPatternStroke(cr, radial(-6, -16, 3, 26, {lighter(kFur, 0.35), kFur, darker(kFur, 0.1)}),
+                      ink(), 2.6);
+    ellipse(cr, 0, -14, 7, 5);  // lighter crown tuft
+    setColor(cr, withAlpha(kFurLight, 0.6));
+    cairo_fill(cr);
+    cairo_restore(cr);
+    // Scarf band round the neck.
+    roundRect(cr, -20, -11, 40, 11, 5);
+    fillPatternStroke(cr, linear(0, -11, 0, 0, {lighter(kScarf, 0.25), kScarf}), ink(), 2.2);
+    line(cr, -12, -6, 12, -6, hex(0xffffff, 0.5), 1.5);
+    cairo_restore(cr);
+}
+
+void drawDogFront(cairo_t* cr, double cx, double cy, double scale, int mood, double phase) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, scale, scale);
+    softShadow(cr, 0, 54, 32, 7);
+    // Legs and body.
+    for (int side = -1; side <= 1; side += 2) {
+        roundRect(cr, side * 13 - 8, 26, 16, 26, 7);
+        fillStroke(cr, kFur, ink(), 2.2);
+        ellipse(cr, side * 13, 50, 10, 5);
+        fillStroke(cr, kFurLight, ink(), 2);
+    }
+    ellipse(cr, 0, 18, 25, 24);
+    fillPatternStroke(cr, radial(-6, 10, 3, 30, {lighter(kFur, 0.3), kFur}), ink(), 2.6);
+    ellipse(cr, 0, 24, 13, 16);
+    setColor(cr, kFurLight);
+    cairo_fill(cr);
+    // Scarf with a knot and a tail.
+    scarfTail(cr, 10, -6, 10 + 4 * std::sin(phase), 30, 3 * std::sin(phase));
+    roundRect(cr, -22, -10, 44, 12, 6);
+    fillPatternStroke(cr, linear(0, -10, 0, 2, {lighter(kScarf, 0.25), kScarf}), ink(), 2.2);
+    // Head.
+    for (int side = -1; side <= 1; side += 2) {
+        cairo_save(cr);
+        cairo_translate(cr, side * 20, -38);
+        cairo_rotate(cr, rad(side * (20 + 6 * std::sin(phase + side))));
+        ellipse(cr, 0, 12, 9, 17);
+        fillStroke(cr, kFurDark, ink(), 2.4);
+        cairo_restore(cr);
+    }
+    ellipse(cr, 0, -28, 24, 22);
+    fillPatternStroke(cr, radial(-7, -36, 3, 30, {lighter(kFur, 0.35), kFur}), ink(), 2.6);
+    ellipse(cr, 0, -18, 14, 10);  // muzzle
+    fillStroke(cr, kFurLight, ink(), 1.8);
+    ellipse(cr, 0, -23, 5.5, 4);  // nose
+    fillStroke(cr, hex(0x2a1a12), ink(), 1);
+    ellipse(cr, -1.5, -24.5, 1.8, 1.2);
+    setColor(cr, hex(0xffffff, 0.7));
+    cairo_fill(cr);
+    if (mood == 1) {
+        for (int side = -1; side <= 1; side += 2) {
+            double ex = side * 9, ey = -34;
+            line(cr, ex - 4, ey - 4, ex + 4, ey + 4, ink(), 2.6);
+            line(cr, ex - 4, ey + 4, ex + 4, ey - 4, ink(), 2.6);
+        }
+        ellipse(cr, 3, -10, 4, 6);  // tongue out
+        fillStroke(cr, hex(0xf06a7a), ink(), 1.5);
+    } else {
+        for (int side = -1; side <= 1; side += 2) {
+            ellipse(cr, side * 9, -34, 4.5, 5.5);
+            fillStroke(cr, hex(0x2a1a12), ink(), 1);
+            ellipse(cr, side * 9 - 1.5, -36, 1.6, 1.8);
+            setColor(cr, hex(0xffffff));
+            cairo_fill(cr);
+        }
+        cairo_move_to(cr, -6, -15);
+        cairo_curve_to(cr, -3, -11, 3, -11, 6, -15);
+        setColor(cr, ink());
+        cairo_set_line_width(cr, 1.8);
+        cairo_stroke(cr);
+        ellipse(cr, 0, -11, 3.5, 3);
+        fillStroke(cr, hex(0xf06a7a), ink(), 1.2);
+    }
+    cairo_restore(cr);
+}
+
+namespace {
+
+struct PigColors {
+    Rgb skin, shade, snout;
+};
+
+PigColors pigColors(int chapter, PigRank rank) {
+    Rgb skin = chapterLook(chapter).pigSkin;
+    if (rank == PigRank::SmallBoss) skin = darker(skin, 0.08);
+    if (rank == PigRank::BigBoss) skin = mix(skin, hex(0xe87f9a), 0.25);
+    return {skin, darker(skin, 0.25), lighter(mix(skin, hex(0xff9fb0), 0.4), 0.15)};
+}
+
+void pigHat(cairo_t* cr, int chapter, PigRank rank, double phase) {
+    const double sway = std::sin(phase) * 3;
+    switch (chapter) {
+        case 1:  // forest: leaf cap, acorn helmet, wreath
+            if (rank == PigRank::Ordinary) {
+                cairo_move_to(cr, 0, -30);
+                cairo_curve_to(cr, 10 + sway, -50, 26, -44, 22 + sway, -36);
+                cairo_curve_to(cr, 14, -30, 6, -30, 0, -30);
+                fillStroke(cr, hex(0x58b947), ink(), 2);
+                line(cr, 2, -31, 18 + sway, -40, hex(0x2f7a2a), 1.5);
+            } else {
+                ellipse(cr, 0, -30, 26, 12);
+                fillPatternStroke(cr, linear(0, -42, 0, -18, {hex(0xb07a3e), hex(0x7a4d22)}), ink(),
+                                  2.2);
+                roundRect(cr, -3, -48, 6, 10, 3);
+                fillStroke(cr, hex(0x6a4220), ink(), 1.8);
+            }
+            break;
+        case 2:  // swamp: mud drips, a bucket helmet
+            if (rank == PigRank::Ordinary) {
+                ellipse(cr, -6, -28, 16, 7);
+                fillStroke(cr, hex(0x6b5a2e), ink(), 1.8);
+                ellipse(cr, 8, -22, 5, 8);
+                fillStroke(cr, hex(0x6b5a2e), ink(), 1.5);
+            } else {
+                cairo_move_to(cr, -22, -24);
+                cairo_line_to(cr, -17, -46);
+                cairo_line_to(cr, 17, -46);
+                cairo_line_to(cr, 22, -24);
+                cairo_close_path(cr);
+                fillPatternStroke(
+                    cr, linear(-22, 0, 22, 0, {hex(0x8a9a9a), hex(0xc9d4d4), hex(0x7a8686)}), ink(),
+                    2.2);
+                ellipse(cr, 6, -40, 7, 3);
+                setColor(cr, hex(0x6b5a2e));
+                cairo_fill(cr);
+            }
+            break;
+        case 3:  // desert: bandana, turban
+            if (rank == PigRank::Ordinary) {
+                cairo_move_to(cr, -26, -18);
+                cairo_curve_to(cr, -20, -40, 20, -40, 26, -18);
+                cairo_curve_to(cr, 10, -26, -10, -26, -26, -18);
+                fillStroke(cr, hex(0xd9342b), ink(), 2);
+                for (int i = -2; i <= 2; ++i) {
+                    ellipse(cr, i * 8, -28 + std::abs(i) * 2, 1.8, 1.8);
+                    setColor(cr, hex(0xffffff));
+                    cairo_fill(cr);
+                }
+                cairo_move_to(cr, 24, -20);
+                cairo_line_to(cr, 34 + sway, -14);
+                cairo_line_to(cr, 30 + sway, -8);
+                cairo_close_path(cr);
+                fillStroke(cr, hex(0xd9342b), ink(), 1.6);
+            } else {
+                ellipse(cr, 0, -32, 26, 16);
+                fillPatternStroke(cr, radial(-6, -38, 2, 28, {hex(0xfff6e0), hex(0xe8d6b0)}), ink(),
+                                  2.2);
+                for (int i = -1; i <= 1; ++i) {
+                    cairo_move_to(cr, -24, -34 + i * 7);
+                    cairo_curve_to(cr, -8, -28 + i * 7, 8, -28 + i * 7, 24, -34 + i * 7);
+                    setColor(cr, hex(0xc9b48a));
+                    cairo_set_line_width(cr, 1.4);
+                    cairo_stroke(cr);
+                }
+                ellipse(cr, 0, -30, 5, 6);
+                fillStroke(cr, hex(0x2bb3a0), ink(), 1.5);
+            }
+            break;
+        case 4:  // volcano: little horns, horned helmet
+            for (int side = -1; side <= 1; side += 2) {
+                cairo_move_to(cr, side * 12, -28);
+                cairo_curve_to(cr, side * 16, -40, side * 22, -46, side * 26, -48);
+                cairo_curve_to(cr, side * 24, -38, side * 22, -30, side * 20, -24);
+                cairo_close_path(cr);
+                fillPatternStroke(cr, linear(0, -48, 0, -24, {hex(0xfff0c0), hex(0xb8a070)}), ink(),
+                                  2);
+            }
+            if (rank != PigRank::Ordinary) {
+                cairo_move_to(cr, -24, -20);
+                cairo_curve_to(cr, -22, -44, 22, -44, 24, -20);
+                cairo_close_path(cr);
+                fillPatternStroke(cr, linear(0, -42, 0, -20, {hex(0x8a8a96), hex(0x3c3c46)}), ink(),
+                                  2.2);
+                line(cr, -20, -24, 20, -24, hex(0xff7a2a), 2.5);
+            }
+            break;
+        default:  // snowfield: knitted hat with pompom, fur hat
+            if (rank == PigRank::Ordinary) {
+                cairo_move_to(cr, -24, -22);
+                cairo_curve_to(cr, -22, -46, 22, -46, 24, -22);
+                cairo_close_path(cr);
+                fillPatternStroke(cr, linear(0, -44, 0, -22, {hex(0x5fb0ff), hex(0x2f6fd0)}), ink(),
+                                  2);
+                roundRect(cr, -25, -26, 50, 8, 4);
+                fillStroke(cr, hex(0xffffff), ink(), 1.8);
+                ellipse(cr, 0 + sway, -46, 7, 7);
+                fillStroke(cr, hex(0xffffff), ink(), 1.8);
+            } else {
+                ellipse(cr, 0, -30, 27, 15);
+                fillPatternStroke(cr, radial(-6, -36, 2, 30, {hex(0xffffff), hex(0xcfe2ee)}), ink(),
+                                  2.2);
+                ellipse(cr, 0, -30, 8, 6);
+                fillStroke(cr, hex(0x7fd3ff), ink(), 1.5);
+            }
+            break;
+    }
+}
+
+void bossCrown(cairo_t* cr, int chapter) {
+    Rgb gold = chapter == 5 ? hex(0xbfeaff) : hex(0xffcf3a);
+    cairo_move_to(cr, -22, -34);
+    cairo_line_to(cr, -26, -58);
+    cairo_line_to(cr, -12, -46);
+    cairo_line_to(cr, 0, -64);
+    cairo_line_to(cr, 12, -46);
+    cairo_line_to(cr, 26, -58);
+    cairo_line_to(cr, 22, -34);
+    cairo_close_path(cr);
+    fillPatternStroke(cr, linear(0, -64, 0, -34, {lighter(gold, 0.5), gold, darker(gold, 0.2)}),
+                      ink(), 2.2);
+    Rgb gem = chapterLook(chapter).accent;
+    for (int i = -1; i <= 1; ++i) {
+        ellipse(cr, i * 12, -40, 3.2, 3.2);
+        fillStroke(cr, lighter(gem, 0.2), ink(), 1.2);
+    }
+}
+
+}  // namespace
+
+void drawPig(cairo_t* cr, int chapter, PigRank rank, double cx, double cy, double scale,
+             const PigPose& pose) {
+    const PigColors col = pigColors(chapter, rank);
+    const double s = std::sin(pose.phase);
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, scale, scale);
+    softShadow(cr, 0, 38, 32, 6);
+    cairo_translate(cr, 0, -1.5 * std::abs(s));
+    const bool boss = rank == PigRank::BigBoss;
+    // Cape of the big boss behind the body.
+    if (boss) {
+        Rgb cape = darker(chapterLook(chapter).accent, 0.1);
+        cairo_move_to(cr, -30, -14);
+        cairo_curve_to(cr, -46, 10, -44 + s * 2, 34, -40, 40);
+        cairo_line_to(cr, 40, 40);
+        cairo_curve_to(cr, 44 - s * 2, 34, 46, 10, 30, -14);
+        cairo_close_path(cr);
+        fillPatternStroke(cr, linear(-40, 0, 40, 0, {darker(cape, 0.2), cape, darker(cape, 0.25)}),
+                          ink(), 2.4);
+    }
+    // Legs (front pair) with hooves; they alternate while running.
+    for (int side = -1; side <= 1; side += 2) {
+        double lift = (side < 0 ? s : -s) * 5;
+        double top = 20 - std::max(0.0, lift);
+        roundRect(cr, side * 15 - 7, top, 14, 16, 5);
+        fillStroke(cr, col.shade, ink(), 2.2);
+        roundRect(cr, side * 15 - 7, top + 11, 14, 7, 3);
+        fillStroke(cr, hex(0x4a2c22), ink(), 2);
+    }
+    // Ears.
+    for (int side = -1; side <= 1; side += 2) {
+        double flop = pose.knockedOut ? 18 : 6 * std::sin(pose.phase + side * 0.8);
+        cairo_save(cr);
+        cairo_translate(cr, side * 20, -22);
+        cairo_rotate(cr, rad(side * (28 + flop)));
+        cairo_move_to(cr, -8, 4);
+        cairo_line_to(cr, 0, -16);
+        cairo_line_to(cr, 8, 4);
+        cairo_close_path(cr);
+        fillStroke(cr, col.skin, ink(), 2.2);
+        cairo_move_to(cr, -4, 2);
+        cairo_line_to(cr, 0, -9);
+        cairo_line_to(cr, 4, 2);
+        cairo_close_path(cr);
+        setColor(cr, col.snout);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+    // Body (a round pig: head and body in one).
+    ellipse(cr, 0, 2, 34, 30);
+    fillPatternStroke(cr, radial(-10, -10, 4, 40, {lighter(col.skin, 0.35), col.skin, col.shade}),
+                      ink(), 2.6);
+    if (chapter == 2) {  // swamp pigs are splashed with mud
+        const double splats[3][3] = {{-20, 12, 6}, {22, 4, 4.5}, {-8, 22, 4}};
+        for (const auto& sp : splats) {
+            ellipse(cr, sp[0], sp[1], sp[2], sp[2] * 0.7);
+            setColor(cr, hex(0x6b5a2e, 0.8));
+            cairo_fill(cr);
+        }
+    }
+    if (chapter == 4) {  // magma cracks
+        cairo_move_to(cr, -26, 6);
+        cairo_line_to(cr, -18, 10);
+        cairo_line_to(cr, -20, 18);
+        cairo_move_to(cr, 24, -2);
+        cairo_line_to(cr, 18, 6);
+        setColor(cr, hex(0xffb23a));
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+    }
+    // Blush.
+    for (int side = -1; side <= 1; side += 2) {
+        ellipse(cr, side * 22, 8, 6, 3.5);
+        setColor(cr, hex(0xff6f8a, 0.35));
+        cairo_fill(cr);
+    }
+    // Eyes.
+    for (int side = -1; side <= 1; side += 2) {
+        double ex = side * 11, ey = -6;
+        if (pose.knockedOut) {
+            cairo_save(cr);
+            cairo_translate(cr, ex, ey);
+            cairo_new_path(cr);
+            for (double t = 0; t < 4 * M_PI; t += 0.3) {
+                double r = 1 + t * 0.45;
+                cairo_line_to(cr, r * std::cos(t * side), r * std::sin(t * side));
+            }
+            setColor(cr, ink());
+            cairo_set_line_width(cr, 1.6);
+            cairo_stroke(cr);
+            cairo_restore(cr);
+            continue;
+        }
+        ellipse(cr, ex, ey, 7, 8);
+        fillStroke(cr, hex(0xffffff), ink(), 1.8);
+        ellipse(cr, ex + side * -1, ey + 2, 3.6, 4.2);
+        setColor(cr, hex(0x22140e));
+        cairo_fill(cr);
+        ellipse(cr, ex + side * -1 - 1, ey + 0.5, 1.2, 1.4);
+        setColor(cr, hex(0xffffff));
+        cairo_fill(cr);
+        // Angry brows.
+        double tilt = rank == PigRank::Ordinary ? 4 : 7;
+        line(cr, ex - side * -8, ey - 11 - tilt * 0.5, ex + side * -5, ey - 8 + tilt * 0.5, ink(),
+             rank == PigRank::Ordinary ? 2.6 : 3.4);
+    }
+    // Snout and mouth.
+    ellipse(cr, 0, 11, 13, 9);
+    fillPatternStroke(cr, radial(-3, 8, 1, 14, {lighter(col.snout, 0.3), col.snout}), ink(), 2.2);
+    for (int side = -1; side <= 1; side += 2) {
+        ellipse(cr, side * 4.5, 11, 2.4, 3.4);
+        setColor(cr, darker(col.snout, 0.55));
+        cairo_fill(cr);
+    }
+    double mouthOpen = pose.knockedOut ? 3 : pose.roar * 9;
+    if (mouthOpen > 0.5) {
+        ellipse(cr, 0, 25, 7 + pose.roar * 3, mouthOpen * 0.6 + 1);
+        fillStroke(cr, hex(0x7a1e2a), ink(), 1.8);
+    } else {
+        cairo_move_to(cr, -7, 23);
+        cairo_curve_to(cr, -3, 21, 3, 21, 7, 23);
+        setColor(cr, ink());
+        cairo_set_line_width(cr, 1.8);
+        cairo_stroke(cr);
+    }
+    if (rank != PigRank::Ordinary) {  // tusks
+        for (int side = -1; side <= 1; side += 2) {
+            cairo_move_to(cr, side * 9, 21);
+            cairo_curve_to(cr, side * 11, 16, side * 14, 14, side * 15, 12);
+            cairo_curve_to(cr, side * 15, 18, side * 13, 22, side * 12, 23);
+            cairo_close_path(cr);
+            fillStroke(cr, hex(0xfff8e6), ink(), 1.6);
+        }
+    }
+    pigHat(cr, chapter, rank, pose.phase);
+    if (boss) {
+        bossCrown(cr, chapter);
+        // Arms and the sceptre: raised while commanding.
+        double armUp = pose.roar;
+        for (int side = -1; side <= 1; side += 2) {
+            cairo_save(cr);
+            cairo_translate(cr, side * 30, 6);
+            cairo_rotate(cr, rad(side * (-20 - armUp * (side > 0 ? 110 : 40))));
+            ellipse(cr, 0, 10, 7, 13);
+            fillStroke(cr, col.skin, ink(), 2.2);
+            if (side > 0) {
+                line(cr, 0, 20, 0, -22, ink(), 5);
+                line(cr, 0, 20, 0, -22, hex(0xb0753a), 3);
+                drawSparkle(cr, 0, -26, 8 + armUp * 6, chapterLook(chapter).accent);
+                ellipse(cr, 0, -26, 5, 5);
+                fillStroke(cr, hex(0xffd84a), ink(), 1.5);
+            }
+            cairo_restore(cr);
+        }
+    }
+    cairo_restore(cr);
+}
+
+}  // namespace assetgen

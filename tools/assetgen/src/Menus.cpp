@@ -1,0 +1,442 @@
+// The chapter map and level picker pictures (ChooseLayer/), and the title page's intro and
+// start-button glow animations.
+
+#include <cmath>
+#include <string>
+
+#include "Figures.h"
+#include "Registry.h"
+
+namespace assetgen {
+
+namespace {
+
+std::string num(int n) {
+    return std::to_string(n);
+}
+
+constexpr int kChapterW = 220, kChapterH = 170;  // chapter 2 <= 340, chapter 4 <= 400 wide
+constexpr int kBandW = 600, kBandH = 640;        // tiles seamlessly, wider than any window
+
+void greyOut(Picture& pic) {
+    cairo_t* cr = pic.cr();
+    cairo_set_operator(cr, CAIRO_OPERATOR_HSL_SATURATION);
+    cairo_set_source_rgba(cr, 0.5, 0.5, 0.5, 1);
+    cairo_mask_surface(cr, pic.surface(), 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
+    setColor(cr, hex(0x202838, 0.35));
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+}
+
+void padlock(cairo_t* cr, double cx, double cy, double s) {
+    cairo_arc(cr, cx, cy - s * 0.35, s * 0.42, M_PI, 2 * M_PI);
+    setColor(cr, ink());
+    cairo_set_line_width(cr, s * 0.22);
+    cairo_stroke_preserve(cr);
+    setColor(cr, hex(0xc8c8d0));
+    cairo_set_line_width(cr, s * 0.12);
+    cairo_stroke(cr);
+    roundRect(cr, cx - s * 0.65, cy - s * 0.35, s * 1.3, s * 1.0, s * 0.18);
+    fillPatternStroke(
+        cr, linear(0, cy - s * 0.35, 0, cy + s * 0.65, {hex(0xffe07a), hex(0xd8901a)}), ink(), 2.4);
+    ellipse(cr, cx, cy + s * 0.1, s * 0.12, s * 0.16);
+    setColor(cr, ink());
+    cairo_fill(cr);
+}
+
+// An island of the chapter's terrain with its name on a wooden bar.
+Picture chapterIsland(int chapter, bool locked) {
+    const ChapterLook& look = chapterLook(chapter);
+    Picture pic(kChapterW, kChapterH);
+    cairo_t* cr = pic.cr();
+    const double cx = kChapterW / 2.0;
+    ellipse(cr, cx, 104, 100, 44);
+    fillPatternStroke(cr, linear(0, 80, 0, 150, {hex(0xb0805a), hex(0x6a4a30)}), ink(), 2.6);
+    ellipse(cr, cx, 88, 100, 40);
+    fillPatternStroke(cr, radial(cx - 30, 70, 4, 110, {lighter(look.ground, 0.3), look.ground}),
+                      ink(), 2.6);
+    Rand rnd(seedOf("island") + chapter);
+    switch (chapter) {
+        case 1:
+            for (int k = 0; k < 5; ++k) {
+                double x = 40 + k * 34, b = 84 + (k % 2) * 8, h = 46 + (k % 3) * 10;
+                roundRect(cr, x - 3, b - h * 0.3, 6, h * 0.3, 2);
+                fillStroke(cr, hex(0x6a4426), ink(), 1.2);
+                cairo_move_to(cr, x, b - h);
+                cairo_line_to(cr, x + 14, b - h * 0.25);
+                cairo_line_to(cr, x - 14, b - h * 0.25);
+                cairo_close_path(cr);
+                fillStroke(cr, hex(0x2f8a3a), ink(), 1.6);
+            }
+            break;
+        case 2:
+            ellipse(cr, cx + 10, 92, 54, 18);
+            fillStroke(cr, hex(0x7a8a3a), ink(), 2);
+            for (int k = 0; k < 4; ++k) {
+                ellipse(cr, cx - 20 + k * 16, 88 - (k % 2) * 6, 5, 5);
+                fillStroke(cr, hex(0xb0c070), ink(), 1.2);
+            }
+            cairo_move_to(cr, 40, 90);
+            cairo_line_to(cr, 44, 36);
+            cairo_line_to(cr, 60, 20);
+            cairo_move_to(cr, 44, 50);
+            cairo_line_to(cr, 26, 34);
+            setColor(cr, hex(0x3b3424));
+            cairo_set_line_width(cr, 6);
+            cairo_stroke(cr);
+            break;
+        case 3:
+            cairo_move_to(cr, cx - 40, 94);
+            cairo_line_to(cr, cx + 10, 30);
+            cairo_line_to(cr, cx + 60, 94);
+            cairo_close_path(cr);
+            fillPatternStroke(cr, linear(cx - 40, 0, cx + 60, 0, {hex(0xf8d080), hex(0xc08a40)}),
+                              ink(), 2.2);
+            roundRect(cr, 44, 52, 12, 40, 6);
+            fillStroke(cr, hex(0x4caa4a), ink(), 1.8);
+            break;
+        case 4:
+            cairo_move_to(cr, cx - 60, 96);
+            cairo_line_to(cr, cx - 16, 26);
+            cairo_line_to(cr, cx + 16, 26);
+            cairo_line_to(cr, cx + 60, 96);
+            cairo_close_path(cr);
+            fillPatternStroke(cr, linear(0, 26, 0, 96, {hex(0x6a4a3e), hex(0x3a2a24)}), ink(), 2.4);
+            glow(cr, cx, 24, 30, hex(0xff7a2a, 0.9));
+            cairo_move_to(cr, cx - 6, 30);
+            cairo_curve_to(cr, cx - 14, 60, cx + 4, 70, cx - 10, 94);
+            setColor(cr, hex(0xff8a1a));
+            cairo_set_line_width(cr, 5);
+            cairo_stroke(cr);
+            break;
+        default:
+            cairo_move_to(cr, cx - 70, 94);
+            cairo_line_to(cr, cx - 20, 28);
+            cairo_line_to(cr, cx + 10, 60);
+            cairo_line_to(cr, cx + 36, 36);
+            cairo_line_to(cr, cx + 76, 94);
+            cairo_close_path(cr);
+            fillPatternStroke(cr, linear(0, 28, 0, 94, {hex(0xffffff), hex(0xb0d0e8)}),
+                              hex(0x4a6a86), 2.2);
+            break;
+    }
+    (void)rnd;
+    // Name bar.
+    roundRect(cr, cx - 74, 124, 148, 38, 12);
+    fillPatternStroke(cr, linear(0, 124, 0, 162, {hex(0xe8a860), hex(0xa86a30)}), ink(), 2.4);
+    text(cr, look.name, cx, 143, 22, hex(0xffffff), hex(0x6a3410), 2);
+    text(cr, std::to_string(chapter), 26, 30, 30, hex(0xffe14a), ink(), 3);
+    if (locked) {
+        greyOut(pic);
+        padlock(cr, cx, 70, 30);
+    }
+    return pic;
+}
+
+int levelSize(int variant) {
+    return variant == 5 ? 150 : variant == 3 ? 124 : 112;
+}
+
+enum class LevelLook { Normal, Disabled, Selected };
+
+Picture levelPicture(int chapter, int variant, LevelLook mode) {
+    const int s = levelSize(variant);
+    Picture pic(s, s);
+    cairo_t* cr = pic.cr();
+    const ChapterLook& look = chapterLook(chapter);
+    const double c = s / 2.0;
+    if (mode == LevelLook::Selected) {
+        glow(cr, c, c, c, hex(0xfff27a, 0.9));
+        cairo_arc(cr, c, c + s * 0.05, s * 0.44, 0, 2 * M_PI);
+        setColor(cr, hex(0xffffff));
+        cairo_set_line_width(cr, 5);
+        cairo_stroke(cr);
+        for (int k = 0; k < 4; ++k)
+            drawSparkle(cr, c + s * 0.44 * std::cos(k * M_PI / 2 + 0.6),
+                        c + s * 0.44 * std::sin(k * M_PI / 2 + 0.6), 8, hex(0xffffff));
+        return pic;
+    }
+    // A round stage of the chapter's terrain; the pig preview stands on it.
+    ellipse(cr, c, s * 0.62, s * 0.44, s * 0.3);
+    fillPatternStroke(cr, linear(0, s * 0.5, 0, s * 0.92, {hex(0xb0805a), hex(0x6a4a30)}), ink(),
+                      2.4);
+    ellipse(cr, c, s * 0.55, s * 0.44, s * 0.27);
+    fillPatternStroke(
+        cr, radial(c - s * 0.15, s * 0.45, 2, s * 0.5, {lighter(look.ground, 0.35), look.ground}),
+        ink(), 2.4);
+    // Banner on top.
+    const std::string caption = variant == 5 ? "BOSS关卡" : "关卡";
+    Rgb banner = variant == 5 ? hex(0xd83a2a) : variant == 3 ? hex(0xff9a1e) : look.accent;
+    double bw = std::min(s - 8.0, textWidth(caption, 18) + 30);
+    roundRect(cr, c - bw / 2, 4, bw, 28, 10);
+    fillPatternStroke(cr, linear(0, 4, 0, 32, {lighter(banner, 0.3), banner}), ink(), 2.2);
+    text(cr, caption, c, 18, 18, hex(0xffffff), darker(banner, 0.5), 2);
+    if (variant == 5) {
+        starPath(cr, s - 20, 20, 12, 6, 5, 0);
+        fillStroke(cr, hex(0xffd21e), ink(), 1.5);
+    }
+    if (mode == LevelLook::Disabled) {
+        greyOut(pic);
+        padlock(cr, c, s * 0.5, s * 0.16);
+    }
+    return pic;
+}
+
+Picture levelBand() {
+    // Two copies drift side by side: every cloud is drawn again one width over so the band
+    // wraps without a seam.
+    Picture pic(kBandW, kBandH);
+    cairo_t* cr = pic.cr();
+    cairo_pattern_t* sky =
+        linear(0, 0, 0, kBandH, {hex(0x8fd4ff, 0.0), hex(0xbfe8ff, 0.55), hex(0xffffff, 0.0)});
+    cairo_set_source(cr, sky);
+    cairo_pattern_destroy(sky);
+    cairo_paint(cr);
+    Rand rnd(seedOf("band"));
+    for (int k = 0; k < 16; ++k) {
+        double x = rnd.uniform(0, kBandW), y = rnd.uniform(40, kBandH - 40),
+               r = rnd.uniform(30, 60);
+        for (double off : {-static_cast<double>(kBandW), 0.0, static_cast<double>(kBandW)}) {
+            const double puffs[4][3] = {
+                {0, 0, 1}, {-0.9, 0.2, 0.7}, {0.9, 0.15, 0.75}, {0.1, -0.5, 0.7}};
+            for (const auto& p : puffs) {
+                cairo_new_sub_path(cr);
+                cairo_arc(cr, x + off + p[0] * r, y + p[1] * r, p[2] * r * 0.85, 0, 2 * M_PI);
+            }
+            setColor(cr, hex(0xffffff, 0.75));
+            cairo_fill(cr);
+        }
+    }
+    return pic;
+}
+
+Picture mapBackground() {
+    Picture pic(540, 640);
+    cairo_t* cr = pic.cr();
+    cairo_pattern_t* g = linear(0, 0, 0, 640, {hex(0x6ec6ff), hex(0xa8e0ff), hex(0x6ec6ff)});
+    cairo_set_source(cr, g);
+    cairo_pattern_destroy(g);
+    cairo_paint(cr);
+    Rand rnd(seedOf("mapbg"));
+    for (int k = 0; k < 30; ++k) {
+        double x = rnd.uniform(0, 540), y = rnd.uniform(0, 640);
+        cairo_move_to(cr, x, y);
+        cairo_curve_to(cr, x + 8, y - 4, x + 16, y + 4, x + 24, y);
+        setColor(cr, hex(0xffffff, 0.5));
+        cairo_set_line_width(cr, 2.5);
+        cairo_stroke(cr);
+    }
+    return pic;
+}
+
+Picture frameBar(int h, bool top) {
+    Picture pic(540, h);
+    cairo_t* cr = pic.cr();
+    double y0 = top ? 0 : 14, y1 = top ? h - 14 : h;
+    cairo_rectangle(cr, 0, y0, 540, y1 - y0);
+    fillPatternStroke(cr, linear(0, y0, 0, y1, {hex(0xe8a860), hex(0xb06a30), hex(0x8a4a20)}), {},
+                      0);
+    for (int x = 0; x < 540; x += 54) {
+        cairo_move_to(cr, x, y0);
+        cairo_line_to(cr, x, y1);
+        setColor(cr, hex(0x6a3a18, 0.35));
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+    }
+    // Scalloped edge towards the screen's middle.
+    double edge = top ? y1 : y0;
+    for (int x = 0; x <= 540; x += 36) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x + 18, edge, 18, top ? 0 : M_PI, top ? M_PI : 2 * M_PI);
+    }
+    fillStroke(cr, hex(0xb06a30), ink(), 2.4);
+    cairo_move_to(cr, 0, edge);
+    cairo_line_to(cr, 540, edge);
+    setColor(cr, hex(0xffd090, 0.6));
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+    return pic;
+}
+
+Picture labelBar() {
+    Picture pic(170, 44);
+    cairo_t* cr = pic.cr();
+    roundRect(cr, 2, 2, 166, 40, 20);
+    fillPatternStroke(cr, linear(0, 0, 0, 44, {hex(0x3a2a1e, 0.85), hex(0x5a4030, 0.85)}),
+                      hex(0xffd090), 2.5);
+    return pic;
+}
+
+Picture smallRoundButton(Rgb base, int glyph) {
+    Picture pic(38, 38);
+    cairo_t* cr = pic.cr();
+    ellipse(cr, 19, 19, 16, 16);
+    fillPatternStroke(cr, linear(0, 0, 0, 38, {lighter(base, 0.35), base}), ink(), 2.2);
+    if (glyph == 0) {  // arrow
+        cairo_move_to(cr, 14, 11);
+        cairo_line_to(cr, 25, 19);
+        cairo_line_to(cr, 14, 27);
+    } else {  // plus
+        cairo_move_to(cr, 19, 11);
+        cairo_line_to(cr, 19, 27);
+        cairo_move_to(cr, 11, 19);
+        cairo_line_to(cr, 27, 19);
+    }
+    setColor(cr, hex(0xffffff));
+    cairo_set_line_width(cr, 4);
+    cairo_stroke(cr);
+    return pic;
+}
+
+Picture closeButton() {
+    Picture pic(64, 64);
+    cairo_t* cr = pic.cr();
+    ellipse(cr, 32, 34, 28, 28);
+    setColor(cr, hex(0x000000, 0.25));
+    cairo_fill(cr);
+    ellipse(cr, 32, 32, 28, 28);
+    fillPatternStroke(cr, linear(0, 0, 0, 64, {hex(0xff8a7a), hex(0xd8342a)}), ink(), 2.6);
+    for (int k = -1; k <= 1; k += 2) {
+        cairo_move_to(cr, 32 - 11, 32 - 11 * k);
+        cairo_line_to(cr, 32 + 11, 32 + 11 * k);
+    }
+    setColor(cr, hex(0xffffff));
+    cairo_set_line_width(cr, 6);
+    cairo_stroke(cr);
+    return pic;
+}
+
+// Intro: the dog dashes up from the bottom and sends three pigs flying (540 x 600, anchored
+// at its bottom centre).
+Picture introFrame(int frame) {
+    Picture pic(540, 600);
+    cairo_t* cr = pic.cr();
+    double t = (frame - 1) / 16.0;
+    for (int k = 0; k < 3; ++k) {
+        double hitT = 0.35 + k * 0.15;
+        double px = 150 + k * 120, py = 260 - k * 30;
+        PigPose pose;
+        pose.phase = frame * 1.3 + k;
+        if (t < hitT) {
+            drawPig(cr, k + 1, PigRank::Ordinary, px, py + t * 80, 1.1, pose);
+        } else {
+            double f = (t - hitT) * 3;
+            pose.knockedOut = true;
+            cairo_save(cr);
+            cairo_translate(cr, px + (k - 1) * 300 * f, py - 420 * f);
+            cairo_rotate(cr, f * 6);
+            drawPig(cr, k + 1, PigRank::Ordinary, 0, 0, 1.1 * (1 - f * 0.4), pose);
+            cairo_restore(cr);
+            if (f < 0.4) drawSparkle(cr, px, py, 40 * (1 - f), hex(0xffe14a));
+        }
+    }
+    double dogY = 640 - t * 520;
+    glow(cr, 270, dogY, 60, hex(0xffe07a, 0.6));
+    DogPose pose;
+    pose.phase = frame * M_PI / 2;
+    pose.charging = true;
+    drawDogBack(cr, 270, dogY, 1.4, pose);
+    return pic;
+}
+
+Picture introFlash(int frame) {
+    Picture pic(540, 600);
+    cairo_t* cr = pic.cr();
+    glow(cr, 270, 300, frame == 1 ? 260 : 320, hex(0xffffff, frame == 1 ? 0.95 : 0.5));
+    starPath(cr, 270, 300, frame == 1 ? 180 : 240, 60, 12, frame * 15);
+    setColor(cr, hex(0xfff6c0, frame == 1 ? 0.8 : 0.35));
+    cairo_fill(cr);
+    return pic;
+}
+
+Picture buttonGlow(int frame) {
+    // Sparkles travel round the start button (the effect sits 10 left and 28 above it).
+    Picture pic(280, 150);
+    cairo_t* cr = pic.cr();
+    const double x0 = 30, y0 = 50, w = 240, h = 84;  // the button's outline in this picture
+    const double perim = 2 * (w + h);
+    for (int k = 0; k < 3; ++k) {
+        double d = std::fmod((frame - 1) / 22.0 * perim + k * perim / 3, perim);
+        double x, y;
+        if (d < w) {
+            x = x0 + d;
+            y = y0;
+        } else if (d < w + h) {
+            x = x0 + w;
+            y = y0 + d - w;
+        } else if (d < 2 * w + h) {
+            x = x0 + w - (d - w - h);
+            y = y0 + h;
+        } else {
+            x = x0;
+            y = y0 + h - (d - 2 * w - h);
+        }
+        drawSparkle(cr, x, y, 14, hex(0xfff6a0));
+    }
+    double pulse = 0.5 + 0.5 * std::sin(frame * 2 * M_PI / 22);
+    roundRect(cr, x0 - 4, y0 - 4, w + 8, h + 8, 22);
+    setColor(cr, hex(0xfff6a0, 0.25 + 0.35 * pulse));
+    cairo_set_line_width(cr, 5);
+    cairo_stroke(cr);
+    return pic;
+}
+
+}  // namespace
+
+void registerMenus(std::vector<Job>& jobs) {
+    for (int f = 1; f <= 17; ++f)
+        addPicture(jobs, "FirstPage/Effect/" + num(f) + ".png", [f] { return introFrame(f); });
+    for (int f = 1; f <= 2; ++f)
+        addPicture(jobs, "FirstPage/Effect/Other" + num(f) + ".png", [f] { return introFlash(f); });
+    for (int f = 1; f <= 22; ++f)
+        addPicture(jobs, "FirstPage/BtnEffect/" + num(f) + ".png", [f] { return buttonGlow(f); });
+    for (int c = 1; c <= 5; ++c) {
+        addPicture(jobs, "ChooseLayer/BigPoints" + num(c) + "_1.png",
+                   [c] { return chapterIsland(c, false); });
+        addPicture(jobs, "ChooseLayer/BigPoints" + num(c) + "_2.png",
+                   [c] { return chapterIsland(c, true); });
+        for (int v : {1, 3, 5}) {
+            std::string tail = num(c) + "_" + num(v) + ".png";
+            addPicture(jobs, "ChooseLayer/Normal" + tail,
+                       [c, v] { return levelPicture(c, v, LevelLook::Normal); });
+            addPicture(jobs, "ChooseLayer/Disable" + tail,
+                       [c, v] { return levelPicture(c, v, LevelLook::Disabled); });
+            addPicture(jobs, "ChooseLayer/Select" + tail,
+                       [c, v] { return levelPicture(c, v, LevelLook::Selected); });
+        }
+    }
+    addPicture(jobs, "ChooseLayer/SmallPointsBg.png", levelBand);
+    addPicture(jobs, "ChooseLayer/MoveLayerBg.png", mapBackground);
+    addPicture(jobs, "ChooseLayer/BgUp.png", [] { return frameBar(112, true); });
+    addPicture(jobs, "ChooseLayer/BgDown.png", [] { return frameBar(124, false); });
+    addPicture(jobs, "ChooseLayer/LabelBg.png", labelBar);
+    addPicture(jobs, "ChooseLayer/GoldPic.png", [] {
+        Picture p(46, 36);
+        drawBone(p.cr(), 23, 18, 40, 13, -20);
+        return p;
+    });
+    addPicture(jobs, "ChooseLayer/RankBtnBg1.png",
+               [] { return smallRoundButton(hex(0x3a9ae8), 0); });
+    addPicture(jobs, "ChooseLayer/GoldBtnBg1.png",
+               [] { return smallRoundButton(hex(0x4cc23a), 1); });
+    addPicture(jobs, "ChooseLayer/Cha.png", closeButton);
+    addPicture(jobs, "ChooseLayer/Star1.png", [] {
+        Picture p(40, 38);
+        drawCoinStar(p.cr(), 20, 20, 18, hex(0xffd21e), true);
+        return p;
+    });
+    addPicture(jobs, "ChooseLayer/Star2.png", [] {
+        Picture p(40, 38);
+        drawCoinStar(p.cr(), 20, 20, 18, hex(0xffd21e), false);
+        return p;
+    });
+    for (int state = 1; state <= 2; ++state)
+        addPicture(jobs, "ChooseLayer/StartGameBtn" + num(state) + ".png", [state] {
+            Picture pic(150, 80);
+            drawButton(pic, {hex(0x4cc23a), "开始", 32, 20}, state == 2);
+            return pic;
+        });
+}
+
+}  // namespace assetgen

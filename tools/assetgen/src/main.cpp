@@ -1,0 +1,228 @@
+// assetgen: draws and synthesises every asset of the game into one directory tree.
+//
+//   assetgen --out DIR [--manifest FILE] [--contact-sheet FILE.png] [--contact-filter PREFIX]
+//            [--jobs N]
+//
+// Every job runs on a pool of worker threads; the outputs are written once all jobs are done,
+// then checked against the manifest (every concrete path must have been produced).
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "Registry.h"
+
+namespace fs = std::filesystem;
+using namespace assetgen;
+
+namespace {
+
+struct Options {
+    fs::path out;
+    fs::path manifest;
+    fs::path contactSheet;
+    std::string contactFilter;
+    unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+};
+
+void usage() {
+    std::cerr << "usage: assetgen --out DIR [--manifest FILE] [--contact-sheet FILE.png]\n"
+                 "                [--contact-filter PREFIX] [--jobs N]\n";
+}
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) throw std::runtime_error("missing value after " + a);
+            return argv[++i];
+        };
+        if (a == "--out")
+            o.out = value();
+        else if (a == "--manifest")
+            o.manifest = value();
+        else if (a == "--contact-sheet")
+            o.contactSheet = value();
+        else if (a == "--contact-filter")
+            o.contactFilter = value();
+        else if (a == "--jobs")
+            o.jobs = static_cast<unsigned>(std::max(1, std::stoi(value())));
+        else
+            return false;
+    }
+    return !o.out.empty();
+}
+
+// Concrete paths of the manifest (pattern lines skipped).
+std::vector<std::string> readManifest(const fs::path& file) {
+    std::ifstream in(file);
+    if (!in) throw std::runtime_error("cannot read manifest " + file.string());
+    std::vector<std::string> paths;
+    std::string line;
+    std::getline(in, line);  // header
+    while (std::getline(in, line)) {
+        if (line.empty()) continue;
+        std::vector<std::string> cols;
+        std::stringstream ss(line);
+        std::string col;
+        while (std::getline(ss, col, '\t'))
+            cols.push_back(col);
+        if (cols.size() < 4) throw std::runtime_error("bad manifest line: " + line);
+        if (cols[3].rfind("PATTERN (not a file)", 0) == 0) continue;
+        paths.push_back(cols[0]);
+    }
+    return paths;
+}
+
+void writeContactSheet(const fs::path& file, std::vector<Output*>& pictures) {
+    constexpr int kCell = 132, kLabel = 14, kCols = 16;
+    std::sort(pictures.begin(), pictures.end(),
+              [](const Output* a, const Output* b) { return a->path < b->path; });
+    int rows = static_cast<int>((pictures.size() + kCols - 1) / kCols);
+    Picture sheet(kCols * kCell, std::max(1, rows) * (kCell + kLabel));
+    cairo_t* cr = sheet.cr();
+    setColor(cr, hex(0x6d7f8f));
+    cairo_paint(cr);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        int cx = static_cast<int>(i % kCols) * kCell;
+        int cy = static_cast<int>(i / kCols) * (kCell + kLabel);
+        // Checker behind each picture so transparency shows.
+        for (int y = 0; y < kCell - 4; y += 8)
+            for (int x = 0; x < kCell - 4; x += 8) {
+                setColor(cr, ((x + y) / 8) % 2 ? hex(0x9aa6b0) : hex(0xb8c2ca));
+                cairo_rectangle(cr, cx + 2 + x, cy + 2 + y, 8, 8);
+                cairo_fill(cr);
+            }
+        const Picture& t = *pictures[i]->thumb;
+        cairo_set_source_surface(cr, t.surface(), cx + (kCell - t.width()) / 2.0,
+                                 cy + (kCell - t.height()) / 2.0);
+        cairo_paint(cr);
+        std::string label = pictures[i]->path;
+        if (label.size() > 26) label = "…" + label.substr(label.size() - 25);
+        text(cr, label, cx + kCell / 2.0, cy + kCell + kLabel / 2.0 - 1, 9.5, hex(0xffffff), {}, 0,
+             false);
+    }
+    std::vector<uint8_t> bytes = sheet.png();
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    try {
+        if (!parse(argc, argv, opt)) {
+            usage();
+            return 2;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "assetgen: " << e.what() << "\n";
+        usage();
+        return 2;
+    }
+    auto start = std::chrono::steady_clock::now();
+    FcInit();
+
+    std::vector<Job> jobs;
+    registerCharacters(jobs);
+    registerScenery(jobs);
+    registerHazards(jobs);
+    registerHud(jobs);
+    registerMenus(jobs);
+    registerScreens(jobs);
+    registerSheets(jobs);
+    registerSounds(jobs);
+    registerTables(jobs);
+
+    // Biggest jobs are registered first by each group; hand them out in order.
+    const bool thumbs = !opt.contactSheet.empty();
+    std::vector<std::vector<Output>> results(jobs.size());
+    std::vector<std::string> errors(jobs.size());
+    std::atomic<size_t> nextJob{0};
+    auto worker = [&] {
+        for (size_t i; (i = nextJob.fetch_add(1)) < jobs.size();) {
+            try {
+                Sink sink(thumbs);
+                jobs[i].run(sink);
+                results[i] = std::move(sink.outputs());
+            } catch (const std::exception& e) {
+                errors[i] = jobs[i].name + ": " + e.what();
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < opt.jobs; ++t)
+        pool.emplace_back(worker);
+    for (auto& t : pool)
+        t.join();
+
+    int failures = 0;
+    for (const auto& e : errors)
+        if (!e.empty()) {
+            std::cerr << "assetgen: job failed: " << e << "\n";
+            ++failures;
+        }
+
+    std::map<std::string, Output*> produced;
+    for (auto& r : results)
+        for (auto& o : r) {
+            if (produced.count(o.path)) {
+                std::cerr << "assetgen: produced twice: " << o.path << "\n";
+                ++failures;
+            }
+            produced[o.path] = &o;
+        }
+
+    size_t totalBytes = 0;
+    for (auto& [path, o] : produced) {
+        if (!o->write) continue;
+        fs::path target = opt.out / path;
+        fs::create_directories(target.parent_path());
+        std::ofstream f(target, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(o->bytes.data()),
+                static_cast<std::streamsize>(o->bytes.size()));
+        if (!f) {
+            std::cerr << "assetgen: cannot write " << target << "\n";
+            ++failures;
+        }
+        totalBytes += o->bytes.size();
+    }
+
+    if (!opt.manifest.empty()) {
+        std::set<std::string> wanted;
+        for (auto& p : readManifest(opt.manifest))
+            wanted.insert(p);
+        for (const auto& p : wanted)
+            if (!produced.count(p)) {
+                std::cerr << "assetgen: manifest path not produced: " << p << "\n";
+                ++failures;
+            }
+        for (const auto& [p, o] : produced)
+            if (!wanted.count(p)) std::cout << "assetgen: extra (not in manifest): " << p << "\n";
+    }
+
+    if (thumbs) {
+        std::vector<Output*> pictures;
+        for (auto& [path, o] : produced)
+            if (o->thumb && path.rfind(opt.contactFilter, 0) == 0) pictures.push_back(o);
+        writeContactSheet(opt.contactSheet, pictures);
+    }
+
+    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("assetgen: %zu files, %.1f MB, %.2f s, %d problem(s)\n", produced.size(),
+                totalBytes / 1048576.0, secs, failures);
+    return failures == 0 ? 0 : 1;
+}
