@@ -1,0 +1,99 @@
+#include "WRFileUtils.h"
+
+#include <memory>
+
+#include "CBm53AES.h"
+#include "TheThirdParty.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/UserDefault.h"
+
+namespace {
+
+std::unique_ptr<WRFileUtils>& instanceSlot() {
+    static std::unique_ptr<WRFileUtils> instance;
+    return instance;
+}
+
+bool isPlainName(const std::string& text) {
+    return text.find('/') == std::string::npos && text.find("..") == std::string::npos &&
+           text.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+WRFileUtils* WRFileUtils::getInstance() {
+    auto& slot = instanceSlot();
+    if (!slot) slot.reset(new WRFileUtils());
+    return slot.get();
+}
+
+void WRFileUtils::destroyInstance() {
+    instanceSlot().reset();
+}
+
+WRFileUtils::WRFileUtils() {
+    m_sdPath = TheThirdParty::getSdPath();
+    if (!m_sdPath.empty()) m_sdPath += "/";
+    m_imei = fileSafeImei(TheThirdParty::get_imei());
+    engine::log("in WRFileUtils::WRFileUtils m_sdPath = %s", m_sdPath.c_str());
+}
+
+std::string WRFileUtils::fileSafeImei(const std::string& imei) {
+    if (isPlainName(imei)) return imei;
+    return "~" + CBm53AES::strToHex(imei);
+}
+
+std::string WRFileUtils::pathFor(const std::string& key) const {
+    if (key.empty() || !isPlainName(key)) return "";
+    return m_sdPath + key + m_imei + "2154.jar";
+}
+
+std::string WRFileUtils::getFileByName(const std::string& key) {
+    if (m_sdPath.empty()) return engine::UserDefault::getInstance().getStringForKey(key);
+    const std::string path = pathFor(key);
+    if (path.empty()) {
+        engine::log("WRFileUtils: refused item key \"%s\": not a plain name", key.c_str());
+        return "";
+    }
+    auto bytes = engine::FileUtils::readFile(path);
+    if (!bytes) {
+        engine::log("文件不存在或者打开文件失败");
+        return "";
+    }
+    return *bytes;
+}
+
+bool WRFileUtils::saveFile(const std::string& key, const std::string& value,
+                           const std::string& mode) {
+    const bool replace =
+        mode == "w" || mode == "w+" || mode == "wb" || mode == "wb+" || mode == "w+b";
+    const bool append =
+        mode == "a" || mode == "a+" || mode == "ab" || mode == "ab+" || mode == "a+b";
+    if (!replace && !append) {
+        engine::log("WRFileUtils: refused to save \"%s\" with open mode \"%s\"", key.c_str(),
+                    mode.c_str());
+        return false;
+    }
+    if (m_sdPath.empty()) {
+        auto& settings = engine::UserDefault::getInstance();
+        settings.setStringForKey(key, append ? settings.getStringForKey(key) + value : value);
+        return true;
+    }
+    const std::string path = pathFor(key);
+    if (path.empty()) {
+        engine::log("WRFileUtils: refused item key \"%s\": not a plain name", key.c_str());
+        return false;
+    }
+    engine::log("savefile key=%s, v=%s", key.c_str(), value.c_str());
+    engine::log("path = %s", path.c_str());
+    std::string bytes = value;
+    if (append) bytes = engine::FileUtils::readFile(path).value_or("") + value;
+    if (!engine::FileUtils::writeFileAtomically(path, bytes)) {
+        engine::log("打开文件%s失败", key.c_str());
+        return false;
+    }
+    engine::log("打开文件成功");
+    engine::log("马上读数据  %s", getFileByName(key).c_str());
+    return true;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The store of the guest's saved items: one small file per item in the save directory the
+// Java side reports (TheThirdParty::getSdPath), named key + device IMEI + "2154.jar", so
+// that a save does not follow the card to another phone; with no save directory, the
+// settings store under the bare key. A singleton made on first use and kept until the
+// process ends (destroyInstance() lets tests start over). Main thread only.
+//
+// A save replaces the file atomically (temporary file in the same directory, fsync'ed,
+// renamed over the old one): an interrupted save leaves the old value, never a truncated
+// file that would read back as nothing.
+
+#include <string>
+
+class WRFileUtils {
+public:
+    static WRFileUtils* getInstance();
+    static void destroyInstance();
+
+    // The stored value, or "" when there is none (a missing or unreadable file is logged).
+    std::string getFileByName(const std::string& key);
+    // Stores the value; `mode` is a C open mode: "w"/"w+" (and their "b" forms) replace the
+    // value, "a"/"a+" append to it. False, with a log line, when it cannot be stored (the
+    // old value then stays), for another mode, or for a key that is not a plain name.
+    bool saveFile(const std::string& key, const std::string& value, const std::string& mode);
+
+    // The save directory with "/" appended, or "" when there is none.
+    const std::string& getSdPath() const { return m_sdPath; }
+    // The IMEI as it goes into file names.
+    const std::string& getImei() const { return m_imei; }
+    // An IMEI as it may go into a file name: unchanged when it holds no "/", no ".." and no
+    // zero byte (so existing saves keep opening); otherwise "~" and its bytes in hexadecimal.
+    static std::string fileSafeImei(const std::string& imei);
+
+private:
+    WRFileUtils();
+    // The item's file, or "" when the key is not a plain name.
+    std::string pathFor(const std::string& key) const;
+
+    std::string m_sdPath;
+    std::string m_imei;
+};
