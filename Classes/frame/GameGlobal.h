@@ -1,0 +1,170 @@
+#pragma once
+// The one shared state object of the game: the player record, the server lists the menus
+// show, the level and pig tables, the counters of the run in progress and the registry
+// through which the objects of a run find one another. A singleton built on first use by
+// getInstance() and deleted by destroyInstance(); a Node only for its reference count,
+// never added to a scene. Main thread only.
+//
+// Registry: each entry holds a strong reference. A setter retains the new object and
+// releases the old one (setting the same object again changes nothing); nothing clears an
+// entry, so the last run's objects stay alive until the next run registers its own. The
+// registered classes belong to later parts of the game, so the entries are stored as
+// nodes and the typed accessors are templates resolved where those classes are complete.
+
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "PigsProperties.h"
+#include "PlayerInfo.h"
+#include "PointsInfo.h"
+#include "PropsInfo.h"
+#include "RankingInfo.h"
+#include "engine/Node.h"
+
+class GameScene;
+class SpeedControl;
+class RoadRun;
+class ClassPerson;
+class PigFactory;
+class GameInterface;
+class BigBoss;
+
+class GameGlobal : public engine::Node {
+public:
+    static GameGlobal* getInstance();
+    static void destroyInstance();
+
+    int m_isOnline = 0;  // 1: server account; 0: guest, progress in the local save store
+    PlayerInfo m_playerInfo;
+    std::vector<PointsInfo> m_pointsInfo;
+    std::vector<PigsProperties> m_pigsProperties;
+    std::vector<RankingInfo> m_rankingList;
+    std::vector<PropsInfo> m_propsList;
+    int m_runLevel = 0;     // level (1-25) of the run in progress or of the last run
+    int m_runBones = 0;     // bones eaten in the run in progress
+    int m_runChests = 0;    // chests awarded in the run in progress
+    int m_upgradeCost = 0;  // bones price of the upgrade whose request is in flight
+    bool m_propsListLoaded = false;
+    bool m_scoreListLoaded = false;
+
+    // Registry accessors. `T` is fixed to the registered class; it is a template parameter
+    // only so that this header needs no more than the class's name.
+    template <typename T = GameScene>
+    T* getGameLayer() const {
+        return entry<T, GameScene>(m_gameLayer);
+    }
+    template <typename T = GameScene>
+    void setGameLayer(std::type_identity_t<T>* layer) {
+        store<T, GameScene>(m_gameLayer, layer);
+    }
+    template <typename T = SpeedControl>
+    T* getSpeedControl() const {
+        return entry<T, SpeedControl>(m_speedControl);
+    }
+    template <typename T = SpeedControl>
+    void setSpeedControl(std::type_identity_t<T>* control) {
+        store<T, SpeedControl>(m_speedControl, control);
+    }
+    template <typename T = RoadRun>
+    T* getRoadRun() const {
+        return entry<T, RoadRun>(m_roadRun);
+    }
+    template <typename T = RoadRun>
+    void setRoadRun(std::type_identity_t<T>* road) {
+        store<T, RoadRun>(m_roadRun, road);
+    }
+    template <typename T = ClassPerson>
+    T* getPerson() const {
+        return entry<T, ClassPerson>(m_person);
+    }
+    template <typename T = ClassPerson>
+    void setPerson(std::type_identity_t<T>* person) {
+        store<T, ClassPerson>(m_person, person);
+    }
+    template <typename T = PigFactory>
+    T* getPigFactory() const {
+        return entry<T, PigFactory>(m_pigFactory);
+    }
+    template <typename T = PigFactory>
+    void setPigFactory(std::type_identity_t<T>* factory) {
+        store<T, PigFactory>(m_pigFactory, factory);
+    }
+    template <typename T = GameInterface>
+    T* getGameInterface() const {
+        return entry<T, GameInterface>(m_gameInterface);
+    }
+    template <typename T = GameInterface>
+    void setGameInterface(std::type_identity_t<T>* hud) {
+        store<T, GameInterface>(m_gameInterface, hud);
+    }
+    template <typename T = BigBoss>
+    T* getBoss() const {
+        return entry<T, BigBoss>(m_boss);
+    }
+    template <typename T = BigBoss>
+    void setBoss(std::type_identity_t<T>* boss) {
+        store<T, BigBoss>(m_boss, boss);
+    }
+
+    // Resets the counters of a new run (bones and chests eaten).
+    void initData();
+
+    // A copy of the first prop whose id equals `id`, else of the last prop of the cache;
+    // an empty record when the cache is empty.
+    PropsInfo getPropsById(const std::string& id) const;
+    // Replaces the first prop whose id equals `id`; nothing changes when none does.
+    void setPropsById(const PropsInfo& info, const std::string& id);
+
+    // Lane geometry (design units), lanes 0 (left) to 4 (right); other lane numbers give
+    // the centre line. Start points lie at y 643, end points at the bottom edge.
+    engine::Vec2 getStartPosByRoadNum(int lane) const;
+    engine::Vec2 getEndPosByRoadNum(int lane) const;
+
+    // A one-button message box with `text` over the running scene, the scene dimmed.
+    void showMsg(const std::string& text);
+
+    // Clears the stored best stars of levels 1-25.
+    static void cleanPointsStarNum();
+    // Stars (0-3) of chapter `chapter` (1-5) from its five levels' stored counts.
+    int getBigPointsStarNum(int chapter) const;
+    // Settings key of a level's best star count.
+    static std::string starKey(int level);
+
+    // Level table: reloads "Data/PointsInfo.json"; a missing or damaged file leaves it empty.
+    void getPointsData();
+    // Row `level` - 1 of the level table (loaded when empty); a zero record, logged, when
+    // the level is not in the table.
+    PointsInfo getPointsInfo(int level);
+    // Pig table: reloads "Data/PigsProperties.json".
+    void getPigsData();
+    // The first pig kind with that id, else the table's first row (loaded when empty); a
+    // zero record, logged, when the table is empty.
+    PigsProperties getPigsProperties(int pigId);
+
+    static GameGlobal* m_instance;
+
+protected:
+    GameGlobal() = default;
+    ~GameGlobal() override = default;
+
+private:
+    template <typename T, typename Registered>
+    static T* entry(const engine::RefPtr<engine::Node>& slot) {
+        static_assert(std::is_same_v<T, Registered>, "the registry holds one class per entry");
+        return static_cast<T*>(slot.get());
+    }
+    template <typename T, typename Registered>
+    static void store(engine::RefPtr<engine::Node>& slot, T* object) {
+        static_assert(std::is_same_v<T, Registered>, "the registry holds one class per entry");
+        slot = object;
+    }
+
+    engine::RefPtr<engine::Node> m_gameLayer;
+    engine::RefPtr<engine::Node> m_speedControl;
+    engine::RefPtr<engine::Node> m_roadRun;
+    engine::RefPtr<engine::Node> m_person;
+    engine::RefPtr<engine::Node> m_pigFactory;
+    engine::RefPtr<engine::Node> m_gameInterface;
+    engine::RefPtr<engine::Node> m_boss;
+};

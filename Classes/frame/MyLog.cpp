@@ -1,0 +1,5 @@
+#include "MyLog.h"
+
+void MyLog(const char* format, ...) {
+    (void)format;
+}
