@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <future>
 #include <unordered_map>
 #include <utility>
 
@@ -160,8 +162,14 @@ CREATE TABLE IF NOT EXISTS login_log(
 GameStore::GameStore() = default;
 GameStore::~GameStore() {
     {
-        std::lock_guard lock(m_checkpointMutex);
+        std::lock_guard lock(m_queueMutex);
         m_stopping = true;
+    }
+    m_queueWake.notify_all();
+    if (m_writer.joinable()) m_writer.join();
+    {
+        std::lock_guard lock(m_checkpointMutex);
+        m_checkpointStopping = true;
     }
     m_checkpointWake.notify_all();
     if (m_checkpointer.joinable()) m_checkpointer.join();
@@ -175,7 +183,7 @@ void GameStore::checkpointLoop() {
         return;
     }
     std::unique_lock lock(m_checkpointMutex);
-    while (!m_stopping) {
+    while (!m_checkpointStopping) {
         m_checkpointWake.wait_for(lock, std::chrono::milliseconds(500));
         lock.unlock();
         // PASSIVE: copies what it can without waiting for readers or the writer.
@@ -226,6 +234,7 @@ bool GameStore::open(const std::string& path, const std::string& synchronous, st
         return false;
     }
     giveBack(std::move(c));
+    m_writer = std::thread([this] { writerLoop(); });
     m_checkpointer = std::thread([this] { checkpointLoop(); });
     return true;
 }
@@ -250,33 +259,61 @@ void GameStore::giveBack(std::unique_ptr<Connection> connection) {
     m_idle.push_back(std::move(connection));
 }
 
-template <typename Fn>
-GameStore::Result GameStore::writeTransaction(Connection& c, Fn&& body) {
-    // BEGIN/COMMIT/ROLLBACK are prepared once too: they run for every upload.
+GameStore::Result GameStore::write(const std::function<Result(Connection&)>& body) {
+    WriteJob job{body, {}};
+    auto done = job.result.get_future();
+    {
+        std::lock_guard lock(m_queueMutex);
+        if (m_stopping) return Result::Error;
+        m_queue.push_back(&job);
+    }
+    m_queueWake.notify_one();
+    return done.get();
+}
+
+void GameStore::writerLoop() {
+    std::string error;
+    auto c = openConnection(&error);
+    if (!c) std::fprintf(stderr, "hoofcharge-server: writes off: %s\n", error.c_str());
+    // Prepared once: they run for every batch and every job.
     auto run = [&c](const char* sql) {
-        Statement s(c.db, c.statements, sql);
+        Statement s(c->db, c->statements, sql);
         return s.step() == SQLITE_DONE;
     };
-    std::lock_guard lock(m_writeMutex);
-    if (!run("BEGIN IMMEDIATE")) return Result::Error;
-    const Result result = body();
-    if (result == Result::Ok) {
-        if (run("COMMIT")) return Result::Ok;
-        run("ROLLBACK");
-        return Result::Error;
+    std::vector<WriteJob*> batch;
+    std::vector<Result> results;
+    for (;;) {
+        batch.clear();
+        {
+            std::unique_lock lock(m_queueMutex);
+            m_queueWake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_queue.empty()) return;  // stopping with nothing left to do
+            batch.swap(m_queue);
+        }
+        results.assign(batch.size(), Result::Error);
+        // Group commit: every job waiting now shares one transaction (and one WAL write);
+        // each runs in a savepoint of its own, so a refused or failed job undoes only itself.
+        const bool began = c && run("BEGIN IMMEDIATE");
+        for (std::size_t i = 0; began && i < batch.size(); ++i) {
+            if (!run("SAVEPOINT job")) continue;
+            results[i] = batch[i]->body(*c);
+            if (results[i] != Result::Ok) run("ROLLBACK TO job");
+            run("RELEASE job");
+        }
+        if (began && !run("COMMIT")) {
+            run("ROLLBACK");
+            results.assign(batch.size(), Result::Error);
+        }
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            batch[i]->result.set_value(results[i]);
     }
-    run("ROLLBACK");
-    return result;
 }
 
 GameStore::Result GameStore::insertAccount(const std::string& phone, const std::string& name,
                                            const std::string& passwordHash, std::int64_t gold,
                                            const DeviceInfo& device, std::int64_t now,
                                            std::int64_t* id) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Connection& c = *lease;
-    const Result result = writeTransaction(c, [&] {
+    const Result result = write([&](Connection& c) {
         Statement s(c.db, c.statements,
                     "INSERT INTO accounts(phone, name, password_hash, gold, imei, imsi, "
                     "channel_id, channel_name, created) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -316,10 +353,7 @@ std::optional<Account> GameStore::findAccountByPhone(const std::string& phone) {
 GameStore::Result GameStore::applyLoginGift(std::int64_t id, const std::string& day,
                                             std::int64_t gift, Account* account,
                                             std::int64_t* given) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Connection& c = *lease;
-    return writeTransaction(c, [&] {
+    return write([&](Connection& c) {
         std::string lastDay;
         {
             Statement s(c.db, c.statements,
@@ -351,10 +385,7 @@ GameStore::Result GameStore::applyLoginGift(std::int64_t id, const std::string& 
 
 GameStore::Result GameStore::insertSession(const std::string& tokenHash, std::int64_t userId,
                                            std::int64_t now, std::int64_t expires) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Connection& c = *lease;
-    return writeTransaction(c, [&] {
+    return write([&](Connection& c) {
         {
             Statement prune(c.db, c.statements, "DELETE FROM sessions WHERE expires <= ?");
             prune.bind(1, now);
@@ -379,10 +410,7 @@ std::int64_t GameStore::sessionUser(const std::string& tokenHash, std::int64_t n
 }
 
 GameStore::Result GameStore::applyScore(std::int64_t id, const Progress& upload, Progress* after) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Connection& c = *lease;
-    const Result result = writeTransaction(c, [&] {
+    const Result result = write([&](Connection& c) {
         Progress stored;
         {
             Statement s(c.db, c.statements,
@@ -424,10 +452,7 @@ GameStore::Result GameStore::propLevels(std::int64_t id,
 
 GameStore::Result GameStore::upgradeProp(std::int64_t id, const PropRule& rule,
                                          std::int64_t* newLevel, std::int64_t* goldLeft) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Connection& c = *lease;
-    return writeTransaction(c, [&] {
+    return write([&](Connection& c) {
         std::int64_t gold = 0;
         std::int64_t level = rule.initLevel;
         {
@@ -484,10 +509,7 @@ GameStore::Result GameStore::topScores(std::int64_t offset, std::int64_t limit,
 }
 
 GameStore::Result GameStore::logChange(const ChangeLogEntry& e, std::int64_t now) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Connection& c = *lease;
-    return writeTransaction(c, [&] {
+    return write([&](Connection& c) {
         Statement s(c.db, c.statements,
                     "INSERT INTO change_log(user_id, score, gold, curpoints, version, imei, "
                     "imsi, channel_id, channel_name, address, at) "
@@ -502,10 +524,7 @@ GameStore::Result GameStore::logChange(const ChangeLogEntry& e, std::int64_t now
 
 GameStore::Result GameStore::logLogin(std::int64_t userId, const DeviceInfo& device,
                                       const std::string& address, std::int64_t now) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Connection& c = *lease;
-    return writeTransaction(c, [&] {
+    return write([&](Connection& c) {
         Statement s(c.db, c.statements,
                     "INSERT INTO login_log(user_id, imei, imsi, channel_id, channel_name, "
                     "address, at) VALUES(?, ?, ?, ?, ?, ?, ?)");

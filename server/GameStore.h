@@ -1,18 +1,21 @@
 #pragma once
 // The server's SQLite database: accounts, sessions, prop levels and the change and login
 // logs. Owned by the GameService; used from every HTTP worker thread at once. Each thread
-// borrows a connection from a small pool (SQLite connections are not shared between
-// threads); reads run in parallel under WAL, while writes take one in-process lock around
-// a BEGIN IMMEDIATE transaction so that writers queue here instead of spinning in SQLite's
-// busy handler. Every statement is prepared once per connection with bound parameters.
-// WAL checkpoints run on a thread of the store's own (every half second), never inside a
-// request's commit, so an upload never waits for the database file to be synced.
+// borrows a connection from a small pool for reads (SQLite connections are not shared
+// between threads), which run in parallel under WAL. Writes go to one writer thread that
+// owns its own connection: the caller queues its job and waits; the writer runs every
+// waiting job in one transaction (group commit), each in its own savepoint, in arrival
+// order. So writers never spin in SQLite's busy handler and one commit serves many
+// uploads. WAL checkpoints run on a third thread (every half second), never inside a
+// commit. Every statement is prepared once per connection with bound parameters.
 
 #include <sqlite3.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -114,20 +117,31 @@ private:
     std::unique_ptr<Connection> openConnection(std::string* error);
     Lease borrow();
     void giveBack(std::unique_ptr<Connection> connection);
-    template <typename Fn>
-    Result writeTransaction(Connection& c, Fn&& body);
+    struct WriteJob {
+        const std::function<Result(Connection&)>& body;
+        std::promise<Result> result;
+    };
+    // Runs `body` on the writer thread inside the current batch's transaction and returns
+    // its result (Error when the batch could not commit). Blocks the caller meanwhile.
+    Result write(const std::function<Result(Connection&)>& body);
+    void writerLoop();
     void checkpointLoop();
 
     std::string m_path;
     std::string m_synchronous;
     std::mutex m_poolMutex;
     std::vector<std::unique_ptr<Connection>> m_idle;
-    std::mutex m_writeMutex;
     std::atomic<std::uint64_t> m_boardGeneration{1};
+
+    std::mutex m_queueMutex;
+    std::condition_variable m_queueWake;
+    std::vector<WriteJob*> m_queue;  // jobs live on their callers' stacks until answered
+    bool m_stopping = false;
+    std::thread m_writer;
 
     std::mutex m_checkpointMutex;
     std::condition_variable m_checkpointWake;
-    bool m_stopping = false;
+    bool m_checkpointStopping = false;
     std::thread m_checkpointer;
 };
 

@@ -18,13 +18,22 @@ namespace {
 
 const char kBody[] = R"({"code":"1","results":[]})";
 
-MHD_Result answer(void* cls, MHD_Connection* connection, const char*, const char*, const char*,
+// A response object per request, as the server makes one: a single shared response would
+// serialise every worker thread on its internal lock and measure that lock, not the library.
+MHD_Result answer(void*, MHD_Connection* connection, const char*, const char*, const char*,
                   const char*, size_t* uploadSize, void**) {
     if (*uploadSize != 0) {
         *uploadSize = 0;  // ignore any body
         return MHD_YES;
     }
-    return MHD_queue_response(connection, MHD_HTTP_OK, static_cast<MHD_Response*>(cls));
+    MHD_Response* response = MHD_create_response_from_buffer(
+        sizeof kBody - 1, const_cast<char*>(kBody), MHD_RESPMEM_PERSISTENT);
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE,
+                            "application/json; charset=utf-8");
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
+    const MHD_Result result = MHD_queue_response(connection, MHD_HTTP_OK, response);
+    MHD_destroy_response(response);
+    return result;
 }
 
 }  // namespace
@@ -42,18 +51,13 @@ int main(int argc, char** argv) {
     sigaddset(&stop, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
-    MHD_Response* response = MHD_create_response_from_buffer(
-        sizeof kBody - 1, const_cast<char*>(kBody), MHD_RESPMEM_PERSISTENT);
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE,
-                            "application/json; charset=utf-8");
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
     sockaddr_in loopback{};
     loopback.sin_family = AF_INET;
     loopback.sin_port = htons(static_cast<uint16_t>(port));
     loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     MHD_Daemon* daemon = MHD_start_daemon(
         MHD_USE_AUTO_INTERNAL_THREAD | MHD_USE_ERROR_LOG, static_cast<uint16_t>(port), nullptr,
-        nullptr, &answer, response, MHD_OPTION_SOCK_ADDR, &loopback, MHD_OPTION_THREAD_POOL_SIZE,
+        nullptr, &answer, nullptr, MHD_OPTION_SOCK_ADDR, &loopback, MHD_OPTION_THREAD_POOL_SIZE,
         threads, MHD_OPTION_CONNECTION_LIMIT, 1024u, MHD_OPTION_CONNECTION_TIMEOUT, 30u,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<size_t>(32768),
         MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024u, MHD_OPTION_END);
@@ -67,6 +71,5 @@ int main(int argc, char** argv) {
     int received = 0;
     sigwait(&stop, &received);
     MHD_stop_daemon(daemon);
-    MHD_destroy_response(response);
     return 0;
 }

@@ -1,5 +1,9 @@
 // Score uploads, prop levels and upgrades, and the leaderboard.
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 #include "ServerFixture.h"
 
 namespace servertest {
@@ -110,6 +114,29 @@ TEST_F(ProgressTest, UpgradeWithExactlyEnoughBonesAndWithOneTooFew) {
     EXPECT_EQ(upgrade(c, id, "1001").message(), "骨头不足，无法升级");
     EXPECT_EQ(propLevel(c, id, "1001"), "2");
     EXPECT_EQ(login(c, "13700000005", "secret1").result("gold"), "199");
+}
+
+TEST_F(ProgressTest, ParallelUpgradesSpendEachBoneOnce) {
+    Client c;
+    const std::string id = newPlayer(c, "13700000007");
+    // Enough for the first upgrade of 1002 (120 + 60 x 1 = 180) and not for a second.
+    ASSERT_EQ(uploadScore(c, id, "400", "0", "1").code(), "1");
+    const std::string cookie = c.sessionCookie();
+    constexpr int kParallel = 8;
+    std::vector<std::string> codes(kParallel);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kParallel; ++i) {
+        threads.emplace_back([&, i] {
+            Client device;
+            device.setSessionCookie(cookie);
+            codes[i] = upgrade(device, id, "1002").code();
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), "1"), 1);
+    EXPECT_EQ(propLevel(c, id, "1002"), "2");
+    EXPECT_EQ(login(c, "13700000007", "secret1").result("gold"), "220");
 }
 
 TEST_F(ProgressTest, UpgradeRefusedAtTheTopLevelAndForUnknownProps) {
