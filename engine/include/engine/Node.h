@@ -30,7 +30,9 @@ constexpr int kInvalidTag = -1;
 class Node : public Ref {
 public:
     static Node* create();
-    bool init();
+    // Subclasses override init() (calling the base first) and are made by create().
+    virtual bool init();
+    Node();
     ~Node() override;
 
     // ---- tree -------------------------------------------------------------------------
@@ -46,7 +48,11 @@ public:
     void removeFromParentAndCleanup(bool cleanup);
     // The first child with that tag, in order of adding; null when none.
     Node* getChildByTag(int tag) const;
-    const std::vector<Node*>& getChildren() const { return m_children; }
+    // In drawing order: z-order, then order of adding.
+    const std::vector<Node*>& getChildren() const {
+        sortChildrenIfNeeded();
+        return m_children;
+    }
     std::size_t getChildrenCount() const { return m_children.size(); }
     Node* getParent() const { return m_parent; }
     void reorderChild(Node* child, int zOrder);
@@ -82,7 +88,10 @@ public:
     float getScaleX() const { return m_scaleX; }
     float getScaleY() const { return m_scaleY; }
     float getScale() const { return m_scaleX; }
-    void setScale(float scale) { setScaleX(scale); setScaleY(scale); }
+    void setScale(float scale) {
+        setScaleX(scale);
+        setScaleY(scale);
+    }
     void setScaleX(float scale);
     void setScaleY(float scale);
     float getRotation() const { return m_rotation; }
@@ -134,28 +143,32 @@ public:
     // `repeat` extra firings after the first (kRepeatForever: no end), first firing after
     // `delay`. Scheduling a key that is still pending keeps the pending one (only its
     // interval is updated).
-    void schedule(std::function<void(float)> callback, const std::string& key,
-                  float interval = 0, unsigned repeat = kRepeatForever, float delay = 0);
+    void schedule(std::function<void(float)> callback, const std::string& key, float interval = 0,
+                  unsigned repeat = kRepeatForever, float delay = 0);
     void scheduleOnce(std::function<void(float)> callback, const std::string& key, float delay);
     void unschedule(const std::string& key);
     bool isScheduled(const std::string& key) const;
     void unscheduleAllSelectors();
     // Member-function forms: schedule(&PigFactory::tick, 1.0f). The key is the member.
     template <typename T>
-    void schedule(void (T::*method)(float), float interval = 0,
-                  unsigned repeat = kRepeatForever, float delay = 0) {
+    void schedule(void (T::*method)(float), float interval = 0, unsigned repeat = kRepeatForever,
+                  float delay = 0) {
         T* self = static_cast<T*>(this);
-        schedule([self, method](float dt) { (self->*method)(dt); }, memberKey(method),
-                 interval, repeat, delay);
+        schedule([self, method](float dt) { (self->*method)(dt); }, memberKey(method), interval,
+                 repeat, delay);
     }
     template <typename T>
     void scheduleOnce(void (T::*method)(float), float delay) {
         schedule(method, 0, 0, delay);
     }
     template <typename T>
-    void unschedule(void (T::*method)(float)) { unschedule(memberKey(method)); }
+    void unschedule(void (T::*method)(float)) {
+        unschedule(memberKey(method));
+    }
     template <typename T>
-    bool isScheduled(void (T::*method)(float)) const { return isScheduled(memberKey(method)); }
+    bool isScheduled(void (T::*method)(float)) const {
+        return isScheduled(memberKey(method));
+    }
     // Per-frame update(dt) of this node, before the timers of the same frame.
     void scheduleUpdate();
     void unscheduleUpdate();
@@ -173,9 +186,8 @@ public:
     virtual void draw(Renderer& renderer, const AffineTransform& nodeToWorld);
 
 protected:
-    Node();
     // Children sorted for drawing (z, then order of adding); sorts lazily.
-    void sortChildrenIfNeeded();
+    void sortChildrenIfNeeded() const;
 
     template <typename M>
     static std::string memberKey(M method) {
@@ -187,9 +199,11 @@ protected:
 private:
     void detachChild(Node* child, bool cleanup);
 
+    void markTransformDirty() { m_transformDirty = true; }
+
     Node* m_parent = nullptr;
-    std::vector<Node*> m_children;
-    bool m_childrenSorted = true;
+    mutable std::vector<Node*> m_children;
+    mutable bool m_childrenSorted = true;
     unsigned m_orderOfArrival = 0;
     int m_tag = kInvalidTag;
     int m_zOrder = 0;
@@ -208,6 +222,8 @@ private:
     bool m_flipY = false;
     bool m_running = false;
     bool m_updateScheduled = false;
+    mutable bool m_transformDirty = true;
+    mutable AffineTransform m_transform;
 };
 
 }  // namespace engine

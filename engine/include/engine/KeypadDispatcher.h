@@ -1,0 +1,51 @@
+#pragma once
+// The back key (and the menu key) for the layers that enabled it. Layers of the running
+// scene register on enter and unregister on exit; a key press goes to every registered
+// delegate in order of registration. A delegate removed or destroyed while a key is being
+// dispatched is not called afterwards; one added meanwhile first hears the next key. The
+// Director owns the one instance and dispatches queued keys at the start of a frame.
+
+#include <vector>
+
+namespace engine {
+
+class KeypadDispatcher;
+
+class KeypadDelegate {
+public:
+    KeypadDelegate() = default;
+    KeypadDelegate(const KeypadDelegate&) = delete;
+    KeypadDelegate& operator=(const KeypadDelegate&) = delete;
+    virtual ~KeypadDelegate();
+
+    virtual void keyBackClicked() {}
+    virtual void keyMenuClicked() {}
+
+private:
+    friend class KeypadDispatcher;
+    KeypadDispatcher* m_keypadDispatcher = nullptr;
+};
+
+class KeypadDispatcher {
+public:
+    enum class Key { Back, Menu };
+
+    KeypadDispatcher() = default;
+    ~KeypadDispatcher();
+    KeypadDispatcher(const KeypadDispatcher&) = delete;
+    KeypadDispatcher& operator=(const KeypadDispatcher&) = delete;
+
+    // Adding a registered delegate again does nothing.
+    void addDelegate(KeypadDelegate* delegate);
+    void removeDelegate(KeypadDelegate* delegate);
+    void removeAllDelegates();
+    bool isRegistered(const KeypadDelegate* delegate) const;
+    std::size_t getDelegateCount() const { return m_delegates.size(); }
+
+    void dispatch(Key key);
+
+private:
+    std::vector<KeypadDelegate*> m_delegates;
+};
+
+}  // namespace engine
