@@ -31,7 +31,7 @@ Json pointsInfo() {
         row["关卡id"] = level;
         row["猪猪总行数"] = rows;
         row["是否有小boss"] = small ? 1 : 0;
-        row["小boss出现概率"] = small ? 10 + 5 * (chapter - 1) + (index == 4 ? 5 : 0) : 0;
+        row["小boss出现概率"] = small ? 8 + 6 * (chapter - 1) + (index == 4 ? 3 : 0) : 0;
         row["是否有大boss"] = big ? 1 : 0;
         levels.push_back(row);
     }
