@@ -70,21 +70,31 @@ private:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
+    // What the worker needs of a request. Callbacks never leave the main thread (they may
+    // hold references that only the main thread may release), so the worker gets a copy
+    // of the rest, and replies are matched to callbacks by order.
+    struct Job {
+        std::string url;
+        HttpRequest::Type type = HttpRequest::Type::Get;
+        std::string body;
+        std::string tag;
+    };
     void workerMain();
     void deliverQueued();
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<HttpRequest> m_requests;                          // waiting for the worker
-    std::deque<std::pair<HttpResponse, HttpRequest>> m_replies;  // waiting for the main thread
+    std::deque<Job> m_jobs;              // waiting for the worker
+    std::deque<HttpResponse> m_replies;  // performed, waiting for the main thread
+    std::deque<std::function<void(const HttpResponse&)>> m_callbacks;  // main thread only
     std::thread m_worker;
     bool m_stopping = false;
     std::atomic<bool> m_abort{false};
-    std::atomic<std::size_t> m_inFlight{0};
     std::atomic<std::size_t> m_repliesReady{0};
+    bool m_dispatching = false;
     double m_connectTimeout = 10.0;
     double m_totalTimeout = 30.0;
-    void* m_wakeHandle = nullptr;  // the worker's libcurl multi handle, for waking it
+    void* m_multi = nullptr;  // the worker's libcurl multi handle, to wake it on shutdown
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 // default through getBoolForKey and the other way round. Entries of other JSON types
 // found in the file are kept untouched when the file is rewritten.
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -51,7 +52,7 @@ private:
     void saveLocked();
 
     std::mutex m_mutex;
-    Store* m_store;  // owned; kept out of the header so JSON types stay private
+    std::unique_ptr<Store> m_store;  // kept out of the header so JSON types stay private
     std::string m_loadedFrom;
 };
 

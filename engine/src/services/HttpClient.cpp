@@ -1,0 +1,253 @@
+#include "engine/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <cmath>
+#include <exception>
+#include <optional>
+
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+
+std::once_flag g_curlInit;
+
+std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* target) {
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
+
+// Lets a transfer in progress notice a shutdown even between two waits of the worker.
+int abortIfStopping(void* abortFlag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<std::atomic<bool>*>(abortFlag)->load() ? 1 : 0;
+}
+
+struct Transfer {
+    CURL* easy;
+    CURLM* multi;
+    std::atomic<bool>* abort;
+};
+
+// Performs one request on the reused easy handle (its cookies and connections survive
+// curl_easy_reset). Returns std::nullopt when aborted by shutdown.
+std::optional<HttpResponse> perform(const Transfer& transfer, const std::string& url,
+                                    HttpRequest::Type type, const std::string& body,
+                                    const std::string& tag, double connectSeconds,
+                                    double totalSeconds) {
+    CURL* easy = transfer.easy;
+    HttpResponse response;
+    response.tag = tag;
+    char errorText[CURL_ERROR_SIZE] = {0};
+
+    curl_easy_reset(easy);
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    // The empty file name turns the cookie engine on without reading or writing any file.
+    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::lround(connectSeconds * 1000.0));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::lround(totalSeconds * 1000.0));
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, abortIfStopping);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer.abort);
+
+    curl_slist* headers = nullptr;
+    if (type == HttpRequest::Type::Post) {
+        // Without this, bodies over 1 KiB would wait for a "100 Continue" first.
+        headers = curl_slist_append(headers, "Expect:");
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+    } else {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
+
+    CURLcode result = CURLE_OK;
+    bool aborted = false;
+    curl_multi_add_handle(transfer.multi, easy);
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(transfer.multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        int queued = 0;
+        if (CURLMsg* message = curl_multi_info_read(transfer.multi, &queued);
+            message != nullptr && message->msg == CURLMSG_DONE) {
+            result = message->data.result;
+            break;
+        }
+        if (transfer.abort->load()) {
+            aborted = true;
+            break;
+        }
+        // Woken early by data, by the time-outs' own timers or by curl_multi_wakeup.
+        curl_multi_poll(transfer.multi, nullptr, 0, 1000, nullptr);
+    }
+    curl_multi_remove_handle(transfer.multi, easy);
+    curl_slist_free_all(headers);
+    if (aborted || result == CURLE_ABORTED_BY_CALLBACK) return std::nullopt;
+
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.responseCode);
+    if (result != CURLE_OK) {
+        response.errorBuffer = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
+    } else if (response.responseCode < 200 || response.responseCode > 299) {
+        response.errorBuffer = "HTTP status " + std::to_string(response.responseCode);
+    } else {
+        response.succeed = true;
+    }
+    return response;
+}
+
+}  // namespace
+
+HttpClient& HttpClient::getInstance() {
+    static HttpClient instance;
+    return instance;
+}
+
+HttpClient::~HttpClient() {
+    shutdown();
+}
+
+void HttpClient::setTimeouts(double connectSeconds, double totalSeconds) {
+    auto valid = [](double seconds) { return std::isfinite(seconds) && seconds > 0.0; };
+    if (!valid(connectSeconds) || !valid(totalSeconds)) {
+        // Zero would mean "no limit" to libcurl: exactly what these settings prevent.
+        log("HttpClient: time-outs %g s / %g s refused; keeping %g s / %g s", connectSeconds,
+            totalSeconds, m_connectTimeout, m_totalTimeout);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_connectTimeout = connectSeconds;
+    m_totalTimeout = totalSeconds;
+}
+
+double HttpClient::connectTimeout() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_connectTimeout;
+}
+
+double HttpClient::totalTimeout() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_totalTimeout;
+}
+
+void HttpClient::send(HttpRequest request) {
+    std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    m_callbacks.push_back(std::move(request.callback));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_worker.joinable()) {
+        m_stopping = false;
+        m_abort = false;
+        m_worker = std::thread([this] { workerMain(); });
+    }
+    m_jobs.push_back(
+        Job{std::move(request.url), request.type, std::move(request.body), std::move(request.tag)});
+    m_wake.notify_one();
+}
+
+void HttpClient::workerMain() {
+    CURL* easy = curl_easy_init();
+    CURLM* multi = curl_multi_init();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_multi = multi;
+    }
+    Transfer transfer{easy, multi, &m_abort};
+    for (;;) {
+        Job job;
+        double connectSeconds = 0;
+        double totalSeconds = 0;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_stopping) break;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            connectSeconds = m_connectTimeout;
+            totalSeconds = m_totalTimeout;
+        }
+        std::optional<HttpResponse> response;
+        if (easy == nullptr || multi == nullptr) {
+            response = HttpResponse{job.tag, false, 0, {}, "HTTP client could not start"};
+        } else {
+            response = perform(transfer, job.url, job.type, job.body, job.tag, connectSeconds,
+                               totalSeconds);
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stopping || !response) break;
+        m_replies.push_back(std::move(*response));
+        m_repliesReady.store(m_replies.size());
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_multi = nullptr;
+    }
+    if (multi != nullptr) curl_multi_cleanup(multi);
+    if (easy != nullptr) curl_easy_cleanup(easy);
+}
+
+void HttpClient::dispatchPending() {
+    HttpClient& client = getInstance();
+    if (client.m_repliesReady.load() == 0 || client.m_dispatching) return;
+    client.deliverQueued();
+}
+
+void HttpClient::deliverQueued() {
+    std::deque<HttpResponse> ready;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ready.swap(m_replies);
+        m_repliesReady.store(0);
+    }
+    // A callback that calls dispatchPending() again must not overtake the replies still
+    // in `ready`: the flag keeps delivery in the order sent.
+    m_dispatching = true;
+    for (HttpResponse& response : ready) {
+        if (m_callbacks.empty()) break;
+        std::function<void(const HttpResponse&)> callback = std::move(m_callbacks.front());
+        m_callbacks.pop_front();
+        if (!callback) continue;
+        try {
+            callback(response);
+        } catch (const std::exception& error) {
+            log("HttpClient: reply callback for tag \"%s\" threw: %s", response.tag.c_str(),
+                error.what());
+        }
+    }
+    m_dispatching = false;
+}
+
+std::size_t HttpClient::inFlight() const {
+    return m_callbacks.size();
+}
+
+void HttpClient::shutdown() {
+    std::thread worker;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+        m_abort = true;
+        if (m_multi != nullptr) curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+        worker.swap(m_worker);
+    }
+    m_wake.notify_all();
+    if (worker.joinable()) worker.join();
+    // Destroyed outside the lock: a callback's captures may run code of their own.
+    std::deque<std::function<void(const HttpResponse&)>> dropped;
+    dropped.swap(m_callbacks);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_jobs.clear();
+    m_replies.clear();
+    m_repliesReady.store(0);
+    m_stopping = false;
+    m_abort = false;
+}
+
+}  // namespace engine
