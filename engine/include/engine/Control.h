@@ -21,6 +21,7 @@ namespace engine {
 
 class Control : public Node, public TouchDelegate {
 public:
+    Control();
     enum class State { Normal, Highlighted, Disabled };
 
     // Event bits; handlers are registered for a mask of them.
@@ -91,7 +92,6 @@ public:
     void onExit() override;
 
 protected:
-    Control();
     // Called when the state changes (enabled, highlighted) so subclasses can update
     // their looks.
     virtual void needsLayout() {}

@@ -31,6 +31,7 @@ class Scale9Sprite;
 
 class ControlButton : public Control {
 public:
+    ControlButton();
     // An empty button (no background, no title).
     static ControlButton* create();
     static ControlButton* create(Scale9Sprite* background);
@@ -77,7 +78,6 @@ public:
     void setEnabled(bool enabled) override;
 
 protected:
-    ControlButton();
     void needsLayout() override;
     // The size the button takes from preferred size, title and background.
     Size computeSize() const;

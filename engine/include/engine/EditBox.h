@@ -39,6 +39,7 @@ public:
 
 class EditBox : public ControlButton {
 public:
+    EditBox();
     // What may be typed. SingleLine (the default) and Any take any text (Any keeps line
     // breaks); Numeric and PhoneNumber digits only (PhoneNumber also + - space); Decimal
     // digits and one '.'; EmailAddress and Url any text without spaces or line breaks.
@@ -121,7 +122,6 @@ public:
     void visit(Renderer& renderer, const AffineTransform& parentToWorld) override;
 
 protected:
-    EditBox();
     void needsLayout() override;
 
 private:

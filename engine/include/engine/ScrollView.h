@@ -40,6 +40,7 @@ public:
 
 class ScrollView : public Node, public TouchDelegate {
 public:
+    ScrollView();
     enum class Direction { None, Horizontal, Vertical, Both };
 
     static constexpr int kTouchPriority = 0;
@@ -66,7 +67,8 @@ public:
 
     // ---- offset -------------------------------------------------------------------
     // Moves the container to `offset`. Animated: an ease-out over kAnimationDuration,
-    // notifying the delegate every frame. Not clamped to the limits.
+    // notifying the delegate every frame. Clamped to the limits only when the view is
+    // not bounceable.
     void setContentOffset(const Vec2& offset, bool animated = false);
     // The same, animated over `seconds`.
     void setContentOffsetInDuration(const Vec2& offset, float seconds);
@@ -108,7 +110,6 @@ public:
     void visit(Renderer& renderer, const AffineTransform& parentToWorld) override;
 
 protected:
-    ScrollView();
     // Runs after every offset change, before the delegate is told (TableView lays out
     // its visible cells here).
     virtual void onContentOffsetChanged() {}

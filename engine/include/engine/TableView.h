@@ -28,6 +28,7 @@ class TableView;
 // placed with their bottom-left corner at the cell's origin (anchor (0, 0)).
 class TableViewCell : public Node {
 public:
+    TableViewCell() = default;
     static constexpr unsigned kInvalidIndex = 0xffffffffu;
 
     static TableViewCell* create();
@@ -36,9 +37,6 @@ public:
     void setIdx(unsigned idx) { m_idx = idx; }
     // Forgets the index (the cell went back to the reuse queue).
     void reset() { m_idx = kInvalidIndex; }
-
-protected:
-    TableViewCell() = default;
 
 private:
     unsigned m_idx = kInvalidIndex;
@@ -82,6 +80,7 @@ public:
 
 class TableView : public ScrollView {
 public:
+    TableView() = default;
     enum class VerticalFillOrder { TopDown, BottomUp };
 
     // A vertical table of `viewSize` (design units). The data source is asked at once
@@ -121,7 +120,6 @@ public:
     void onTouchCancelled(Touch* touch) override;
 
 protected:
-    TableView() = default;
     void onContentOffsetChanged() override;
 
 private:
