@@ -5,6 +5,7 @@
 
 #include "MyLog.h"
 #include "MyTools.h"
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
@@ -99,6 +100,25 @@ void GameGlobal::setPropsById(const PropsInfo& info, const std::string& id) {
         }
     }
     MyLog("in GameGlobal::setPropsById end");
+}
+
+namespace {
+
+// x of a lane's point: the centre line plus `spread` design units per lane from lane 2.
+float laneX(int lane, float spread) {
+    float centre = engine::Director::getInstance().getWinSize().width * 0.5f;
+    if (lane < 0 || lane > 4) return centre;
+    return centre + static_cast<float>(lane - 2) * spread;
+}
+
+}  // namespace
+
+engine::Vec2 GameGlobal::getStartPosByRoadNum(int lane) const {
+    return {laneX(lane, 40), 643};
+}
+
+engine::Vec2 GameGlobal::getEndPosByRoadNum(int lane) const {
+    return {laneX(lane, 110), 0};
 }
 
 std::string GameGlobal::starKey(int level) {

@@ -1,0 +1,72 @@
+#include "GameApplication.h"
+
+#include <cmath>
+
+#include "MyLog.h"
+#include "StartScreen.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/UserDefault.h"
+
+GameApplication::GameApplication(float frameWidth, float frameHeight)
+    : m_frameSize(frameWidth, frameHeight) {}
+
+GameApplication::~GameApplication() = default;
+
+engine::Size GameApplication::designResolutionFor(const engine::Size& frame) {
+    if (!(frame.width > 0 && frame.height > 0) || !std::isfinite(frame.width) ||
+        !std::isfinite(frame.height))
+        return {};
+    float sx = frame.width / kDesignWidth;
+    float sy = frame.height / kDesignHeight;
+    if (sx < sy) return {kDesignWidth, frame.height / sx};
+    return {frame.width / sy, kDesignHeight};
+}
+
+void GameApplication::applyFirstRunSettings() {
+    auto& settings = engine::UserDefault::getInstance();
+    if (settings.getBoolForKey("IsFirstSoundsSet")) return;
+    settings.setBoolForKey("IsFirstSoundsSet", true);
+    settings.setBoolForKey("IsTurnOnMusic", true);
+    settings.setBoolForKey("IsTurnOnEffect", true);
+    settings.setBoolForKey("IsTurnOnShock", false);
+}
+
+bool GameApplication::applicationDidFinishLaunching() {
+    MyLog("in GameApplication::applicationDidFinishLaunching");
+    engine::Size design = designResolutionFor(m_frameSize);
+    if (design.width <= 0) {
+        engine::log("GameApplication: frame size %gx%g is not a usable screen", m_frameSize.width,
+                    m_frameSize.height);
+        return false;
+    }
+    engine::Director& director = engine::Director::getInstance();
+    director.setFrameSize(m_frameSize.width, m_frameSize.height);
+    director.setDesignResolutionSize(design.width, design.height);
+    director.setAnimationInterval(1.0 / 60);
+
+    applyFirstRunSettings();
+
+    engine::Scene* first = StartScreen::scene();
+    if (!first) {
+        engine::log("GameApplication: the first screen could not be built");
+        return false;
+    }
+    director.runWithScene(first);
+    MyLog("in GameApplication::applicationDidFinishLaunching end");
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() {
+    MyLog("in GameApplication::applicationDidEnterBackground");
+    engine::Director::getInstance().pause();
+    engine::AudioEngine::getInstance().pauseBackgroundMusic();
+}
+
+void GameApplication::applicationWillEnterForeground() {
+    MyLog("in GameApplication::applicationWillEnterForeground");
+    engine::Director::getInstance().resume();
+    engine::AudioEngine::getInstance().resumeBackgroundMusic();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The program's application object. The front end makes one per process with the frame
+// size (pixels of the screen or window), calls applicationDidFinishLaunching() once
+// before the first frame, and the background/foreground hooks when the app is hidden and
+// shown again. It has no state of its own: it configures the Director and the settings
+// store and starts the first scene.
+
+#include "engine/Types.h"
+
+class GameApplication {
+public:
+    // Frame size in pixels.
+    GameApplication(float frameWidth, float frameHeight);
+    ~GameApplication();
+    GameApplication(const GameApplication&) = delete;
+    GameApplication& operator=(const GameApplication&) = delete;
+
+    // Fits the design resolution, sets the 1/60 s frame interval, writes the first-run
+    // sound settings and runs the first scene. False (logged) when the frame size is not
+    // a usable screen.
+    bool applicationDidFinishLaunching();
+    // Pauses the Director (timers, actions, drawing) and the background music.
+    void applicationDidEnterBackground();
+    // Resumes both.
+    void applicationWillEnterForeground();
+
+    // The design resolution for a frame: the frame's aspect ratio, containing 480 x 900,
+    // either 480 wide or 900 high (design units). Zero when the frame has no area.
+    static engine::Size designResolutionFor(const engine::Size& frame);
+    // Writes the first-run defaults unless "IsFirstSoundsSet" is already true.
+    static void applyFirstRunSettings();
+
+    static constexpr float kDesignWidth = 480;
+    static constexpr float kDesignHeight = 900;
+
+private:
+    engine::Size m_frameSize;
+};

@@ -1,0 +1,17 @@
+#include "MakeBlack.h"
+
+#include "MyLog.h"
+#include "engine/Director.h"
+
+MakeBlack* MakeBlack::create() {
+    return engine::createAutoreleased<MakeBlack>();
+}
+
+bool MakeBlack::init() {
+    MyLog("in MakeBlack::init");
+    engine::Size win = engine::Director::getInstance().getWinSize();
+    if (!LayerColor::init(engine::Color4B{0, 0, 0, kOpacity}, win.width, win.height)) return false;
+    setTouchEnabled(false);
+    MyLog("in MakeBlack::init end");
+    return true;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The game's one modal dialog: a picture with a scrollable text and one or two buttons,
+// popping up (scale 0 -> 1 in 0.3 s) over the running scene on a MakeBlack dimming layer.
+// While shown it claims every touch at priority -129, swallowing it, and hands it on by
+// hand to its own buttons and text view. A click hides the box, records the button's tag
+// in m_result (0 single, 1 confirm, 2 cancel), calls the callback with the box and
+// removes the box. At most one box stands in the running scene (tag 10000).
+//
+// Made by create(); it adds itself to the running scene at z-order 1000 unless the caller
+// adds it. Owned by its parent; its touches arrive in the Director's input step.
+
+#include <string>
+
+#include "MsgBoxObj.h"
+#include "engine/Layer.h"
+#include "engine/Ref.h"
+
+namespace engine {
+class CallFuncN;
+class ControlButton;
+class ScrollView;
+}  // namespace engine
+class MakeBlack;
+
+class MsgBox : public engine::Layer {
+public:
+    static constexpr int kTag = 10000;
+    static constexpr int kZOrder = 1000;
+    static constexpr int kTouchPriority = -129;
+    static constexpr float kPopUpSeconds = 0.3f;
+    // Tags of the buttons, reported in m_result.
+    static constexpr int kOneBtnTag = 0;
+    static constexpr int kSureBtnTag = 1;
+    static constexpr int kCancelBtnTag = 2;
+
+    // Null, showing nothing, when the running scene already holds a box (tag 10000), or
+    // when the box must add itself and no scene runs.
+    static MsgBox* create(const MsgBoxObj& obj, bool addedByCaller);
+    bool init(bool addedByCaller);
+    ~MsgBox() override;
+
+    // The close callback, called with the box as its node; retained while the box lives.
+    void setCallbackFun(engine::CallFuncN* callback);
+    // Touch-up-inside of the three buttons.
+    void onBtnClick(engine::Node* button);
+
+    bool onTouchBegan(engine::Touch* touch) override;
+    void onTouchMoved(engine::Touch* touch) override;
+    void onTouchEnded(engine::Touch* touch) override;
+    void onTouchCancelled(engine::Touch* touch) override;
+    void onExit() override;
+
+    // The tag of the button that closed the box; -1 until then.
+    int m_result = -1;
+
+    engine::ControlButton* getOneBtn() const { return m_oneBtn; }
+    engine::ControlButton* getSureBtn() const { return m_sureBtn; }
+    engine::ControlButton* getCancelBtn() const { return m_cancelBtn; }
+    engine::ScrollView* getTextView() const { return m_textView; }
+    MakeBlack* getMakeBlack() const { return m_makeBlack.get(); }
+
+private:
+    void setMsg(const std::string& msg);
+    void setBtn(int btnNum);
+    engine::ControlButton* makeButton(const std::string& normalPath, const std::string& pressPath,
+                                      const engine::Vec2& position, int tag);
+    // The parts in the order touches are offered to them.
+    engine::TouchDelegate* part(int index) const;
+
+    MsgBoxObj m_obj;
+    engine::RefPtr<MakeBlack> m_makeBlack;
+    bool m_claimed[4] = {false, false, false, false};  // single, confirm, cancel, text view
+    engine::ControlButton* m_oneBtn = nullptr;
+    engine::ControlButton* m_sureBtn = nullptr;
+    engine::ControlButton* m_cancelBtn = nullptr;
+    engine::ScrollView* m_textView = nullptr;
+    engine::RefPtr<engine::CallFuncN> m_callback;
+};
