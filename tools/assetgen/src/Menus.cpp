@@ -2,6 +2,7 @@
 // start-button glow animations.
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "Figures.h"
@@ -18,15 +19,23 @@ std::string num(int n) {
 constexpr int kChapterW = 220, kChapterH = 170;  // chapter 2 <= 340, chapter 4 <= 400 wide
 constexpr int kBandW = 600, kBandH = 640;        // tiles seamlessly, wider than any window
 
+// Locked look: the picture in greys, a little darker (premultiplied pixels stay valid
+// because every channel is scaled by the same grey factor of the alpha-weighted colour).
 void greyOut(Picture& pic) {
-    cairo_t* cr = pic.cr();
-    cairo_set_operator(cr, CAIRO_OPERATOR_HSL_SATURATION);
-    cairo_set_source_rgba(cr, 0.5, 0.5, 0.5, 1);
-    cairo_mask_surface(cr, pic.surface(), 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
-    setColor(cr, hex(0x202838, 0.35));
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_surface_flush(pic.surface());
+    uint8_t* data = cairo_image_surface_get_data(pic.surface());
+    const int stride = cairo_image_surface_get_stride(pic.surface());
+    for (int y = 0; y < pic.height(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+        for (int x = 0; x < pic.width(); ++x) {
+            uint32_t p = row[x];
+            uint32_t a = p >> 24, r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+            uint32_t grey = (r * 77 + g * 150 + b * 29) >> 8;
+            grey = grey * 85 / 100;
+            row[x] = (a << 24) | (grey << 16) | (grey << 8) | grey;
+        }
+    }
+    cairo_surface_mark_dirty(pic.surface());
 }
 
 void padlock(cairo_t* cr, double cx, double cy, double s) {
@@ -314,7 +323,7 @@ Picture introFrame(int frame) {
     cairo_t* cr = pic.cr();
     double t = (frame - 1) / 16.0;
     for (int k = 0; k < 3; ++k) {
-        double hitT = 0.35 + k * 0.15;
+        double hitT = (340 + 30.0 * k) / 600;  // when the dog reaches this pig
         double px = 150 + k * 120, py = 260 - k * 30;
         PigPose pose;
         pose.phase = frame * 1.3 + k;

@@ -249,11 +249,11 @@ Picture roadFrame(int frame) {
     // Lane dividers: dashes in perspective.
     for (int e = 1; e <= 4; ++e)
         for (double z = 1 - period + shift; z < kZTop; z += period) {
-            double z0 = std::max(1.0, z), z1 = z + period * 0.5;
+            double z0 = std::max(1.0, z), z1 = z + period * 0.4;
             if (z1 <= 1) continue;
             double y0 = depthToY(z0), y1 = std::min(kLaneTopY, depthToY(z1));
             if (y1 <= y0) continue;
-            double w0 = 7 / z0, w1 = 7 / z1;
+            double w0 = 5 / z0, w1 = 5 / z1;
             cairo_move_to(cr, edge(e, y0) - w0, roadRow(y0));
             cairo_line_to(cr, edge(e, y1) - w1, roadRow(y1));
             cairo_line_to(cr, edge(e, y1) + w1, roadRow(y1));
@@ -265,7 +265,7 @@ Picture roadFrame(int frame) {
     // Haze where the road meets the horizon.
     cairo_rectangle(cr, 0, 0, kFullW, roadRow(600));
     cairo_pattern_t* haze =
-        linear(0, roadRow(topY), 0, roadRow(600), {hex(0xffffff, 0.55), hex(0xffffff, 0)});
+        linear(0, roadRow(topY), 0, roadRow(600), {hex(0xffffff, 0.35), hex(0xffffff, 0)});
     cairo_set_source(cr, haze);
     cairo_pattern_destroy(haze);
     cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);

@@ -21,6 +21,7 @@
 #include <sstream>
 #include <thread>
 
+#include "Mockup.h"
 #include "Registry.h"
 
 namespace fs = std::filesystem;
@@ -219,6 +220,17 @@ int main(int argc, char** argv) {
         for (auto& [path, o] : produced)
             if (o->thumb && path.rfind(opt.contactFilter, 0) == 0) pictures.push_back(o);
         writeContactSheet(opt.contactSheet, pictures);
+        // One run mock-up per chapter next to the sheet: the art seen in place.
+        for (int c = 1; c <= 5; ++c) {
+            fs::path mock = opt.contactSheet;
+            mock.replace_filename(mock.stem().string() + "-run" + std::to_string(c) + ".png");
+            try {
+                writeRunMockup(opt.out, c, mock);
+            } catch (const std::exception& e) {
+                std::cerr << "assetgen: mock-up " << c << ": " << e.what() << "\n";
+                ++failures;
+            }
+        }
     }
 
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
