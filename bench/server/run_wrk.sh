@@ -127,9 +127,21 @@ board="/pig/userscoretop.json?pages=1&pagesize=30"
 rows=$(curl -sf "$base$board" | grep -o '"username"' | wc -l)
 [ "$rows" -eq 30 ] || { echo "run_wrk: leaderboard answered $rows rows, not 30" >&2; exit 1; }
 
+# Each target gets a short warm-up first. The ceiling is measured before and after the
+# server's loads and the higher run is kept, so that a busy moment of the machine cannot
+# flatter the server's share of it.
+warm() { taskset -c "$wrk_cpus" wrk -t"$wrk_threads" -c"$connections" -d2s ${2:+-s "$2"} "$1" >/dev/null; }
+warm "http://127.0.0.1:$ceiling_port$board"
 read -r c_rps c_p99 c_err < <(load "http://127.0.0.1:$ceiling_port$board")
+warm "$base$board"
 read -r b_rps b_p99 b_err < <(load "$base$board")
+warm "$base/pig/score.json" "$lua"
 read -r s_rps s_p99 s_err < <(load "$base/pig/score.json" "$lua")
+read -r c2_rps c2_p99 c2_err < <(load "http://127.0.0.1:$ceiling_port$board")
+echo "ceiling runs: $c_rps req/s (p99 $c_p99), then $c2_rps req/s (p99 $c2_p99)"
+if awk -v a="$c2_rps" -v b="$c_rps" 'BEGIN {exit !(a > b)}'; then
+  c_rps=$c2_rps c_p99=$c2_p99 c_err=$c2_err
+fi
 
 echo "machine: $(nproc) cores; server pinned to CPUs $server_cpus ($server_threads worker threads);"
 echo "wrk pinned to CPUs $wrk_cpus ($wrk_threads threads), $connections connections, $duration each;"
