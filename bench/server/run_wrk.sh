@@ -30,12 +30,13 @@ work=$(mktemp -d)
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# Starts a program that prints "...listening on 127.0.0.1:PORT" and echoes the port.
+# Starts a program that prints "...listening on 127.0.0.1:PORT"; sets $port. (Not run in a
+# command substitution: the pid must reach this shell's list for the clean-up.)
 start() {
   local log=$1
   shift
@@ -43,7 +44,7 @@ start() {
   pids+=($!)
   for _ in $(seq 100); do
     if grep -q 'listening on' "$log" 2>/dev/null; then
-      sed -n 's/.*listening on [0-9.]*:\([0-9]*\).*/\1/p' "$log" | head -1
+      port=$(sed -n 's/.*listening on [0-9.]*:\([0-9]*\).*/\1/p' "$log" | head -1)
       return
     fi
     sleep 0.05
@@ -69,12 +70,13 @@ load() {
   echo "$rps $p99 $((errors + ${bad:-0}))"
 }
 
-ceiling_port=$(start "$work/ceiling.log" "$build/bin/bench_server_ceiling" \
-  --threads "$server_threads")
-server_port=$(start "$work/server.log" "$build/bin/hoofcharge-server" \
+start "$work/ceiling.log" "$build/bin/bench_server_ceiling" --threads "$server_threads"
+ceiling_port=$port
+start "$work/server.log" "$build/bin/hoofcharge-server" \
   --listen 127.0.0.1:0 --db "$work/bench.db" --data-dir "$root/tests/data/server" \
   --threads "$server_threads" --synchronous "$synchronous" --pwhash-ops min --pwhash-mem min \
-  --signing-key "$signing_key")
+  --signing-key "$signing_key"
+server_port=$port
 base="http://127.0.0.1:$server_port"
 
 # 200 players with scores for the leaderboard; one logged-in player per wrk thread for the
