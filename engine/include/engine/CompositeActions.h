@@ -34,6 +34,7 @@ public:
 
 private:
     std::vector<FiniteTimeAction*> m_actions;  // retained
+    std::vector<double> m_starts;              // start time of each part, seconds
     std::size_t m_current = 0;                 // first part not yet finished
     bool m_currentStarted = false;
 };

@@ -150,6 +150,7 @@ public:
 class DelayTime : public ActionInterval {
 public:
     static DelayTime* create(float seconds);
+    bool init(float seconds) { return initWithDuration(seconds); }
     void update(float t) override { (void)t; }
 };
 

@@ -9,6 +9,7 @@
 // the start of a frame. The dispatcher does not own its delegates.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/Touch.h"
@@ -44,19 +45,20 @@ private:
         TouchDelegate* delegate = nullptr;
         int priority = 0;
         bool swallows = false;
-        std::uint64_t order = 0;  // registration order; later registered = larger
-        bool removed = false;
+        std::uint64_t order = 0;   // registration order; later registered = larger
+        bool removed = false;      // unregistered; dropped when the dispatch is over
         std::vector<int> claimed;  // ids of touches this handler claimed
     };
     friend class TouchDelegate;
 
+    // The delegate is being destroyed: never call it again.
     void forget(TouchDelegate* delegate);
     void applyPending();
     void sortHandlers();
-    Handler* findActive(const TouchDelegate* delegate);
+    Handler* findActive(const TouchDelegate* delegate) const;
 
-    std::vector<Handler*> m_handlers;  // sorted; owned (deleted in applyPending / dtor)
-    std::vector<Handler*> m_pendingAdd;
+    std::vector<std::unique_ptr<Handler>> m_handlers;  // in serving order
+    std::vector<std::unique_ptr<Handler>> m_pendingAdd;
     std::uint64_t m_nextOrder = 0;
     int m_dispatchDepth = 0;
 };

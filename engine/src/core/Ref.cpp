@@ -27,7 +27,9 @@ AutoreleasePool& AutoreleasePool::getInstance() {
     return pool;
 }
 
-void AutoreleasePool::addObject(Ref* object) { m_objects.push_back(object); }
+void AutoreleasePool::addObject(Ref* object) {
+    m_objects.push_back(object);
+}
 
 void AutoreleasePool::clear() {
     assert(!m_clearing && "AutoreleasePool::clear is not re-entrant");
@@ -36,7 +38,8 @@ void AutoreleasePool::clear() {
     // the next clear.
     std::vector<Ref*> objects;
     objects.swap(m_objects);
-    for (Ref* object : objects) object->release();
+    for (Ref* object : objects)
+        object->release();
     m_clearing = false;
 }
 
