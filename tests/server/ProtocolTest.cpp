@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 #include "FormCodec.h"
 #include "ServerFixture.h"
@@ -157,8 +158,8 @@ TEST(ServerSettingsTest, FileThenFlagsAndClearErrors) {
     std::filesystem::remove(path);
 }
 
-// The built executable, configured by a file and a flag, talks to a real client and stops
-// cleanly on SIGTERM.
+// The built executable, configured by a file and a flag, talks to a real client, logs one
+// line per refused request (without the password sent) and stops cleanly on SIGTERM.
 TEST(ServerExecutableTest, StartsFromConfigFileAndFlags) {
     const char* bin = std::getenv("HOOF_BIN_DIR");
     const char* data = std::getenv("HOOF_TEST_DATA");
@@ -176,10 +177,12 @@ TEST(ServerExecutableTest, StartsFromConfigFileAndFlags) {
     ASSERT_EQ(pipe(out), 0);
     const std::string exe = std::string(bin) + "/hoofcharge-server";
     const std::string db = (dir / "exe.db").string();
+    const std::string log = (dir / "stderr.txt").string();
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         dup2(out[1], STDOUT_FILENO);
+        if (FILE* err = std::fopen(log.c_str(), "w")) dup2(fileno(err), STDERR_FILENO);
         close(out[0]);
         execl(exe.c_str(), exe.c_str(), "--config", config.c_str(), "--db", db.c_str(),
               "--daily-gift", "9", static_cast<char*>(nullptr));
@@ -198,12 +201,24 @@ TEST(ServerExecutableTest, StartsFromConfigFileAndFlags) {
               "1");
     EXPECT_EQ(c.post(base + "/pig/login.json", "acc=13600000003&psw=secret1").result("givegold"),
               "9");
+    EXPECT_EQ(c.post(base + "/pig/login.json", "acc=13600000003&psw=Hunter2Secret").code(), "0");
+    EXPECT_EQ(c.post(base + "/pig/login.json", "acc=1&psw=" + std::string(9000, 'x')).status, 413);
+    EXPECT_EQ(c.get(base + "/nothing").status, 404);
 
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     std::fclose(lines);
+    std::ifstream in(log);
+    const std::string logged((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(logged.find("200 POST /pig/login.json from 127.0.0.1: login: refused"),
+              std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("413 POST /pig/login.json from 127.0.0.1"), std::string::npos);
+    EXPECT_NE(logged.find("404 GET /nothing from 127.0.0.1: unknown path"), std::string::npos);
+    EXPECT_EQ(logged.find("Hunter2Secret"), std::string::npos);
+    EXPECT_EQ(logged.find("Hc8pG2bQ"), std::string::npos);
     std::filesystem::remove_all(dir);
 }
 
