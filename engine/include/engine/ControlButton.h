@@ -92,6 +92,7 @@ private:
     }
 
     std::array<Scale9Sprite*, 3> m_backgrounds{};
+    std::array<Size, 3> m_backgroundSizes{};  // each background's own size when set
     std::array<std::string, 3> m_titles{};
     std::array<bool, 3> m_titleSet{};
     std::array<Color3B, 3> m_titleColors{};
