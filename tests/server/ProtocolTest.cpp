@@ -161,9 +161,8 @@ TEST(ServerSettingsTest, FileThenFlagsAndClearErrors) {
 // The built executable, configured by a file and a flag, talks to a real client, logs one
 // line per refused request (without the password sent) and stops cleanly on SIGTERM.
 TEST(ServerExecutableTest, StartsFromConfigFileAndFlags) {
-    const char* bin = std::getenv("HOOF_BIN_DIR");
-    const char* data = std::getenv("HOOF_TEST_DATA");
-    ASSERT_TRUE(bin && data);
+    const std::string bin = binDir();
+    const std::string data = testDataDir();
     const auto dir =
         std::filesystem::temp_directory_path() / ("hoofserver-exe-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -175,7 +174,7 @@ TEST(ServerExecutableTest, StartsFromConfigFileAndFlags) {
     }
     int out[2];
     ASSERT_EQ(pipe(out), 0);
-    const std::string exe = std::string(bin) + "/hoofcharge-server";
+    const std::string exe = bin + "/hoofcharge-server";
     const std::string db = (dir / "exe.db").string();
     const std::string log = (dir / "stderr.txt").string();
     const pid_t pid = fork();

@@ -138,16 +138,24 @@ std::string md5Hex(const std::string& text) {
     return MD5::hexDigest(text);
 }
 
+std::string testDataDir() {
+    const char* value = std::getenv("HOOF_TEST_DATA");
+    return value && *value ? value : HOOF_SERVER_TEST_DATA;
+}
+
+std::string binDir() {
+    const char* value = std::getenv("HOOF_BIN_DIR");
+    return value && *value ? value : HOOF_SERVER_BIN_DIR;
+}
+
 void ServerTest::SetUp() {
     std::random_device random;
     m_dir = std::filesystem::temp_directory_path() /
             ("hoofserver-test-" + std::to_string(random()) + std::to_string(random()));
     std::filesystem::create_directories(m_dir);
-    const char* data = std::getenv("HOOF_TEST_DATA");
-    ASSERT_NE(data, nullptr) << "HOOF_TEST_DATA is not set";
     m_settings.listen = "127.0.0.1:0";
     m_settings.db = (m_dir / "server.db").string();
-    m_settings.dataDir = std::string(data) + "/server";
+    m_settings.dataDir = testDataDir() + "/server";
     m_settings.pwhashOps = crypto_pwhash_OPSLIMIT_MIN;
     m_settings.pwhashMem = crypto_pwhash_MEMLIMIT_MIN;
     m_settings.threads = 2;

@@ -57,6 +57,9 @@ private:
 // Percent-encodes a value the way the game does (RFC 3986 unreserved characters stay).
 std::string enc(const std::string& value);
 std::string md5Hex(const std::string& text);
+// HOOF_TEST_DATA and HOOF_BIN_DIR, or the build's paths when the variable is not set.
+std::string testDataDir();
+std::string binDir();
 
 class ServerTest : public ::testing::Test {
 protected:
