@@ -29,8 +29,21 @@ struct Transfer {
     std::atomic<bool>* abort;
 };
 
-// Performs one request on the reused easy handle (its cookies and connections survive
-// curl_easy_reset). Returns std::nullopt when aborted by shutdown.
+// Options that stay the same for every request of the handle. The handle is never reset,
+// so its cookie engine (turned on by the empty cookie file name, which reads and writes
+// no file) keeps the session's cookies for all later requests.
+void setUpHandle(CURL* easy, std::atomic<bool>* abort) {
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, abortIfStopping);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, abort);
+}
+
+// Performs one request on the reused easy handle, setting every option that differs
+// between requests. Returns std::nullopt when aborted by shutdown.
 std::optional<HttpResponse> perform(const Transfer& transfer, const std::string& url,
                                     HttpRequest::Type type, const std::string& body,
                                     const std::string& tag, double connectSeconds,
@@ -40,20 +53,11 @@ std::optional<HttpResponse> perform(const Transfer& transfer, const std::string&
     response.tag = tag;
     char errorText[CURL_ERROR_SIZE] = {0};
 
-    curl_easy_reset(easy);
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    // The empty file name turns the cookie engine on without reading or writing any file.
-    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::lround(connectSeconds * 1000.0));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::lround(totalSeconds * 1000.0));
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &response.body);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, abortIfStopping);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer.abort);
 
     curl_slist* headers = nullptr;
     if (type == HttpRequest::Type::Post) {
@@ -64,6 +68,7 @@ std::optional<HttpResponse> perform(const Transfer& transfer, const std::string&
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
     } else {
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
 
@@ -90,6 +95,10 @@ std::optional<HttpResponse> perform(const Transfer& transfer, const std::string&
         curl_multi_poll(transfer.multi, nullptr, 0, 1000, nullptr);
     }
     curl_multi_remove_handle(transfer.multi, easy);
+    // Nothing of this request may be reachable from the handle once it is over.
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
     curl_slist_free_all(headers);
     if (aborted || result == CURLE_ABORTED_BY_CALLBACK) return std::nullopt;
 
@@ -155,6 +164,7 @@ void HttpClient::send(HttpRequest request) {
 void HttpClient::workerMain() {
     CURL* easy = curl_easy_init();
     CURLM* multi = curl_multi_init();
+    if (easy != nullptr) setUpHandle(easy, &m_abort);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_multi = multi;
