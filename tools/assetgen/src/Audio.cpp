@@ -102,9 +102,18 @@ std::vector<uint8_t> mp3Bytes(const Buffer& samples, int rate, int kbps) {
         throw std::runtime_error("LAME encoding failed");
     }
     int tail = lame_encode_flush(lame, out.data() + n, static_cast<int>(out.size()) - n);
-    lame_close(lame);
-    if (tail < 0) throw std::runtime_error("LAME flush failed");
+    if (tail < 0) {
+        lame_close(lame);
+        throw std::runtime_error("LAME flush failed");
+    }
     out.resize(n + tail);
+    // The first frame is reserved for the info tag; filling it in tells decoders the
+    // encoder delay and padding, so they play exactly our samples and loops stay seamless.
+    std::vector<uint8_t> tag(4096);
+    size_t tagBytes = lame_get_lametag_frame(lame, tag.data(), tag.size());
+    lame_close(lame);
+    if (tagBytes == 0 || tagBytes > out.size()) throw std::runtime_error("LAME gave no info tag");
+    std::copy(tag.begin(), tag.begin() + static_cast<long>(tagBytes), out.begin());
     return out;
 }
 

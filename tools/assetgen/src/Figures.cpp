@@ -468,22 +468,30 @@ void drawPig(cairo_t* cr, int chapter, PigRank rank, double cx, double cy, doubl
     pigHat(cr, chapter, rank, pose.phase);
     if (boss) {
         bossCrown(cr, chapter);
-        // Arms and the sceptre: raised while commanding.
+        // Arms raised while commanding; the sceptre stands upright in the right hand.
         double armUp = pose.roar;
         for (int side = -1; side <= 1; side += 2) {
+            const double theta = rad(side * (-20 - armUp * 110));
             cairo_save(cr);
             cairo_translate(cr, side * 30, 6);
-            cairo_rotate(cr, rad(side * (-20 - armUp * (side > 0 ? 110 : 40))));
+            cairo_rotate(cr, theta);
             ellipse(cr, 0, 10, 7, 13);
             fillStroke(cr, col.skin, ink(), 2.2);
-            if (side > 0) {
-                line(cr, 0, 20, 0, -22, ink(), 5);
-                line(cr, 0, 20, 0, -22, hex(0xb0753a), 3);
-                drawSparkle(cr, 0, -26, 8 + armUp * 6, chapterLook(chapter).accent);
-                ellipse(cr, 0, -26, 5, 5);
-                fillStroke(cr, hex(0xffd84a), ink(), 1.5);
-            }
             cairo_restore(cr);
+            if (side > 0) {
+                const double hx = 30 - 20 * std::sin(theta), hy = 6 + 20 * std::cos(theta);
+                cairo_save(cr);
+                cairo_translate(cr, hx, hy);
+                cairo_rotate(cr, rad(12 - armUp * 30));
+                line(cr, 0, 14, 0, -34, ink(), 5);
+                line(cr, 0, 14, 0, -34, hex(0xb0753a), 3);
+                drawSparkle(cr, 0, -38, 8 + armUp * 10, chapterLook(chapter).accent);
+                ellipse(cr, 0, -38, 5, 5);
+                fillStroke(cr, hex(0xffd84a), ink(), 1.5);
+                ellipse(cr, 0, 0, 6, 6);  // the hand over the staff
+                fillStroke(cr, col.skin, ink(), 1.8);
+                cairo_restore(cr);
+            }
         }
     }
     cairo_restore(cr);

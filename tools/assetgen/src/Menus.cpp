@@ -60,6 +60,9 @@ Picture chapterIsland(int chapter, bool locked) {
     Picture pic(kChapterW, kChapterH);
     cairo_t* cr = pic.cr();
     const double cx = kChapterW / 2.0;
+    // The island fills the lower part: the chapter's stars are laid over its rim (h/7).
+    cairo_save(cr);
+    cairo_translate(cr, 0, 20);
     ellipse(cr, cx, 104, 100, 44);
     fillPatternStroke(cr, linear(0, 80, 0, 150, {hex(0xb0805a), hex(0x6a4a30)}), ink(), 2.6);
     ellipse(cr, cx, 88, 100, 40);
@@ -131,14 +134,17 @@ Picture chapterIsland(int chapter, bool locked) {
             break;
     }
     (void)rnd;
-    // Name bar.
-    roundRect(cr, cx - 74, 124, 148, 38, 12);
-    fillPatternStroke(cr, linear(0, 124, 0, 162, {hex(0xe8a860), hex(0xa86a30)}), ink(), 2.4);
-    text(cr, look.name, cx, 143, 22, hex(0xffffff), hex(0x6a3410), 2);
-    text(cr, std::to_string(chapter), 26, 30, 30, hex(0xffe14a), ink(), 3);
+    cairo_restore(cr);
+    // Name bar on top, with the chapter's number in a badge.
+    roundRect(cr, cx - 78, 4, 156, 36, 12);
+    fillPatternStroke(cr, linear(0, 4, 0, 40, {hex(0xe8a860), hex(0xa86a30)}), ink(), 2.4);
+    text(cr, look.name, cx + 12, 22, 21, hex(0xffffff), hex(0x6a3410), 2);
+    ellipse(cr, cx - 60, 22, 15, 15);
+    fillStroke(cr, look.accent, ink(), 2.2);
+    text(cr, std::to_string(chapter), cx - 60, 22, 20, hex(0xffffff), ink(), 2);
     if (locked) {
         greyOut(pic);
-        padlock(cr, cx, 70, 30);
+        padlock(cr, cx, 96, 30);
     }
     return pic;
 }
@@ -221,15 +227,15 @@ Picture levelBand() {
 }
 
 Picture mapBackground() {
-    Picture pic(540, 640);
+    Picture pic(540, 700);
     cairo_t* cr = pic.cr();
-    cairo_pattern_t* g = linear(0, 0, 0, 640, {hex(0x6ec6ff), hex(0xa8e0ff), hex(0x6ec6ff)});
+    cairo_pattern_t* g = linear(0, 0, 0, 700, {hex(0x6ec6ff), hex(0xa8e0ff), hex(0x6ec6ff)});
     cairo_set_source(cr, g);
     cairo_pattern_destroy(g);
     cairo_paint(cr);
     Rand rnd(seedOf("mapbg"));
     for (int k = 0; k < 30; ++k) {
-        double x = rnd.uniform(0, 540), y = rnd.uniform(0, 640);
+        double x = rnd.uniform(0, 540), y = rnd.uniform(0, 700);
         cairo_move_to(cr, x, y);
         cairo_curve_to(cr, x + 8, y - 4, x + 16, y + 4, x + 24, y);
         setColor(cr, hex(0xffffff, 0.5));
@@ -361,9 +367,9 @@ Picture introFlash(int frame) {
 
 Picture buttonGlow(int frame) {
     // Sparkles travel round the start button (the effect sits 10 left and 28 above it).
-    Picture pic(280, 150);
+    Picture pic(280, 170);
     cairo_t* cr = pic.cr();
-    const double x0 = 30, y0 = 50, w = 240, h = 84;  // the button's outline in this picture
+    const double x0 = 30, y0 = 71, w = 240, h = 84;  // the button's outline in this picture
     const double perim = 2 * (w + h);
     for (int k = 0; k < 3; ++k) {
         double d = std::fmod((frame - 1) / 22.0 * perim + k * perim / 3, perim);

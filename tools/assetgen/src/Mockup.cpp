@@ -8,7 +8,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 
 namespace assetgen {
@@ -75,6 +77,37 @@ void place(cairo_t* cr, const std::filesystem::path& root, const std::string& na
     cairo_restore(cr);
 }
 
+// Draws a sheet frame: its rectangle is read from the plist text.
+void placeFrame(cairo_t* cr, const std::filesystem::path& root, const std::string& plist,
+                const std::string& frame, double x, double y) {
+    std::ifstream in(root / plist);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    size_t at = text.find("<key>" + frame + "</key>");
+    if (at == std::string::npos) throw std::runtime_error("no frame " + frame + " in " + plist);
+    int fx, fy, fw, fh;
+    size_t open = text.find("<string>", at);
+    if (std::sscanf(text.c_str() + open, "<string>{{%d,%d},{%d,%d}}", &fx, &fy, &fw, &fh) != 4)
+        throw std::runtime_error("bad frame " + frame);
+    Surface sheet = load(root, plist.substr(0, plist.size() - 6) + ".png");
+    cairo_save(cr);
+    cairo_translate(cr, x - fw / 2.0, kH - y - fh / 2.0);
+    cairo_rectangle(cr, 0, 0, fw, fh);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, sheet.get(), -fx, -fy);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+void save(const Picture& pic, const std::filesystem::path& file) {
+    std::vector<uint8_t> bytes = pic.png();
+    FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+}
+
 double laneX(int lane, double y) {
     return kW / 2 + (lane - 2) * (110 - 70 * y / 643);
 }
@@ -107,11 +140,107 @@ void writeRunMockup(const std::filesystem::path& assets, int chapter,
     place(cr, assets, "GameInterface/GoldPic.png", kW / 16, kH * 10 / 11);
     place(cr, assets, "GameInterface/ImpactBuffer.png", kW - 60, 300);
     place(cr, assets, "GameInterface/ImpactBtn.png", kW - 60, 300);
-    std::vector<uint8_t> bytes = pic.png();
-    FILE* out = std::fopen(file.c_str(), "wb");
-    if (!out) throw std::runtime_error("cannot write " + file.string());
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
+    save(pic, file);
+}
+
+void writeMenuMockups(const std::filesystem::path& a, const std::filesystem::path& stem) {
+    {  // Title page after the intro.
+        Picture pic(static_cast<int>(kW), static_cast<int>(kH));
+        cairo_t* cr = pic.cr();
+        place(cr, a, "UiBg1.jpg", kW / 2, kH / 2);
+        place(cr, a, "FirstPage/Title.png", kW / 2, kH * 7 / 8);
+        place(cr, a, "FirstPage/StartGameBtnBg1.png", 240, 225);
+        place(cr, a, "FirstPage/BtnEffect/5.png", 230, 253);
+        place(cr, a, "FirstPage/SwitchAcc1.png", 240, 112.5);
+        save(pic, stem.string() + "-title.png");
+    }
+    {  // Chapter map on the strip, scrolled to its start.
+        Picture pic(static_cast<int>(kW), static_cast<int>(kH));
+        cairo_t* cr = pic.cr();
+        place(cr, a, "UiBg2.png", kW / 2, kH / 2);
+        place(cr, a, "ChooseLayer/MoveLayerBg.png", 240.72, 472.05);
+        const double spots[5][2] = {{195, 200}, {170, 440}, {480, 530}, {820, 515}, {650, 270}};
+        for (int c = 1; c <= 5; ++c) {
+            double x = spots[c - 1][0] + 0.72, y = spots[c - 1][1] + 472.05 - 350;
+            place(cr, a,
+                  "ChooseLayer/BigPoints" + std::to_string(c) + (c <= 2 ? "_1.png" : "_2.png"), x,
+                  y);
+            for (int k = 0; k < 3; ++k) {
+                double sx = x + (k - 1) * 40, sy = y - 85 + 170 / 7.0 + (k == 1 ? 0 : 20);
+                place(cr, a, "ChooseLayer/Star2.png", sx, sy);
+                if (c == 1 && k < 2) place(cr, a, "ChooseLayer/Star1.png", sx, sy);
+            }
+        }
+        place(cr, a, "ChooseLayer/BgUp.png", kW / 2, kH, 0.5, 1);
+        place(cr, a, "ChooseLayer/BgDown.png", kW / 2, 0, 0.5, 0);
+        for (double bx : {124.8, 364.8})
+            place(cr, a, "ChooseLayer/LabelBg.png", bx, 847.06);
+        placeFrame(cr, a, "ChooseLayer/ChooseLayerRes.plist", "CupPic.png", 124.8 - 85 - 20,
+                   847.06);
+        place(cr, a, "ChooseLayer/RankBtnBg1.png", 124.8 + 85, 847.06);
+        place(cr, a, "ChooseLayer/GoldPic.png", 364.8 - 85 - 20, 847.06);
+        placeFrame(cr, a, "ChooseLayer/ChooseLayerRes.plist", "TurnLight.png", 364.8 + 85, 847.06);
+        place(cr, a, "ChooseLayer/GoldBtnBg1.png", 364.8 + 85, 847.06);
+        placeFrame(cr, a, "ChooseLayer/ChooseLayerRes.plist", "SetBtnBg1.png", 80, 60);
+        placeFrame(cr, a, "ChooseLayer/ChooseLayerRes.plist", "PropsHouseBtn1.png", 208, 60);
+        place(cr, a, "ChooseLayer/StartGameBtn1.png", 384, 60);
+        save(pic, stem.string() + "-map.png");
+    }
+    {  // Level picker of chapter 1 (band centred on the window), levels 1-3 open, 3 selected.
+        Picture pic(static_cast<int>(kW), static_cast<int>(kH));
+        cairo_t* cr = pic.cr();
+        place(cr, a, "UiBg2.png", kW / 2, kH / 2);
+        place(cr, a, "ChooseLayer/SmallPointsBg.png", 0, 450, 0, 0.5);
+        const double spots[5][2] = {{352, -240}, {192, -130}, {320, 0}, {128, 90}, {288, 210}};
+        const int variant[5] = {1, 1, 3, 3, 5};
+        const char* pig[5] = {"Ordinary", "Ordinary", "Small", "Small", "Big"};
+        for (int k = 0; k < 5; ++k) {
+            std::string tail = "1_" + std::to_string(variant[k]) + ".png";
+            double x = spots[k][0], y = spots[k][1] + 450;
+            const bool open = k < 3;
+            place(cr, a, std::string("ChooseLayer/") + (open ? "Normal" : "Disable") + tail, x, y);
+            if (k == 2) place(cr, a, "ChooseLayer/Select" + tail, x, y);
+            double s = variant[k] == 5 ? 150 : variant[k] == 3 ? 124 : 112;
+            place(cr, a, std::string("Pig/") + pig[k] + "1_1.png", x, y - s / 2 + s * 0.55, 0.5,
+                  0.5, 0.5);
+            for (int st = 0; st < 3; ++st)
+                place(cr, a, st < 2 && open ? "ChooseLayer/Star1.png" : "ChooseLayer/Star2.png",
+                      x + (st - 1) * 40, y - s / 2 + s / 7 + (st == 1 ? 0 : 20));
+        }
+        place(cr, a, "ChooseLayer/Cha.png", kW - 50, 450 + 320 - 50);
+        place(cr, a, "ChooseLayer/BgUp.png", kW / 2, kH, 0.5, 1);
+        place(cr, a, "ChooseLayer/BgDown.png", kW / 2, 0, 0.5, 0);
+        save(pic, stem.string() + "-picker.png");
+    }
+    {  // Props house list (three rows) on the list panel.
+        Picture pic(static_cast<int>(kW), static_cast<int>(kH));
+        cairo_t* cr = pic.cr();
+        place(cr, a, "UiBg2.png", kW / 2, kH / 2);
+        Surface title = load(a, "PropsHouse/Title.png");
+        const double th = cairo_image_surface_get_height(title.get());
+        const double panelY = kH / 2 - th;
+        place(cr, a, "UiBg3.png", kW / 2, panelY);
+        place(cr, a, "PropsHouse/Title.png", kW / 2, panelY + 360 + 5);
+        placeFrame(cr, a, "PropsHouse/PropsHouseRes.plist", "BackBtn1.png", 432, 843.75);
+        place(cr, a, "PropsHouse/GoldPic.png", 160, 843.75);
+        const double rowH = 84, listTop = panelY - 360 + 720 * 2 / 3.0 + 2.5 * rowH;
+        const char* ids[3] = {"1001", "1002", "1003"};
+        for (int r = 0; r < 3; ++r) {
+            double cy = listTop - rowH * (r + 0.5), left = kW / 2 - 200;
+            placeFrame(cr, a, "PropsHouse/PropsHouseRes.plist", "CellBg.png", kW / 2, cy);
+            placeFrame(cr, a, "PropsHouse/PropsHouseRes.plist", "PropsBox.png", left + 400 / 9.0,
+                       cy);
+            place(cr, a, std::string("PropsHouse/") + ids[r] + ".png", left + 400 / 9.0, cy);
+            place(cr, a, "PropsHouse/LV.png", left + 400 / 9.0 - 33 + 22, cy - 33 + 13);
+            place(cr, a, "PropsHouse/GoldPic.png", left + 400 / 3.0, cy);
+            if (r < 2)
+                placeFrame(cr, a, "PropsHouse/PropsHouseRes.plist", "UpLevel1.png", left + 400 - 55,
+                           cy);
+            else
+                place(cr, a, "PropsHouse/UnLock1.png", left + 400 - 55, cy);
+        }
+        save(pic, stem.string() + "-props.png");
+    }
 }
 
 }  // namespace assetgen

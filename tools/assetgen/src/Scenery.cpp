@@ -84,6 +84,60 @@ void cloud(cairo_t* cr, double x, double y, double s, Rgb c) {
     cairo_fill(cr);
 }
 
+// Chapter things on the terrain beside the road (only the strips outside the road show).
+void sideDecor(cairo_t* cr, int chapter, Rand& rnd) {
+    for (int k = 0; k < 16; ++k) {
+        const double y = 640 - k * 20 - rnd.uniform(0, 10);  // design height
+        const double depth = (643 - y) / 643;                // 0 far .. 1 near
+        const double edge = kFullW / 2.0 + 275 - 175 * y / 643 + 30;
+        const int side = k % 2 ? 1 : -1;
+        const double x =
+            kFullW / 2.0 + side * (edge - kFullW / 2.0 + rnd.uniform(6, 40) * (0.4 + depth));
+        const double row = fullRow(y), sc = 0.35 + depth * 1.3;
+        if (x < -30 || x > kFullW + 30) continue;
+        switch (chapter) {
+            case 1:
+                for (int b = -1; b <= 1; ++b) {
+                    ellipse(cr, x + b * 9 * sc, row - 8 * sc - (b == 0 ? 5 * sc : 0), 11 * sc,
+                            10 * sc);
+                    fillStroke(cr, hex(0x3f9a3a), ink(), 1.2);
+                }
+                ellipse(cr, x + 3 * sc, row - 14 * sc, 2.5 * sc, 2.5 * sc);
+                setColor(cr, hex(0xff6a8a));
+                cairo_fill(cr);
+                break;
+            case 2:
+                ellipse(cr, x, row, 22 * sc, 7 * sc);
+                fillStroke(cr, hex(0x7a9a2a), ink(), 1.2);
+                ellipse(cr, x - 6 * sc, row - 2 * sc, 3 * sc, 3 * sc);
+                fillStroke(cr, hex(0xb8d060), ink(), 0.8);
+                for (int r = 0; r < 3; ++r) {
+                    cairo_move_to(cr, x + (14 + r * 4) * sc, row);
+                    cairo_line_to(cr, x + (12 + r * 5) * sc, row - (18 + r * 5) * sc);
+                    setColor(cr, hex(0x4a5a24));
+                    cairo_set_line_width(cr, 2 * sc);
+                    cairo_stroke(cr);
+                }
+                break;
+            case 3:
+                roundRect(cr, x - 4 * sc, row - 26 * sc, 8 * sc, 26 * sc, 4 * sc);
+                fillStroke(cr, hex(0x4caa4a), ink(), 1.2);
+                roundRect(cr, x - 12 * sc, row - 20 * sc, 6 * sc, 10 * sc, 3 * sc);
+                fillStroke(cr, hex(0x4caa4a), ink(), 1);
+                break;
+            case 4:
+                ellipse(cr, x, row, 20 * sc, 6 * sc);
+                fillPatternStroke(
+                    cr, radial(x, row, 1, 20 * sc, {hex(0xffe07a), hex(0xff6a1a), hex(0xb8280c)}),
+                    hex(0x3a1a10), 1.2);
+                break;
+            default:
+                pine(cr, x, row, 40 * sc, hex(0x2f6a54), true);
+                break;
+        }
+    }
+}
+
 Picture chapterBackground(int chapter) {
     const ChapterLook& look = chapterLook(chapter);
     Picture pic(kFullW, kFullH);
@@ -188,6 +242,7 @@ Picture chapterBackground(int chapter) {
         setColor(cr, spot);
         cairo_fill(cr);
     }
+    sideDecor(cr, chapter, rnd);
     return pic;
 }
 
@@ -447,6 +502,16 @@ Picture titleBackground() {
     Picture road = roadFrame(1);
     cairo_set_source_surface(cr, road.surface(), 0, fullRow(0) - kRoadH);
     cairo_paint(cr);
+    // A herd of pigs charging down the road, between the title and the buttons.
+    const double herd[5][3] = {{1, 600, 0}, {3, 560, 1}, {2, 500, 2}, {0, 440, 3}, {4, 400, 4}};
+    for (const auto& h : herd) {
+        double y = h[1], scale = 0.1 + (643 - y) / 643;
+        double x = kFullW / 2.0 + (h[0] - 2) * (110 - 70 * y / 643);
+        PigPose pose;
+        pose.phase = h[2];
+        drawPig(cr, static_cast<int>(h[2]) + 1, PigRank::Ordinary, x, fullRow(y), scale * 1.2,
+                pose);
+    }
     return pic;
 }
 

@@ -196,18 +196,25 @@ Picture propIcon(int id) {
         Picture icon = awardIcon(id == 1001 ? 1 : 2);
         cairo_set_source_surface(cr, icon.surface(), 1, 3);
         cairo_paint(cr);
-    } else {  // 1003: the battering horn that shoves pigs aside
-        cairo_move_to(cr, 10, 40);
-        cairo_curve_to(cr, 20, 34, 40, 16, 52, 8);
-        cairo_line_to(cr, 58, 40);
-        cairo_curve_to(cr, 44, 40, 24, 48, 12, 54);
+    } else {  // 1003: the war horn whose blast shoves pigs aside
+        cairo_move_to(cr, 8, 50);
+        cairo_curve_to(cr, 20, 50, 34, 40, 42, 14);
+        cairo_line_to(cr, 58, 26);
+        cairo_curve_to(cr, 44, 44, 26, 58, 10, 58);
         cairo_close_path(cr);
-        fillPatternStroke(cr, linear(10, 0, 58, 0, {hex(0xfff0c0), hex(0xd0a050)}), ink(), 2.4);
-        for (int k = 0; k < 3; ++k) {
-            cairo_move_to(cr, 22 + k * 10, 44 - k * 4);
-            cairo_line_to(cr, 26 + k * 10, 30 - k * 6);
-            setColor(cr, hex(0x9a7030));
-            cairo_set_line_width(cr, 2);
+        fillPatternStroke(cr, linear(8, 58, 58, 14, {hex(0xd8a040), hex(0xfff0b0), hex(0xe8b040)}),
+                          ink(), 2.4);
+        ellipse(cr, 50, 20, 10, 5);
+        fillStroke(cr, hex(0x7a4a1a), ink(), 2);
+        cairo_move_to(cr, 26, 44);
+        cairo_line_to(cr, 33, 52);
+        setColor(cr, hex(0xc0302a));
+        cairo_set_line_width(cr, 4);
+        cairo_stroke(cr);
+        for (int k = 0; k < 2; ++k) {
+            cairo_arc(cr, 52, 18, 10 + k * 6, -M_PI * 0.45, M_PI * 0.05);
+            setColor(cr, hex(0x3a7ad8, 0.9));
+            cairo_set_line_width(cr, 2.5);
             cairo_stroke(cr);
         }
     }

@@ -220,7 +220,15 @@ int main(int argc, char** argv) {
         for (auto& [path, o] : produced)
             if (o->thumb && path.rfind(opt.contactFilter, 0) == 0) pictures.push_back(o);
         writeContactSheet(opt.contactSheet, pictures);
-        // One run mock-up per chapter next to the sheet: the art seen in place.
+        // Mock-ups next to the sheet: the art seen in place.
+        try {
+            fs::path stem = opt.contactSheet;
+            stem.replace_extension();
+            writeMenuMockups(opt.out, stem);
+        } catch (const std::exception& e) {
+            std::cerr << "assetgen: menu mock-ups: " << e.what() << "\n";
+            ++failures;
+        }
         for (int c = 1; c <= 5; ++c) {
             fs::path mock = opt.contactSheet;
             mock.replace_filename(mock.stem().string() + "-run" + std::to_string(c) + ".png");
