@@ -21,6 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The fixtures: $HOOF_TEST_DATA, else tests/data beside this source file.
+std::string testData() {
+    if (const char* dir = std::getenv("HOOF_TEST_DATA")) return dir;
+    return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "data").string();
+}
+
 // The Java side of a test device: a save directory (or none) and an IMEI.
 class DeviceSide : public JavaSide {
 public:
@@ -50,7 +56,7 @@ protected:
         fs::create_directories(m_sd);
         auto& files = engine::FileUtils::getInstance();
         files.setWritablePath(m_dir + "/data");
-        files.setResourceRoot(std::string(std::getenv("HOOF_TEST_DATA")) + "/persistence");
+        files.setResourceRoot(testData() + "/persistence");
         engine::UserDefault::getInstance().reload();
         GameConfig::getInstance().reset();
         DataHide::getInstance()->reloadKeys();

@@ -1,0 +1,134 @@
+#include "NetworkManager.h"
+
+#include <sys/socket.h>
+
+#include <chrono>
+#include <mutex>
+
+#include "GameConfig.h"
+#include "Network.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Scheduler.h"
+
+namespace {
+
+constexpr const char* kPollKey = "NetworkManager::checkSocketLinkState";
+constexpr int kPieceSize = 4;
+// After a failed receive (link closed or gone) the receiving thread waits this long before
+// it tries again, instead of spinning on a dead socket.
+constexpr auto kRetryPause = std::chrono::milliseconds(100);
+
+}  // namespace
+
+NetworkManager* NetworkManager::m_instance = nullptr;
+
+NetworkManager* NetworkManager::getInstance() {
+    static std::once_flag once;
+    // Owned by the process (its one reference is never released): the detached worker
+    // threads use it until exit.
+    std::call_once(once, [] { m_instance = new NetworkManager(); });
+    return m_instance;
+}
+
+void NetworkManager::setBackCallFun(std::function<void(float)> callback, engine::Ref* target) {
+    m_linkCallback = std::move(callback);
+    m_linkTarget = target;
+    CreateInitNetworkThread();
+}
+
+void NetworkManager::CreateInitNetworkThread() {
+    if (m_waiting) return;
+    m_waiting = true;
+    m_elapsed = 0;
+    engine::Director::getInstance().getScheduler()->schedule(
+        [this](float dt) { checkSocketLinkState(dt); }, this, kPollKey, kPollInterval, false);
+    pidinit = std::thread(&NetworkManager::connectLink, this);
+    pidinit.detach();
+}
+
+void NetworkManager::connectLink() {
+    std::shared_ptr<Network> network = Network::getInstance();
+    if (!network->Create(AF_INET, SOCK_STREAM, 0)) {
+        engine::log("socket init failed");
+        engine::log("socket init failed222222222222");
+        m_linkState = kFailed;
+        Network::DestroyInstance();
+        return;
+    }
+    m_linkState = kConnecting;
+    const GameConfig& config = GameConfig::getInstance();
+    if (network->Connect(config.tcpServerAddress, config.tcpServerPort)) {
+        m_linkState = kConnected;
+        CreateSendMsgThread();
+        CreateRecvMsgThread();
+    } else {
+        m_linkState = kFailed;
+        engine::log("socket connect failed");
+        Network::DestroyInstance();
+    }
+}
+
+void NetworkManager::checkSocketLinkState(float) {
+    m_elapsed += kPollInterval;
+    const int state = m_linkState;
+    if (state == kConnected) {
+        overLinkHandle();
+    } else if (state == kFailed || m_elapsed > kGiveUpAfter) {
+        Network::DestroyInstance();
+        overLinkHandle();
+    }
+}
+
+void NetworkManager::overLinkHandle() {
+    engine::Director::getInstance().getScheduler()->unschedule(kPollKey, this);
+    m_waiting = false;
+    // The callback may start a new link: take it out first.
+    auto callback = std::move(m_linkCallback);
+    engine::RefPtr<engine::Ref> target = std::move(m_linkTarget);
+    m_linkCallback = nullptr;
+    if (target && callback) callback(-1.0f);
+    m_elapsed = 0;
+}
+
+void NetworkManager::CreateSendMsgThread() {
+    if (m_sendThreadStarted.exchange(true)) return;
+    pidsend = std::thread(&NetworkManager::sendLoop, this);
+    pidsend.detach();
+}
+
+void NetworkManager::CreateRecvMsgThread() {
+    if (m_recvThreadStarted.exchange(true)) return;
+    pidrecv = std::thread(&NetworkManager::recvLoop, this);
+    pidrecv.detach();
+}
+
+void NetworkManager::sendLoop() {
+    for (;;) {
+        std::this_thread::yield();
+        std::string text;
+        m_sendQueue.get_msg(text);
+        // The text and its terminating zero byte.
+        const int sent =
+            Network::getInstance()->Send(text.c_str(), static_cast<int>(text.size()) + 1);
+        if (sent == -1) {
+            engine::log("发送失败，发送数据是:%s", text.c_str());
+        } else {
+            engine::log("发送成功，发送数据是:%s", text.c_str());
+        }
+    }
+}
+
+void NetworkManager::recvLoop() {
+    for (;;) {
+        std::this_thread::yield();
+        char piece[kPieceSize];
+        const int count = Network::getInstance()->Recv(piece, kPieceSize);
+        if (count <= 0) {
+            std::this_thread::sleep_for(kRetryPause);
+            continue;
+        }
+        engine::log("接收线程接收的数据是:%.*s", count, piece);
+        m_recvQueue.put_msg(std::string(piece, static_cast<std::size_t>(count)));
+    }
+}

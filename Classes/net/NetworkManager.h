@@ -1,0 +1,73 @@
+#pragma once
+// The long-lived TCP link to the message server (GameConfig tcpServerAddress and
+// tcpServerPort): a connecting thread, a main-thread poll every 0.3 s that waits at most
+// 5 s for the outcome and then calls the link callback once, and, once connected, a thread
+// that sends queued texts (each followed by one zero byte) and one that queues what
+// arrives, in pieces of at most 4 bytes. A process-wide singleton that is never destroyed
+// (its detached worker threads run until the process ends). The poll and the callback run
+// on the main thread, in the Director's scheduler; nothing of this game starts the link.
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "Queue.h"
+#include "engine/Ref.h"
+
+class NetworkManager : public engine::Ref {
+public:
+    // Link states.
+    static constexpr int kIdle = -1;
+    static constexpr int kConnecting = 0;
+    static constexpr int kConnected = 1;
+    static constexpr int kFailed = 2;
+    // Seconds between polls, and the wait after which a connection is given up.
+    static constexpr float kPollInterval = 0.3f;
+    static constexpr float kGiveUpAfter = 5.0f;
+
+    static NetworkManager* getInstance();
+
+    // Stores the link callback (called on the main thread with -1.0 when the wait ends,
+    // whatever the outcome; `target` is retained until then) and starts connecting.
+    void setBackCallFun(std::function<void(float)> callback, engine::Ref* target);
+    template <typename T>
+    void setBackCallFun(void (T::*method)(float), T* target) {
+        setBackCallFun([target, method](float value) { (target->*method)(value); }, target);
+    }
+
+    // Schedules the poll and starts the connecting thread (not while a wait is running).
+    void CreateInitNetworkThread();
+    // Start the sending and the receiving thread, each at most once.
+    void CreateSendMsgThread();
+    void CreateRecvMsgThread();
+    // The main-thread poll (every 0.3 s while waiting), and the end of the wait.
+    void checkSocketLinkState(float dt);
+    void overLinkHandle();
+
+    // Queues a text to go out.
+    void sendMessage(const std::string& text) { m_sendQueue.put_msg(text); }
+    // What has arrived, in the pieces it arrived in.
+    Queue<std::string>& getRecvQueue() { return m_recvQueue; }
+    int getLinkState() const { return m_linkState; }
+
+private:
+    NetworkManager() = default;
+    void connectLink();
+    void sendLoop();
+    void recvLoop();
+
+    static NetworkManager* m_instance;
+    Queue<std::string> m_sendQueue;
+    Queue<std::string> m_recvQueue;
+    std::atomic<bool> m_sendThreadStarted{false};
+    std::atomic<bool> m_recvThreadStarted{false};
+    float m_elapsed = 0;  // seconds waited for the connection (main thread)
+    std::atomic<int> m_linkState{kIdle};
+    std::function<void(float)> m_linkCallback;
+    engine::RefPtr<engine::Ref> m_linkTarget;
+    bool m_waiting = false;  // the poll is scheduled (main thread)
+    std::thread pidinit;
+    std::thread pidsend;
+    std::thread pidrecv;
+};

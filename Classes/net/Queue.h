@@ -1,0 +1,55 @@
+#pragma once
+// A first-in-first-out list shared between threads: writers append copies, a reader waits
+// until an item is there and takes the oldest. Used by NetworkManager for the outgoing and
+// the incoming texts of the TCP link; owned by value by its user.
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+
+template <typename T>
+class Queue {
+public:
+    // Appends a copy and wakes one waiting reader.
+    void put_msg(const T& item) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_items.push_back(item);
+            ++m_count;
+        }
+        m_ready.notify_one();
+    }
+
+    // Waits until an item is there, then takes the oldest.
+    void get_msg(T& item) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_ready.wait(lock, [this] { return m_count > 0; });
+        take(item);
+    }
+
+    // Takes the oldest item if there is one; never waits.
+    bool try_get_msg(T& item) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_count == 0) return false;
+        take(item);
+        return true;
+    }
+
+    std::size_t size() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_count;
+    }
+
+private:
+    void take(T& item) {
+        item = m_items.front();
+        m_items.pop_front();
+        --m_count;
+    }
+
+    std::deque<T> m_items;
+    std::size_t m_count = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+};

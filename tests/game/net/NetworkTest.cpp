@@ -1,0 +1,229 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GameConfig.h"
+#include "Network.h"
+#include "NetworkManager.h"
+#include "Queue.h"
+#include "engine/Director.h"
+#include "engine/Ref.h"
+#include "engine/Scheduler.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A message server on 127.0.0.1 for one client: records what arrives, sends on demand.
+class MessageServer {
+public:
+    MessageServer() {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(m_listener, 4);
+        socklen_t size = sizeof address;
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] {
+            m_client = accept(m_listener, nullptr, nullptr);
+            char buffer[256];
+            ssize_t count;
+            while ((count = recv(m_client, buffer, sizeof buffer, 0)) > 0) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_received.append(buffer, static_cast<std::size_t>(count));
+            }
+        });
+    }
+    ~MessageServer() {
+        shutdown(m_listener, SHUT_RDWR);
+        if (m_client >= 0) shutdown(m_client, SHUT_RDWR);
+        m_thread.join();
+        close(m_listener);
+        if (m_client >= 0) close(m_client);
+    }
+    int port() const { return m_port; }
+    std::string received() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_received;
+    }
+    void sendToClient(const std::string& bytes) {
+        ASSERT_EQ(send(m_client, bytes.data(), bytes.size(), 0),
+                  static_cast<ssize_t>(bytes.size()));
+    }
+
+private:
+    int m_listener = -1;
+    std::atomic<int> m_client{-1};
+    int m_port = 0;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::string m_received;
+};
+
+// A port on which nothing listens.
+int closedPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+class LinkWatcher : public engine::Ref {
+public:
+    void onLink(float value) {
+        ++calls;
+        lastValue = value;
+        networkExisted = Network::hasInstance();
+    }
+    int calls = 0;
+    float lastValue = 0;
+    bool networkExisted = true;
+};
+
+template <typename Condition>
+bool waitFor(Condition condition, std::chrono::milliseconds limit = 3000ms) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// Main-loop frames of 1/60 s through the Director's scheduler.
+void frames(int count) {
+    for (int i = 0; i < count; ++i)
+        engine::Director::getInstance().getScheduler()->update(1 / 60.0f);
+}
+
+TEST(QueueTest, HandsItemsAcrossThreadsInOrder) {
+    Queue<std::string> queue;
+    std::thread writer([&] {
+        for (int i = 0; i < 500; ++i)
+            queue.put_msg(std::to_string(i));
+    });
+    for (int i = 0; i < 500; ++i) {
+        std::string item;
+        queue.get_msg(item);  // waits for the writer
+        EXPECT_EQ(item, std::to_string(i));
+    }
+    writer.join();
+    std::string item;
+    EXPECT_FALSE(queue.try_get_msg(item));
+    EXPECT_EQ(queue.size(), 0u);
+}
+
+// The manager is a process-wide singleton with threads that never end: one test per
+// process drives a whole link (CTest runs every test in a process of its own).
+TEST(NetworkManagerTest, UnreachableServerGivesUpOnceAtTheFirstPoll) {
+    GameConfig::getInstance().reset();
+    GameConfig::getInstance().tcpServerPort = closedPort();
+    NetworkManager* manager = NetworkManager::getInstance();
+    auto* watcher = new LinkWatcher();
+    manager->setBackCallFun(&LinkWatcher::onLink, watcher);
+    watcher->release();  // the manager holds it until the callback
+    ASSERT_TRUE(waitFor([&] { return manager->getLinkState() == NetworkManager::kFailed; }));
+    EXPECT_FALSE(Network::hasInstance());
+
+    engine::RefPtr<LinkWatcher> keep(watcher);
+    frames(17);  // 0.283 s: no poll yet
+    EXPECT_EQ(watcher->calls, 0);
+    frames(1);  // 0.3 s: the first poll
+    EXPECT_EQ(watcher->calls, 1);
+    EXPECT_EQ(watcher->lastValue, -1.0f);
+    EXPECT_FALSE(watcher->networkExisted);
+    frames(600);
+    EXPECT_EQ(watcher->calls, 1);
+}
+
+TEST(NetworkManagerTest, ConnectsSendsZeroTerminatedAndQueuesPiecesOfFour) {
+    MessageServer server;
+    GameConfig::getInstance().reset();
+    GameConfig::getInstance().tcpServerAddress = "localhost";
+    GameConfig::getInstance().tcpServerPort = server.port();
+    NetworkManager* manager = NetworkManager::getInstance();
+    engine::RefPtr<LinkWatcher> watcher(new LinkWatcher());
+    watcher->release();
+    manager->setBackCallFun(&LinkWatcher::onLink, watcher.get());
+    ASSERT_TRUE(waitFor([&] { return manager->getLinkState() == NetworkManager::kConnected; }));
+    frames(18);
+    EXPECT_EQ(watcher->calls, 1);
+    EXPECT_EQ(watcher->lastValue, -1.0f);
+    EXPECT_TRUE(watcher->networkExisted);
+
+    manager->sendMessage("ab");
+    ASSERT_TRUE(waitFor([&] { return server.received().size() >= 3; }));
+    EXPECT_EQ(server.received(), std::string("ab\0", 3));
+    manager->sendMessage("");
+    ASSERT_TRUE(waitFor([&] { return server.received().size() >= 4; }));
+    EXPECT_EQ(server.received(), std::string("ab\0\0", 4));
+
+    // A server that says nothing: the link stays, nothing arrives.
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(manager->getRecvQueue().size(), 0u);
+    EXPECT_EQ(manager->getLinkState(), NetworkManager::kConnected);
+
+    const std::string sent("abcdefghij\0kl", 13);
+    server.sendToClient(sent);
+    std::string arrived;
+    ASSERT_TRUE(waitFor([&] {
+        std::string piece;
+        while (manager->getRecvQueue().try_get_msg(piece)) {
+            EXPECT_GE(piece.size(), 1u);
+            EXPECT_LE(piece.size(), 4u);
+            arrived += piece;
+        }
+        return arrived.size() >= sent.size();
+    }));
+    EXPECT_EQ(arrived, sent);
+}
+
+TEST(NetworkTest, SendAndReceiveOnAClosedLinkFailWithoutKillingTheProcess) {
+    Network::DestroyInstance();  // a fresh instance, whatever ran before in this process
+    std::shared_ptr<Network> network = Network::getInstance();
+    EXPECT_EQ(network->getIp(), "0.0.0.0");
+    EXPECT_EQ(network->getPort(), -1);
+    EXPECT_EQ(network->getSocket(), -1);
+    EXPECT_FALSE(network->Connect());  // no socket yet
+    {
+        MessageServer server;
+        ASSERT_TRUE(network->Create(AF_INET, SOCK_STREAM, 0));
+        ASSERT_TRUE(network->Connect("127.0.0.1", server.port()));
+        EXPECT_EQ(network->getIp(), "127.0.0.1");
+        EXPECT_EQ(network->Send("xyz", 3), 3);
+        ASSERT_TRUE(waitFor([&] { return server.received() == "xyz"; }));
+    }
+    // The server is gone: a write to the dead link reports -1 (SIGPIPE would end the test).
+    int result = 0;
+    for (int i = 0; i < 50 && result != -1; ++i) {
+        result = network->Send("more", 4);
+        std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_EQ(result, -1);
+    char buffer[4];
+    EXPECT_EQ(network->Recv(buffer, 4), -1);
+    EXPECT_FALSE(network->Connect("not an address", 1));
+    Network::DestroyInstance();
+    EXPECT_FALSE(Network::hasInstance());
+    network->Close();
+    EXPECT_EQ(network->getSocket(), -1);
+}
+
+}  // namespace
