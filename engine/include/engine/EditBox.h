@@ -118,6 +118,8 @@ public:
     std::string getPictureName() const override;
 
     void setEnabled(bool enabled) override;
+    // Hiding or disabling the focused box drops its focus.
+    void setVisible(bool visible) override;
     void onExit() override;
     void visit(Renderer& renderer, const AffineTransform& parentToWorld) override;
 
@@ -126,6 +128,7 @@ protected:
 
 private:
     void refreshLabels();
+    void rebuildLabels();
     std::string shownText() const;
     std::string filterForMode(const std::string& utf8, bool& sawReturn) const;
     std::string applyCaps(const std::string& added) const;
