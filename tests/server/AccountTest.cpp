@@ -200,6 +200,17 @@ TEST_F(AccountTest, RequestsNamingAUserNeedThatUsersSession) {
                   .code(),
               "1");
     EXPECT_EQ(nobody.post(url("/pig/loginlog.json"), "userid=0" + device).code(), "1");
+    // Device texts with SQL metacharacters and Chinese are stored as texts, nothing more.
+    const std::string odd = "&imsi=" + enc("1'; DROP TABLE accounts;--") +
+                            "&imei=" + enc("\"中\" OR 1=1") +
+                            "&channelid=1115&channelname=" + enc("墨川网盟");
+    EXPECT_EQ(nobody.post(url("/pig/loginlog.json"), "userid=0" + odd).code(), "1");
+    EXPECT_EQ(nobody
+                  .post(url("/pig/changelog.json"),
+                        "userid=0&score=-1&gold=300&curpoints=1&version=100" + device)
+                  .message(),
+              "数据有误，请重新提交");
+    EXPECT_EQ(login(alice, "13900000021", "secret1").code(), "1");
     // ...but a guest has no score or props on the server.
     EXPECT_EQ(nobody.get(url("/pig/proplist.json?userid=0")).code(), "0");
 }

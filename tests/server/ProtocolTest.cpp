@@ -38,6 +38,8 @@ TEST_F(ProtocolTest, BadRequestsGetAClear4xxAndTheServerGoesOn) {
         {"field missing", c.post(url("/pig/login.json"), "acc=13600000001"), 400},
         {"userid not a number", c.get(url("/pig/proplist.json?userid=1%20OR%201")), 400},
         {"not a form", c.post(url("/pig/login.json"), "{}", "application/json"), 415},
+        {"device text too long",
+         c.post(url("/pig/loginlog.json"), "userid=0&imei=" + std::string(200, '1')), 400},
         {"unknown path", c.get(url("/pig/../etc/passwd")), 404},
         {"unknown path", c.get(url("/pig/login.json.bak")), 404},
         {"wrong method", c.get(url("/pig/login.json?acc=1&psw=2")), 405},
