@@ -277,6 +277,12 @@ ApiReply GameService::login(const ApiRequest& r) {
         return refuse(kMsgLoginFailed, "login: refused");
     }
     m_throttle.recordSuccess(*phone);
+    // A hash made under other cost settings is renewed while the password is at hand.
+    if (crypto_pwhash_str_needs_rehash(hash.c_str(), m_settings.pwhashOps, m_settings.pwhashMem) !=
+        0) {
+        std::string renewed;
+        if (hashPassword(*password, &renewed)) m_store.updatePasswordHash(account->id, renewed);
+    }
     Account current;
     std::int64_t given = 0;
     if (m_store.applyLoginGift(account->id, calendarDay(now), m_settings.dailyGift, &current,

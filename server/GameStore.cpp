@@ -350,6 +350,14 @@ std::optional<Account> GameStore::findAccountByPhone(const std::string& phone) {
     return a;
 }
 
+GameStore::Result GameStore::updatePasswordHash(std::int64_t id, const std::string& passwordHash) {
+    return write([&](Connection& c) {
+        Statement s(c.db, c.statements, "UPDATE accounts SET password_hash = ? WHERE id = ?");
+        s.bind(1, passwordHash).bind(2, id);
+        return s.step() == SQLITE_DONE ? Result::Ok : Result::Error;
+    });
+}
+
 GameStore::Result GameStore::applyLoginGift(std::int64_t id, const std::string& day,
                                             std::int64_t gift, Account* account,
                                             std::int64_t* given) {

@@ -80,6 +80,7 @@ public:
                          const std::string& passwordHash, std::int64_t gold,
                          const DeviceInfo& device, std::int64_t now, std::int64_t* id);
     std::optional<Account> findAccountByPhone(const std::string& phone);
+    Result updatePasswordHash(std::int64_t id, const std::string& passwordHash);
     // The first login of `day` adds `gift` bones; *given says how many were added.
     Result applyLoginGift(std::int64_t id, const std::string& day, std::int64_t gift,
                           Account* account, std::int64_t* given);

@@ -77,10 +77,23 @@ TEST_F(ProtocolTest, DataSurvivesARestartInWalMode) {
     sqlite3_finalize(stmt);
     sqlite3_close(db);
 
+    // Restart with another hashing cost: the next login renews the stored hash.
+    m_settings.pwhashOps = crypto_pwhash_OPSLIMIT_MIN + 1;
     startServer();
     // The session cookie still works after the restart, and the progress is there.
     EXPECT_EQ(c.get(url("/pig/proplist.json?userid=" + id)).code(), "1");
     EXPECT_EQ(login(c, "13600000002", "secret1").result("gold"), "777");
+    ASSERT_EQ(sqlite3_open(m_settings.db.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT password_hash FROM accounts", -1, &stmt, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    const std::string renewed = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    EXPECT_NE(renewed.find(",t=" + std::to_string(crypto_pwhash_OPSLIMIT_MIN + 1) + ","),
+              std::string::npos)
+        << renewed;
+    EXPECT_EQ(login(c, "13600000002", "secret1").code(), "1");
 }
 
 TEST(FormCodecTest, DecodesLikeAFormParserAndRefusesAmbiguity) {
