@@ -229,6 +229,17 @@ Buffer effect(const std::string& name) {
     throw std::runtime_error("unknown effect " + name);
 }
 
+// Every effect peaks at the same level: no clipping, no effect much louder than another.
+Buffer normalised(Buffer b, float peakTarget = 0.8f) {
+    float peak = 0;
+    for (float v : b)
+        peak = std::max(peak, std::abs(v));
+    if (peak > 0)
+        for (float& v : b)
+            v *= peakTarget / peak;
+    return b;
+}
+
 // --- music -----------------------------------------------------------------------------
 
 struct Note {
@@ -398,7 +409,8 @@ void registerSounds(std::vector<Job>& jobs) {
                              "eatgutou", "upsuccess", "pighitfly", "pigmove", "bossfanu"}) {
         std::string n = name;
         jobs.push_back({"Music/" + n + ".wav", [n](Sink& s) {
-                            s.putBytes("Music/" + n + ".wav", wavBytes(effect(n), kFxRate));
+                            s.putBytes("Music/" + n + ".wav",
+                                       wavBytes(normalised(effect(n)), kFxRate));
                         }});
     }
 }

@@ -403,6 +403,17 @@ void drawPanel(Picture& pic, Rgb frame, Rgb face, double radius) {
     roundRect(cr, 14, 14, w - 28, h - 32, radius * 0.6);
     fillPatternStroke(cr, linear(0, 14, 0, h - 18, {lighter(face, 0.3), face}), darker(frame, 0.35),
                       2);
+    // A faint dot pattern on the face so large boards do not look empty.
+    cairo_save(cr);
+    roundRect(cr, 16, 16, w - 32, h - 36, radius * 0.5);
+    cairo_clip(cr);
+    for (int y = 30, row = 0; y < h - 20; y += 34, ++row)
+        for (int x = 30 + (row % 2) * 17; x < w - 20; x += 34) {
+            ellipse(cr, x, y, 4, 3.4);
+            setColor(cr, withAlpha(frame, 0.08));
+            cairo_fill(cr);
+        }
+    cairo_restore(cr);
     // Corner rivets.
     for (auto [x, y] : {std::pair{9.0, 9.0}, {w - 9, 9.0}, {9.0, h - 15}, {w - 9, h - 15}}) {
         ellipse(cr, x, y, 3.5, 3.5);
