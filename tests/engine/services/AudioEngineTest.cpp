@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <thread>
 
 #include "ServicesTestUtil.h"
@@ -15,6 +16,13 @@ using engine::FileUtils;
 using servicestest::LogCapture;
 using servicestest::TempDir;
 using servicestest::writeFile;
+
+namespace engine {
+// Names the backend in test output instead of its bytes.
+static void PrintTo(AudioEngine::Backend backend, std::ostream* out) {
+    *out << (backend == AudioEngine::Backend::Sdl ? "Sdl" : "Recording");
+}
+}  // namespace engine
 
 namespace {
 

@@ -243,12 +243,17 @@ TEST_F(HttpClientTest, CallbacksMaySendAndDispatchAgainWithoutReordering) {
                 more.tag = "3";
                 more.callback = record;
                 client.send(std::move(more));
-                HttpClient::dispatchPending();  // nested: must not deliver "3" before "2"
+                // Let "3" be answered and queued, then dispatch from inside a callback
+                // while "2" still waits in the batch being delivered.
+                server.waitForRequests(3, 5.0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                HttpClient::dispatchPending();
             }
         };
         client.send(std::move(request));
     }
     ASSERT_TRUE(server.waitForRequests(2, 5.0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // both replies queued
     const auto deadline = Clock::now() + std::chrono::seconds(5);
     while (order.size() < 3 && Clock::now() < deadline) {
         HttpClient::dispatchPending();
