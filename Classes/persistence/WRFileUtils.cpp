@@ -41,7 +41,9 @@ WRFileUtils::WRFileUtils() {
 
 std::string WRFileUtils::fileSafeImei(const std::string& imei) {
     if (isPlainName(imei)) return imei;
-    return "~" + CBm53AES::strToHex(imei);
+    std::string name = "~";
+    name += CBm53AES::strToHex(imei);
+    return name;
 }
 
 std::string WRFileUtils::pathFor(const std::string& key) const {
