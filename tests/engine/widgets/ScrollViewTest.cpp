@@ -146,8 +146,7 @@ struct ClipRecorder : Renderer {
     int maxDepth = 0;
     void beginFrame() override {}
     void endFrame() override {}
-    void drawTexture(Texture&, const Rect&, const Size&, const AffineTransform&, Color3B,
-                     std::uint8_t, bool, bool) override {}
+    void drawQuad(Texture&, const TextureQuad&, const AffineTransform&) override {}
     void fillRect(const Rect&, const AffineTransform&, Color4B) override {}
     void pushClip(const Rect& rect) override {
         pushed.push_back(rect);

@@ -1,0 +1,411 @@
+#include "engine/EditBox.h"
+
+#include <algorithm>
+
+#include "engine/Label.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+#include "engine/Scale9Sprite.h"
+
+namespace engine {
+
+namespace {
+
+// The one box that receives typed text. Cleared when that box loses the focus, leaves
+// the running scene or is destroyed, so it never dangles.
+EditBox* g_focused = nullptr;
+
+const char* const kDefaultFont = "Arial";
+
+// Length in bytes of the UTF-8 sequence starting at text[i], or 0 when it is not a valid
+// one (stray continuation byte, truncated, overlong, surrogate, beyond U+10FFFF).
+std::size_t sequenceLength(const std::string& text, std::size_t i) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char lead = byte(i);
+    std::size_t length;
+    char32_t code;
+    if (lead < 0x80) return 1;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        code = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        code = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(i + k) & 0x3F);
+    }
+    static constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
+}
+
+bool isValidUtf8(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n = sequenceLength(text, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+// Characters of a UTF-8 text; a byte that starts no valid sequence counts as one.
+std::size_t characterCount(const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++count)
+        i += std::max<std::size_t>(1, sequenceLength(text, i));
+    return count;
+}
+
+// The first `characters` characters of a UTF-8 text.
+std::string firstCharacters(const std::string& text, std::size_t characters) {
+    std::size_t i = 0;
+    for (std::size_t count = 0; i < text.size() && count < characters; ++count)
+        i += std::max<std::size_t>(1, sequenceLength(text, i));
+    return text.substr(0, i);
+}
+
+bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isAsciiLower(char c) {
+    return c >= 'a' && c <= 'z';
+}
+char toAsciiUpper(char c) {
+    return isAsciiLower(c) ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+EditBox::EditBox() = default;
+
+EditBox::~EditBox() {
+    if (g_focused == this) g_focused = nullptr;
+}
+
+EditBox* EditBox::create(const Size& size, Scale9Sprite* normalBackground,
+                         Scale9Sprite* pressedBackground, Scale9Sprite* disabledBackground) {
+    return createAutoreleased<EditBox>(size, normalBackground, pressedBackground,
+                                       disabledBackground);
+}
+
+bool EditBox::init(const Size& size, Scale9Sprite* normalBackground,
+                   Scale9Sprite* pressedBackground, Scale9Sprite* disabledBackground) {
+    m_boxSize = size;
+    m_fontName = kDefaultFont;
+    m_placeholderFontName = kDefaultFont;
+    if (!ControlButton::init(nullptr, normalBackground)) return false;
+    if (pressedBackground) setBackgroundSpriteForState(pressedBackground, State::Highlighted);
+    if (disabledBackground) setBackgroundSpriteForState(disabledBackground, State::Disabled);
+    setZoomOnTouchDown(false);
+    setPreferredSize(size);
+    rebuildLabels();
+    addTargetWithActionForControlEvents([this](Node*) { setFocused(true); }, kEventTouchUpInside);
+    return true;
+}
+
+// ---- text --------------------------------------------------------------------------
+
+void EditBox::setText(const std::string& utf8) {
+    std::string text =
+        m_maxLength > 0 ? firstCharacters(utf8, static_cast<std::size_t>(m_maxLength)) : utf8;
+    if (text == m_text) return;
+    m_text = std::move(text);
+    refreshLabels();
+}
+
+void EditBox::setPlaceHolder(const std::string& utf8) {
+    m_placeHolder = utf8;
+    refreshLabels();
+}
+
+void EditBox::setMaxLength(int characters) {
+    m_maxLength = characters;
+}
+
+// ---- looks -------------------------------------------------------------------------
+
+void EditBox::setFont(const std::string& fontName, int fontSize) {
+    m_fontName = fontName;
+    m_fontSize = fontSize;
+    m_placeholderFontName = fontName;
+    m_placeholderFontSize = fontSize;
+    rebuildLabels();
+}
+
+void EditBox::setFontName(const std::string& fontName) {
+    setFont(fontName, m_fontSize);
+}
+
+void EditBox::setFontSize(int fontSize) {
+    setFont(m_fontName, fontSize);
+}
+
+void EditBox::setFontColor(Color3B color) {
+    m_fontColor = color;
+    if (m_textLabel) m_textLabel->setColor(color);
+}
+
+void EditBox::setPlaceholderFont(const std::string& fontName, int fontSize) {
+    m_placeholderFontName = fontName;
+    m_placeholderFontSize = fontSize;
+    rebuildLabels();
+}
+
+void EditBox::setPlaceholderFontColor(Color3B color) {
+    m_placeholderColor = color;
+    if (m_placeholderLabel) m_placeholderLabel->setColor(color);
+}
+
+void EditBox::setPasswordChar(const std::string& utf8) {
+    if (utf8.empty() || !isValidUtf8(utf8)) {
+        log("EditBox: password character must be non-empty UTF-8; kept the previous one");
+        return;
+    }
+    m_passwordChar = utf8;
+    refreshLabels();
+}
+
+void EditBox::setInputFlag(InputFlag flag) {
+    m_inputFlag = flag;
+    refreshLabels();
+}
+
+void EditBox::rebuildLabels() {
+    // Labels are made again rather than restyled so a font change always takes effect.
+    for (Label** slot : {&m_textLabel, &m_placeholderLabel}) {
+        if (*slot) removeChild(*slot, true);
+        *slot = nullptr;
+    }
+    m_textLabel = Label::create("", m_fontName, static_cast<float>(m_fontSize));
+    m_placeholderLabel =
+        Label::create("", m_placeholderFontName, static_cast<float>(m_placeholderFontSize));
+    if (m_textLabel) {
+        m_textLabel->setColor(m_fontColor);
+        addChild(m_textLabel, 1);
+    }
+    if (m_placeholderLabel) {
+        m_placeholderLabel->setColor(m_placeholderColor);
+        addChild(m_placeholderLabel, 1);
+    }
+    refreshLabels();
+}
+
+std::string EditBox::shownText() const {
+    if (!isPasswordMode()) return m_text;
+    std::string dots;
+    for (std::size_t i = characterCount(m_text); i > 0; --i)
+        dots += m_passwordChar;
+    return dots;
+}
+
+void EditBox::refreshLabels() {
+    if (m_textLabel) {
+        std::string shown = shownText();
+        if (m_textLabel->getString() != shown) m_textLabel->setString(shown);
+        m_textLabel->setVisible(!m_text.empty());
+    }
+    if (m_placeholderLabel) {
+        if (m_placeholderLabel->getString() != m_placeHolder)
+            m_placeholderLabel->setString(m_placeHolder);
+        m_placeholderLabel->setVisible(m_text.empty());
+    }
+    needsLayout();
+}
+
+void EditBox::needsLayout() {
+    ControlButton::needsLayout();
+    const Size& size = getContentSize();
+    for (Label* label : {m_textLabel, m_placeholderLabel}) {
+        if (!label) continue;
+        label->ignoreAnchorPointForPosition(false);
+        label->setAnchorPoint({0, 0.5f});
+        label->setPosition(kTextPadding, size.height / 2);
+    }
+}
+
+// ---- input -------------------------------------------------------------------------
+
+std::string EditBox::filterForMode(const std::string& utf8, bool& sawReturn) const {
+    std::string kept;
+    bool hasPoint = m_text.find('.') != std::string::npos;
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::size_t n = sequenceLength(utf8, i);
+        std::string ch = utf8.substr(i, n);
+        i += n;
+        char c = n == 1 ? ch[0] : '\0';
+        bool lineBreak = c == '\n' || c == '\r';
+        if (lineBreak && m_inputMode != InputMode::Any) {
+            sawReturn = true;
+            break;
+        }
+        if (n == 1 && !lineBreak && (static_cast<unsigned char>(c) < 0x20 || c == 0x7F))
+            continue;  // control characters are never text
+        if (c == '\r') continue;
+        switch (m_inputMode) {
+            case InputMode::Numeric:
+                if (!isAsciiDigit(c)) continue;
+                break;
+            case InputMode::PhoneNumber:
+                if (!isAsciiDigit(c) && c != '+' && c != '-' && c != ' ') continue;
+                break;
+            case InputMode::Decimal:
+                if (c == '.' && !hasPoint) {
+                    hasPoint = true;
+                    break;
+                }
+                if (!isAsciiDigit(c)) continue;
+                break;
+            case InputMode::EmailAddress:
+            case InputMode::Url:
+                if (c == ' ') continue;
+                break;
+            case InputMode::Any:
+            case InputMode::SingleLine:
+                break;
+        }
+        kept += ch;
+    }
+    return kept;
+}
+
+std::string EditBox::applyCaps(const std::string& added) const {
+    if (m_inputFlag != InputFlag::InitialCapsWord &&
+        m_inputFlag != InputFlag::InitialCapsSentence &&
+        m_inputFlag != InputFlag::InitialCapsAllCharacters)
+        return added;
+    std::string out = added;
+    // What came before decides whether the next letter starts a word or a sentence.
+    std::string before = m_text;
+    for (char& c : out) {
+        bool capital = m_inputFlag == InputFlag::InitialCapsAllCharacters;
+        if (!capital) {
+            std::size_t end = before.find_last_not_of(' ');
+            bool afterSpace = before.empty() || before.back() == ' ';
+            if (m_inputFlag == InputFlag::InitialCapsWord)
+                capital = afterSpace;
+            else
+                capital = end == std::string::npos ||
+                          (afterSpace &&
+                           (before[end] == '.' || before[end] == '!' || before[end] == '?'));
+        }
+        if (capital) c = toAsciiUpper(c);
+        before += c;
+    }
+    return out;
+}
+
+bool EditBox::insertText(const std::string& utf8) {
+    if (!isValidUtf8(utf8)) {
+        log("EditBox: typed text of %zu bytes is not valid UTF-8; ignored", utf8.size());
+        return false;
+    }
+    if (!isEnabled()) return false;
+    bool sawReturn = false;
+    std::string added = applyCaps(filterForMode(utf8, sawReturn));
+    if (m_maxLength > 0) {
+        std::size_t have = characterCount(m_text);
+        std::size_t room = have < static_cast<std::size_t>(m_maxLength)
+                               ? static_cast<std::size_t>(m_maxLength) - have
+                               : 0;
+        added = firstCharacters(added, room);
+    }
+    bool changed = !added.empty();
+    RefPtr<EditBox> keep(this);  // a delegate may remove the box
+    if (changed) {
+        m_text += added;
+        textChanged();
+    }
+    if (sawReturn) {
+        if (m_delegate) m_delegate->editBoxReturn(this);
+        setFocused(false);
+    }
+    return changed;
+}
+
+bool EditBox::deleteBackward() {
+    if (m_text.empty()) return false;
+    // The last character is the valid sequence that ends the text; without one, the last
+    // byte goes on its own.
+    std::size_t cut = m_text.size() - 1;
+    for (std::size_t start = m_text.size() > 4 ? m_text.size() - 4 : 0; start < m_text.size();
+         ++start) {
+        if (sequenceLength(m_text, start) == m_text.size() - start) {
+            cut = start;
+            break;
+        }
+    }
+    m_text.erase(cut);
+    RefPtr<EditBox> keep(this);  // a delegate may remove the box
+    textChanged();
+    return true;
+}
+
+void EditBox::textChanged() {
+    refreshLabels();
+    if (m_delegate) m_delegate->editBoxTextChanged(this, m_text);
+}
+
+// ---- focus -------------------------------------------------------------------------
+
+EditBox* EditBox::getFocused() {
+    return g_focused;
+}
+
+void EditBox::setFocused(bool focused) {
+    if (focused) {
+        if (g_focused == this || !isEnabled() || !isVisible()) return;
+        if (EditBox* previous = g_focused) previous->setFocused(false);
+        g_focused = this;
+        if (m_delegate) m_delegate->editBoxEditingDidBegin(this);
+    } else {
+        if (g_focused != this) return;
+        g_focused = nullptr;
+        if (m_delegate) m_delegate->editBoxEditingDidEnd(this);
+    }
+}
+
+std::string EditBox::getDisplayText() const {
+    return m_text.empty() ? m_placeHolder : shownText();
+}
+
+std::string EditBox::getPictureName() const {
+    return ControlButton::getPictureName();
+}
+
+void EditBox::setEnabled(bool enabled) {
+    if (!enabled) setFocused(false);
+    ControlButton::setEnabled(enabled);
+}
+
+void EditBox::setVisible(bool visible) {
+    if (!visible) setFocused(false);
+    ControlButton::setVisible(visible);
+}
+
+void EditBox::onExit() {
+    setFocused(false);
+    ControlButton::onExit();
+}
+
+void EditBox::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
+    if (!isVisible()) return;
+    // Long text must not spill over the box.
+    AffineTransform toWorld = nodeToParentTransform().then(parentToWorld);
+    const Size& size = getContentSize();
+    Vec2 a = toWorld.apply({0, 0});
+    Vec2 b = toWorld.apply({size.width, size.height});
+    renderer.pushClip(
+        {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)});
+    ControlButton::visit(renderer, parentToWorld);
+    renderer.popClip();
+}
+
+}  // namespace engine
