@@ -17,6 +17,10 @@
 //   }
 //
 // Derived fixtures that override SetUp/TearDown call the base versions first/last.
+// Anything that nodes still in the scene point to (journals, counters) must outlive
+// TearDown, which makes the scenes exit: keep it in fixture members, not test locals.
+// Autoreleased objects die at the end of the frame: retain (RefPtr) or add to a parent
+// any object created before running frames and used after them.
 
 #include <gtest/gtest.h>
 

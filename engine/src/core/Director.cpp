@@ -128,7 +128,9 @@ void Director::switchSceneIfAsked() {
     }
     Scene* next = m_sceneStack.empty() ? nullptr : m_sceneStack.back().get();
     if (next == m_runningScene.get()) return;
-    if (RefPtr<Scene> old = m_runningScene) {
+    // The old scene stays alive until the new one has entered.
+    RefPtr<Scene> old = m_runningScene;
+    if (old) {
         const bool stillStacked =
             std::any_of(m_sceneStack.begin(), m_sceneStack.end(),
                         [&old](const RefPtr<Scene>& s) { return s.get() == old.get(); });
