@@ -16,7 +16,8 @@ public:
     static FileUtils& getInstance();
 
     // Resource root; the default is $HOOF_ASSETS when set, else the build's asset
-    // directory (HOOF_DEFAULT_ASSETS_DIR). Always ends with '/'.
+    // directory (HOOF_DEFAULT_ASSETS_DIR). Always ends with '/'. An empty name is refused
+    // (logged; the old root stays), here and in setWritablePath.
     void setResourceRoot(const std::string& dir);
     const std::string& getResourceRoot() const;
 

@@ -91,6 +91,11 @@ void FileUtils::reset() {
 }
 
 void FileUtils::setResourceRoot(const std::string& dir) {
+    // An empty name would silently turn into "/", the root of the file system.
+    if (dir.empty()) {
+        log("FileUtils: empty resource directory refused; keeping %s", m_resourceRoot.c_str());
+        return;
+    }
     m_resourceRoot = withSlash(dir);
 }
 
@@ -99,6 +104,10 @@ const std::string& FileUtils::getResourceRoot() const {
 }
 
 void FileUtils::setWritablePath(const std::string& dir) {
+    if (dir.empty()) {
+        log("FileUtils: empty writable directory refused; keeping %s", m_writablePath.c_str());
+        return;
+    }
     m_writablePath = withSlash(dir);
     if (!createDirectories(m_writablePath)) {
         log("FileUtils: cannot create writable directory %s", m_writablePath.c_str());

@@ -63,6 +63,14 @@ TEST_F(FileUtilsTest, WritablePathIsCreatedAndEndsWithSlash) {
     files.setWritablePath(dir.path() + "data/deeper");
     EXPECT_EQ(files.getWritablePath(), dir.path() + "data/deeper/");
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "data/deeper"));
+
+    // An empty directory name is refused rather than taken as "/".
+    servicestest::LogCapture log;
+    files.setWritablePath("");
+    files.setResourceRoot("");
+    EXPECT_EQ(files.getWritablePath(), dir.path() + "data/deeper/");
+    EXPECT_EQ(files.getResourceRoot(), dir.path() + "res/");
+    EXPECT_EQ(log.countContaining("refused"), 2u);
 }
 
 TEST_F(FileUtilsTest, DefaultWritablePathFollowsXdgDataHome) {
