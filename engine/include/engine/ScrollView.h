@@ -110,8 +110,8 @@ public:
     void visit(Renderer& renderer, const AffineTransform& parentToWorld) override;
 
 protected:
-    // Runs after every offset change, before the delegate is told (TableView lays out
-    // its visible cells here).
+    // Runs after every offset change, before the delegate is told, and after a change of
+    // the view size (TableView lays out its visible cells here).
     virtual void onContentOffsetChanged() {}
     Vec2 clampOffset(const Vec2& offset) const;
 

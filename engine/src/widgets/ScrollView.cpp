@@ -61,8 +61,11 @@ bool ScrollView::init(const Size& viewSize, Node* container) {
 // ---- geometry ----------------------------------------------------------------------
 
 void ScrollView::setViewSize(const Size& size) {
+    if (m_viewSize == size) return;
     m_viewSize = size;
     Node::setContentSize(size);
+    // A larger view may uncover content that a table has not built yet.
+    if (m_container) onContentOffsetChanged();
 }
 
 void ScrollView::setContainer(Node* container) {
