@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <functional>
 #include <future>
 #include <unordered_map>
@@ -296,7 +297,13 @@ void GameStore::writerLoop() {
         const bool began = c && run("BEGIN IMMEDIATE");
         for (std::size_t i = 0; began && i < batch.size(); ++i) {
             if (!run("SAVEPOINT job")) continue;
-            results[i] = batch[i]->body(*c);
+            try {
+                results[i] = batch[i]->body(*c);
+            } catch (const std::exception& e) {
+                // Out of memory in one job must not end the writer and every later write.
+                std::fprintf(stderr, "hoofcharge-server: write failed: %s\n", e.what());
+                results[i] = Result::Error;
+            }
             if (results[i] != Result::Ok) run("ROLLBACK TO job");
             run("RELEASE job");
         }
