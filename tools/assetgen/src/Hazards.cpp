@@ -107,6 +107,17 @@ Picture blobMonster(Rgb body, int frame, bool sand) {
     fillPatternStroke(cr, radial(-12, -56, 4, 70, {lighter(body, 0.35), body, darker(body, 0.25)}),
                       ink(), 2.6);
     cairo_restore(cr);
+    if (!sand) {  // mud drips off its chin and a swamp leaf sticks to its head
+        for (int k = 0; k < 3; ++k) {
+            double x = 36 + k * 19, len = 6 + ((k + frame) % 3) * 4;
+            ellipse(cr, x, 88 + len * 0.5, 4, len * 0.5 + 2);
+            fillStroke(cr, darker(body, 0.15), ink(), 1.5);
+        }
+        cairo_move_to(cr, 50, 16);
+        cairo_curve_to(cr, 58, 2, 76, 6, 74, 14);
+        cairo_curve_to(cr, 68, 20, 58, 20, 50, 16);
+        fillStroke(cr, hex(0x6aa83a), ink(), 1.8);
+    }
     if (sand)
         for (int k = 0; k < 14; ++k) {
             ellipse(cr, 25 + (k * 37) % 60, 40 + (k * 23) % 40, 1.5, 1.5);
