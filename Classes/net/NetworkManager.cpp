@@ -41,6 +41,8 @@ void NetworkManager::CreateInitNetworkThread() {
     if (m_waiting) return;
     m_waiting = true;
     m_elapsed = 0;
+    // A state left from an earlier link must not end this wait at its first poll.
+    m_linkState = kIdle;
     engine::Director::getInstance().getScheduler()->schedule(
         [this](float dt) { checkSocketLinkState(dt); }, this, kPollKey, kPollInterval, false);
     pidinit = std::thread(&NetworkManager::connectLink, this);
