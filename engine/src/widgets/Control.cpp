@@ -108,7 +108,13 @@ bool Control::canClaimAt(const Vec2& scenePoint) const {
 }
 
 bool Control::onTouchBegan(Touch* touch) {
-    if (!touch || m_touchInProgress) return false;
+    // The game is single-touch: a new touch replaces one whose end never came (a panel
+    // that forwarded the start but not the end), rather than leaving the control dead.
+    if (!touch) return false;
+    if (m_touchInProgress) {
+        m_touchInProgress = false;
+        setHighlighted(false);
+    }
     Vec2 point = touch->getLocation();
     if (!isPointInside(point) || !canClaimAt(point)) return false;
     m_touchInProgress = true;

@@ -227,7 +227,12 @@ bool ScrollView::canClaimAt(const Vec2& scenePoint) const {
 }
 
 bool ScrollView::onTouchBegan(Touch* touch) {
-    if (!touch || m_touching || !m_touchEnabled || !m_container) return false;
+    // Single-touch, as for controls: a new touch replaces one whose end never came.
+    if (!touch || !m_touchEnabled || !m_container) return false;
+    if (m_touching) {
+        m_touching = false;
+        bounceBackIfNeeded();
+    }
     Vec2 point = touch->getLocation();
     if (!canClaimAt(point)) return false;
     stopScrolling();
