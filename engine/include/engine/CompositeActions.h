@@ -81,8 +81,9 @@ private:
 };
 
 // Runs an interval action again and again; never done (stop it or remove its node).
-// Time left over at the end of one run carries into the next.
-class RepeatForever : public Action {
+// Time left over at the end of one run carries into the next. It counts as an interval
+// action so that a Speed can wrap it; as a part of a Sequence or Spawn it does nothing.
+class RepeatForever : public ActionInterval {
 public:
     static RepeatForever* create(ActionInterval* action);
     bool init(ActionInterval* action);
@@ -92,6 +93,7 @@ public:
     void stop() override;
     void step(float dt) override;
     bool isDone() const override { return false; }
+    void update(float t) override { (void)t; }
     ActionInterval* getInnerAction() const { return m_inner; }
 
 private:

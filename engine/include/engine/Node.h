@@ -77,6 +77,8 @@ public:
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
     float getPositionX() const { return m_position.x; }
     float getPositionY() const { return m_position.y; }
+    void setPositionX(float x) { setPosition(Vec2(x, m_position.y)); }
+    void setPositionY(float y) { setPosition(Vec2(m_position.x, y)); }
     const Vec2& getAnchorPoint() const { return m_anchorPoint; }
     virtual void setAnchorPoint(const Vec2& anchor);
     // When true the node's origin (bottom left) sits at its position whatever the anchor;

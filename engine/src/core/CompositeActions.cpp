@@ -204,7 +204,7 @@ bool RepeatForever::init(ActionInterval* action) {
     if (!action) return false;
     action->retain();
     m_inner = action;
-    return true;
+    return initWithDuration(0);
 }
 
 RepeatForever::~RepeatForever() {
@@ -212,13 +212,13 @@ RepeatForever::~RepeatForever() {
 }
 
 void RepeatForever::startWithTarget(Node* target) {
-    Action::startWithTarget(target);
+    ActionInterval::startWithTarget(target);
     m_inner->startWithTarget(target);
 }
 
 void RepeatForever::stop() {
     m_inner->stop();
-    Action::stop();
+    ActionInterval::stop();
 }
 
 void RepeatForever::step(float dt) {

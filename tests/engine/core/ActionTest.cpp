@@ -171,6 +171,16 @@ TEST_F(ActionTest, RepeatForeverCarriesLeftoverTimeIntoTheNextRound) {
     runSeconds(1.0);
     EXPECT_EQ(rounds, 12);
     EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+
+    // Under a speed factor (the road objects' animations): twice the rounds.
+    node->stopAllActions();
+    rounds = 0;
+    node->runAction(
+        Speed::create(RepeatForever::create(Sequence::create(DelayTime::create(0.1f),
+                                                             CallFunc::create([&] { ++rounds; }))),
+                      2));
+    runSeconds(1.0);
+    EXPECT_EQ(rounds, 20);
 }
 
 TEST_F(ActionTest, ChangingASpeedFactorWhileRunningChangesTheRestOfTheTrip) {
