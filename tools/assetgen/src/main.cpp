@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -57,9 +58,14 @@ bool parse(int argc, char** argv, Options& o) {
             o.contactSheet = value();
         else if (a == "--contact-filter")
             o.contactFilter = value();
-        else if (a == "--jobs")
-            o.jobs = static_cast<unsigned>(std::max(1, std::stoi(value())));
-        else
+        else if (a == "--jobs") {
+            const std::string v = value();
+            char* end = nullptr;
+            long n = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end != '\0' || n < 1 || n > 1024)
+                throw std::runtime_error("--jobs needs a number from 1 to 1024, not \"" + v + "\"");
+            o.jobs = static_cast<unsigned>(n);
+        } else
             return false;
     }
     return !o.out.empty();
@@ -115,9 +121,10 @@ void writeContactSheet(const fs::path& file, std::vector<Output*>& pictures) {
              false);
     }
     std::vector<uint8_t> bytes = sheet.png();
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write the contact sheet " + file.string());
 }
 
 }  // namespace
@@ -135,6 +142,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     auto start = std::chrono::steady_clock::now();
+    // The manifest is read first, so a wrong path fails before any drawing.
+    std::set<std::string> wanted;
+    if (!opt.manifest.empty()) {
+        try {
+            for (auto& p : readManifest(opt.manifest))
+                wanted.insert(p);
+        } catch (const std::exception& e) {
+            std::cerr << "assetgen: " << e.what() << "\n";
+            return 2;
+        }
+    }
     FcInit();
 
     std::vector<Job> jobs;
@@ -191,7 +209,14 @@ int main(int argc, char** argv) {
     for (auto& [path, o] : produced) {
         if (!o->write) continue;
         fs::path target = opt.out / path;
-        fs::create_directories(target.parent_path());
+        std::error_code ec;
+        fs::create_directories(target.parent_path(), ec);
+        if (ec) {
+            std::cerr << "assetgen: cannot create " << target.parent_path() << ": " << ec.message()
+                      << "\n";
+            ++failures;
+            continue;
+        }
         std::ofstream f(target, std::ios::binary);
         f.write(reinterpret_cast<const char*>(o->bytes.data()),
                 static_cast<std::streamsize>(o->bytes.size()));
@@ -203,9 +228,6 @@ int main(int argc, char** argv) {
     }
 
     if (!opt.manifest.empty()) {
-        std::set<std::string> wanted;
-        for (auto& p : readManifest(opt.manifest))
-            wanted.insert(p);
         for (const auto& p : wanted)
             if (!produced.count(p)) {
                 std::cerr << "assetgen: manifest path not produced: " << p << "\n";
@@ -219,7 +241,12 @@ int main(int argc, char** argv) {
         std::vector<Output*> pictures;
         for (auto& [path, o] : produced)
             if (o->thumb && path.rfind(opt.contactFilter, 0) == 0) pictures.push_back(o);
-        writeContactSheet(opt.contactSheet, pictures);
+        try {
+            writeContactSheet(opt.contactSheet, pictures);
+        } catch (const std::exception& e) {
+            std::cerr << "assetgen: " << e.what() << "\n";
+            ++failures;
+        }
         // Mock-ups next to the sheet: the art seen in place.
         try {
             fs::path stem = opt.contactSheet;
