@@ -195,6 +195,37 @@ TEST(NetworkManagerTest, ConnectsSendsZeroTerminatedAndQueuesPiecesOfFour) {
     EXPECT_EQ(arrived, sent);
 }
 
+TEST(NetworkManagerTest, AConnectionThatHangsIsGivenUpAtTheSeventeenthPoll) {
+    // A listener whose accept queue is full drops further connection requests unanswered.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    socklen_t size = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+    const int filler = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    GameConfig::getInstance().reset();
+    GameConfig::getInstance().tcpServerPort = ntohs(address.sin_port);
+    NetworkManager* manager = NetworkManager::getInstance();
+    engine::RefPtr<LinkWatcher> watcher(new LinkWatcher());
+    watcher->release();
+    manager->setBackCallFun(&LinkWatcher::onLink, watcher.get());
+    ASSERT_TRUE(waitFor([&] { return manager->getLinkState() == NetworkManager::kConnecting; }));
+    frames(16 * 18 + 12);  // 16 polls: 4.8 s waited
+    EXPECT_EQ(watcher->calls, 0);
+    EXPECT_EQ(manager->getLinkState(), NetworkManager::kConnecting);
+    frames(6);  // the 17th poll: 5.1 s
+    EXPECT_EQ(watcher->calls, 1);
+    EXPECT_EQ(watcher->lastValue, -1.0f);
+    EXPECT_FALSE(watcher->networkExisted);
+    close(filler);
+    close(listener);
+}
+
 TEST(NetworkTest, SendAndReceiveOnAClosedLinkFailWithoutKillingTheProcess) {
     Network::DestroyInstance();  // a fresh instance, whatever ran before in this process
     std::shared_ptr<Network> network = Network::getInstance();
