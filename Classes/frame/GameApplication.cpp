@@ -19,10 +19,13 @@ engine::Size GameApplication::designResolutionFor(const engine::Size& frame) {
     if (!(frame.width > 0 && frame.height > 0) || !std::isfinite(frame.width) ||
         !std::isfinite(frame.height))
         return {};
-    float sx = frame.width / kDesignWidth;
-    float sy = frame.height / kDesignHeight;
-    if (sx < sy) return {kDesignWidth, frame.height / sx};
-    return {frame.width / sy, kDesignHeight};
+    // sx = fw / 480 and sy = fh / 900; sx < sy means the screen is relatively taller. The
+    // products keep the division to one step, so 720 x 1280 gives exactly 506.25 x 900.
+    double fw = frame.width;
+    double fh = frame.height;
+    if (fw * kDesignHeight < fh * kDesignWidth)
+        return {kDesignWidth, static_cast<float>(fh * kDesignWidth / fw)};
+    return {static_cast<float>(fw * kDesignHeight / fh), kDesignHeight};
 }
 
 void GameApplication::applyFirstRunSettings() {

@@ -1,0 +1,63 @@
+#pragma once
+// Fixture of the frame tests: EngineFixture's fresh Director and seeded generator, plus
+// an empty settings store in a temporary data directory, the real assets as resources,
+// the recording audio backend, a fresh GameGlobal, and the platform log captured so a
+// test can ask what was logged.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "GameGlobal.h"
+#include "engine/AudioEngine.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/UserDefault.h"
+
+class FrameFixture : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        m_dataDir = std::filesystem::temp_directory_path() /
+                    ("hoof-frame-" + std::to_string(::getpid()) + "-" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
+                     "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_dataDir);
+        engine::FileUtils::getInstance().setWritablePath(m_dataDir.string());
+        if (const char* assets = std::getenv("HOOF_ASSETS"))
+            engine::FileUtils::getInstance().setResourceRoot(assets);
+        engine::UserDefault::getInstance().reload();
+        engine::AudioEngine::getInstance().setBackend(engine::AudioEngine::Backend::Recording);
+        engine::AudioEngine::getInstance().clearRecentCalls();
+        m_oldSink = engine::setLogSink([this](const std::string& line) { m_log.push_back(line); });
+        GameGlobal::destroyInstance();
+    }
+    void TearDown() override {
+        GameGlobal::destroyInstance();
+        EngineFixture::TearDown();
+        engine::setLogSink(m_oldSink);
+        engine::FileUtils::getInstance().reset();
+        engine::UserDefault::getInstance().reload();
+        std::filesystem::remove_all(m_dataDir);
+    }
+
+    bool logged(const std::string& part) const {
+        for (const auto& line : m_log)
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    }
+    static bool audioCalled(const std::string& call) {
+        for (const auto& line : engine::AudioEngine::getInstance().recentCalls())
+            if (line == call) return true;
+        return false;
+    }
+
+    std::filesystem::path m_dataDir;
+    engine::LogSink m_oldSink;
+    std::vector<std::string> m_log;
+};
