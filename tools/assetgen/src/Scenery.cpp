@@ -144,7 +144,7 @@ Picture chapterBackground(int chapter) {
     cairo_t* cr = pic.cr();
     Rand rnd(seedOf("bg") + chapter);
     const double horizon = fullRow(668);
-    cairo_rectangle(cr, 0, 0, kFullW, horizon + 4);
+    cairo_rectangle(cr, 0, 0, kFullW, horizon + 40);  // runs under the terrain: no gap
     fillPatternStroke(cr, linear(0, 0, 0, horizon, {look.sky1, look.sky2}), {}, 0);
     // Sky details.
     if (chapter == 4) {
