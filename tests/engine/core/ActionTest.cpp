@@ -158,6 +158,22 @@ TEST_F(ActionTest, ALongFrameFinishesEveryPartInOrder) {
                                                  "again", "again", "last"}));
     EXPECT_EQ(node->getPosition(), Vec2(0, 50));
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+
+    // In ordinary frames a call-back runs in the frame its time is reached, after the
+    // part before it has reached its end.
+    std::uint64_t calledAt = 0;
+    Vec2 calledWhere;
+    node->setPosition(0, 0);
+    node->runAction(Sequence::create(MoveTo::create(0.5f, {30, 0}), CallFunc::create([&] {
+                                         calledAt = director().getTotalFrames();
+                                         calledWhere = node->getPosition();
+                                     }),
+                                     MoveBy::create(0.5f, {30, 0})));
+    const std::uint64_t start = director().getTotalFrames();
+    runFrames(45);
+    EXPECT_EQ(calledAt - start, 30u);
+    EXPECT_EQ(calledWhere, Vec2(30, 0));
+    EXPECT_NEAR(node->getPositionX(), 45, 1e-3);
 }
 
 TEST_F(ActionTest, RepeatForeverCarriesLeftoverTimeIntoTheNextRound) {
