@@ -5,6 +5,15 @@
 // call-backs are never skipped: a Sequence of [MoveTo, CallFunc, MoveTo] stepped once by
 // its whole duration leaves the node at the second end point having run the call-back.
 // Included by IntervalActions.h.
+//
+//   // Slide down the lane while growing, then go; twice as fast while charging.
+//   auto* trip = Speed::create(
+//       Sequence::create(Spawn::create(MoveTo::create(3.2f, {x, 0}), ScaleTo::create(3.2f, 1)),
+//                        CallFuncN::create([](Node* n) { n->setVisible(false); }),
+//                        RemoveSelf::create()),
+//       1.0f);
+//   pig->runAction(trip);
+//   trip->setSpeed(2);  // any time later
 
 #include <type_traits>
 #include <vector>

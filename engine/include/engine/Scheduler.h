@@ -16,6 +16,11 @@
 // Pausing a target suspends its timers and update callback (also ones scheduled later)
 // until it is resumed. Adding and removing during update() are safe. The scheduler does
 // not own its targets: a target unschedules itself before it dies (Node does).
+//
+//   // A non-node target polling every 0.3 s (unschedule in its destructor):
+//   auto* s = Director::getInstance().getScheduler();
+//   s->schedule([this](float) { poll(); }, this, "poll", 0.3f, false);
+//   s->unscheduleAllForTarget(this);
 
 #include <cstdint>
 #include <functional>

@@ -7,6 +7,11 @@
 // being dispatched take effect once that dispatch is over (a handler destroyed meanwhile
 // is never called). The Director owns the one instance and dispatches queued input at
 // the start of a frame. The dispatcher does not own its delegates.
+//
+//   // A modal panel: served before everything of priority > -129, hides what it claims.
+//   Director::getInstance().getTouchDispatcher()->addTargetedDelegate(this, -129, true);
+//   ...
+//   Director::getInstance().getTouchDispatcher()->removeDelegate(this);  // in onExit
 
 #include <cstdint>
 #include <memory>
