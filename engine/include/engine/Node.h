@@ -125,7 +125,8 @@ public:
     // must call the base version. onEnter resumes the node's timers and actions; onExit
     // pauses them.
     virtual void onEnter();
-    virtual void onEnterTransitionDidFinish() {}
+    // After onEnter, once the node is fully on stage (its whole subtree is told).
+    virtual void onEnterTransitionDidFinish();
     virtual void onExit();
     // Stops actions and scheduled callbacks of this node and its subtree.
     virtual void cleanup();

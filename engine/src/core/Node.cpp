@@ -102,7 +102,10 @@ void Node::addChild(Node* child, int zOrder, int tag) {
     child->m_orderOfArrival = g_nextOrderOfArrival++;
     m_children.push_back(child);
     m_childrenSorted = false;
-    if (m_running) child->onEnter();
+    if (m_running) {
+        child->onEnter();
+        child->onEnterTransitionDidFinish();
+    }
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
@@ -293,6 +296,12 @@ void Node::onEnter() {
     }
     m_running = true;
     resumeSchedulerAndActions();
+}
+
+void Node::onEnterTransitionDidFinish() {
+    for (auto& child : snapshot(m_children)) {
+        if (child->m_parent == this) child->onEnterTransitionDidFinish();
+    }
 }
 
 void Node::onExit() {

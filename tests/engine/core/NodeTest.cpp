@@ -35,6 +35,10 @@ public:
         Node::onEnter();
         m_journal->push_back("enter " + m_name);
     }
+    void onEnterTransitionDidFinish() override {
+        m_journal->push_back("on stage " + m_name);
+        Node::onEnterTransitionDidFinish();
+    }
     void onExit() override {
         m_journal->push_back("exit " + m_name);
         Node::onExit();
@@ -174,8 +178,8 @@ TEST_F(NodeTest, EnterAndExitReachTheWholeSubtreeWhenItJoinsOrLeavesTheRunningSc
     EXPECT_TRUE(branch->getChildren()[0]->isRunning());
     branch->removeFromParent();
     EXPECT_FALSE(branch->getChildren()[0]->isRunning());
-    EXPECT_EQ(journal,
-              (std::vector<std::string>{"enter leaf", "enter branch", "exit branch", "exit leaf"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"enter leaf", "enter branch", "on stage branch",
+                                                 "on stage leaf", "exit branch", "exit leaf"}));
 }
 
 TEST_F(NodeTest, RemovingWithCleanupStopsActionsAndTimersWithoutCleanupKeepsThem) {
