@@ -3,6 +3,7 @@
 #include <climits>
 #include <new>
 
+#include "MsgBox.h"
 #include "MyLog.h"
 #include "MyTools.h"
 #include "engine/Director.h"
@@ -119,6 +120,16 @@ engine::Vec2 GameGlobal::getStartPosByRoadNum(int lane) const {
 
 engine::Vec2 GameGlobal::getEndPosByRoadNum(int lane) const {
     return {laneX(lane, 110), 0};
+}
+
+void GameGlobal::showMsg(const std::string& text) {
+    MyLog("in GameGlobal::showMsg");
+    MsgBoxObj obj;
+    obj.msg = text;
+    obj.btnNum = 1;
+    obj.isMakeBlack = 1;
+    MsgBox::create(obj, false);
+    MyLog("in GameGlobal::showMsg end");
 }
 
 std::string GameGlobal::starKey(int level) {

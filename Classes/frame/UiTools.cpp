@@ -6,6 +6,13 @@
 #include <memory>
 #include <new>
 
+#include "MyLog.h"
+#include "TypesDef.h"
+#include "engine/ControlButton.h"
+#include "engine/EditBox.h"
+#include "engine/Label.h"
+#include "engine/Scale9Sprite.h"
+
 std::string UiTools::StringFormat(const char* format, ...) {
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kFormatBufferSize]);
     if (!buffer || !format) return "";
@@ -17,4 +24,58 @@ std::string UiTools::StringFormat(const char* format, ...) {
     // vsnprintf stops one byte short of the buffer's end, leaving room for the terminator.
     std::size_t length = std::min(static_cast<std::size_t>(written), kFormatBufferSize - 1);
     return std::string(buffer.get(), length);
+}
+
+engine::Label* UiTools::createLabel(const std::string& text, const engine::Size& size) {
+    MyLog("in UiTools::createLabel");
+    engine::Label* label = nullptr;
+    if (size.width != 0) {
+        label = engine::Label::create(text, TypesDef::getfontName(), TypesDef::getfontSize(),
+                                      {size.width, 0}, engine::TextHAlignment::Center);
+    } else {
+        label = engine::Label::create(text, TypesDef::getfontName(), TypesDef::getfontSize());
+    }
+    if (label) label->setColor(TypesDef::unpackColor(TypesDef::getfontColor()));
+    return label;
+}
+
+engine::ControlButton* UiTools::createButton(const std::string& title,
+                                             const std::string& normalPath,
+                                             const std::string& pressPath) {
+    MyLog("in UiTools::createButton");
+    std::string normal = normalPath.empty() ? TypesDef::getBtnNormalBgPath() : normalPath;
+    std::string press = pressPath.empty() ? TypesDef::getBtnPressBgPath() : pressPath;
+    if (press.empty()) press = normal;
+
+    engine::Label* label = createLabel(title, {0, 0});
+    engine::Scale9Sprite* background = engine::Scale9Sprite::create(normal);
+    engine::ControlButton* button = engine::ControlButton::create(label, background);
+    if (!button) return nullptr;
+    button->setTitleColorForState(TypesDef::getBtnTextColor(), engine::Control::State::Normal);
+    button->setBackgroundSpriteForState(engine::Scale9Sprite::create(press),
+                                        engine::Control::State::Highlighted);
+    button->setTitleColorForState({255, 0, 0}, engine::Control::State::Highlighted);
+    button->setPreferredSize(background->getOriginalSize());
+    return button;
+}
+
+engine::EditBox* UiTools::createEdit(const std::string& normalPath, const std::string& pressPath,
+                                     const std::string& disablePath) {
+    MyLog("in UiTools::createEdit");
+    std::string normal = normalPath.empty() ? TypesDef::getEditNormalBgPath() : normalPath;
+    std::string press = pressPath.empty() ? TypesDef::getEditPressBgPath() : pressPath;
+    std::string disable = disablePath.empty() ? TypesDef::getEditDisableBgPath() : disablePath;
+
+    engine::Scale9Sprite* background = engine::Scale9Sprite::create(normal);
+    engine::Scale9Sprite* pressed = press.empty() ? nullptr : engine::Scale9Sprite::create(press);
+    engine::Scale9Sprite* disabled =
+        disable.empty() ? nullptr : engine::Scale9Sprite::create(disable);
+    engine::EditBox* edit =
+        engine::EditBox::create(background->getOriginalSize(), background, pressed, disabled);
+    if (!edit) return nullptr;
+    edit->setFont(TypesDef::getfontName(), static_cast<int>(TypesDef::getfontSize()));
+    edit->setFontColor(TypesDef::getEditTextColor());
+    edit->setPlaceHolder("please input");
+    edit->setPlaceholderFontColor(TypesDef::getEditPlaceHolderColor());
+    return edit;
 }

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "FrameFixture.h"
+#include "MsgBox.h"
+#include "engine/ControlButton.h"
 #include "engine/Scene.h"
+#include "engine/ScrollView.h"
 
 namespace {
 
@@ -204,4 +207,20 @@ TEST_F(GameGlobalTest, LanesSpreadFromTheCentreAndStrayLanesTakeTheCentre) {
         EXPECT_EQ(global->getEndPosByRoadNum(c.lane), engine::Vec2(c.endX, 0))
             << c.winWidth << " lane " << c.lane;
     }
+}
+
+TEST_F(GameGlobalTest, ShowMsgPutsUpOneButtonNoticeOverTheScene) {
+    engine::FileUtils::getInstance().setResourceRoot(std::getenv("HOOF_ASSETS"));
+    engine::Scene* scene = runScene(engine::Scene::create());
+    GameGlobal::getInstance()->showMsg("请先选择关卡");
+    auto* box = dynamic_cast<MsgBox*>(scene->getChildByTag(MsgBox::kTag));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getZOrder(), MsgBox::kZOrder);
+    EXPECT_TRUE(box->getOneBtn()->isVisible());
+    EXPECT_FALSE(box->getSureBtn()->isVisible());
+    EXPECT_NE(box->getMakeBlack(), nullptr);
+    EXPECT_EQ(box->getTextView()->getContainer()->getChildren()[0]->getDisplayText(),
+              "请先选择关卡");
+    GameGlobal::getInstance()->showMsg("第二条");  // refused while the first stands
+    EXPECT_EQ(scene->getChildByTag(MsgBox::kTag), box);
 }

@@ -1,0 +1,97 @@
+#include "GameLogin.h"
+
+#include "GameGlobal.h"
+#include "LocalData.h"
+#include "MsgBox.h"
+#include "MyLog.h"
+#include "StartScreen.h"
+#include "engine/Director.h"
+#include "engine/InstantActions.h"
+#include "engine/Log.h"
+#include "engine/Sprite.h"
+
+GameLogin* GameLogin::create() {
+    return createScreen<GameLogin>();
+}
+
+engine::Scene* GameLogin::scene() {
+    return sceneOf<GameLogin>(kSceneTag, "GameLogin");
+}
+
+engine::Scene* GameLogin::refuseScene(const char* name) {
+    engine::log("%s: the screen could not be built; the current scene stays", name);
+    return nullptr;
+}
+
+bool GameLogin::init() {
+    MyLog("in GameLogin::init");
+    if (!Layer::init()) return false;
+    managerUI();
+    showUI();
+    MyLog("in GameLogin::init end");
+    return true;
+}
+
+void GameLogin::managerUI() {
+    MyLog("in GameLogin::managerUI");
+    setKeypadEnabled(true);
+    m_winSize = engine::Director::getInstance().getWinSize();
+    setContentSize(m_winSize);
+    MyLog("in GameLogin::managerUI end");
+}
+
+void GameLogin::showUI() {
+    MyLog("in GameLogin::showUI");
+    showBg();
+    showSomething();
+    MyLog("in GameLogin::showUI end");
+}
+
+void GameLogin::showBg() {
+    MyLog("in GameLogin::showBg");
+    engine::Sprite* background = engine::Sprite::create("UiBg1.jpg");
+    if (background) {
+        background->setPosition(m_winSize.width / 2, m_winSize.height / 2);
+        addChild(background);
+    }
+    MyLog("in GameLogin::showBg end");
+}
+
+void GameLogin::showSomething() {
+    MyLog("in GameLogin::showSomething");
+    MyLog("in GameLogin::showSomething end");
+}
+
+void GameLogin::keyBackClicked() {
+    MyLog("in GameLogin::keyBackClicked");
+    // The first screen stands for the title page until that screen exists.
+    if (engine::Scene* title = StartScreen::scene())
+        engine::Director::getInstance().replaceScene(title);
+    MyLog("in GameLogin::keyBackClicked end");
+}
+
+bool GameLogin::showQuitConfirmation() {
+    MyLog("in GameLogin::showQuitConfirmation");
+    MsgBoxObj obj;
+    obj.msg = kQuitQuestion;
+    MsgBox* box = MsgBox::create(obj, false);
+    if (!box) return false;
+    // The box holds the callback; the screen outlives the box (the box stands
+    // over it).
+    box->setCallbackFun(
+        engine::CallFuncN::create([this](engine::Node* node) { whetherQuiteGame(node); }));
+    return true;
+}
+
+void GameLogin::whetherQuiteGame(engine::Node* node) {
+    MyLog("in GameLogin::whetherQuiteGame");
+    auto* box = dynamic_cast<MsgBox*>(node);
+    if (!box || box->m_result != MsgBox::kSureBtnTag) return;
+    MyLog("in GameLogin::whetherQuiteGame msg_surebtn");
+    GameGlobal* global = GameGlobal::getInstance();
+    if (global->m_isOnline == 0) {
+        LocalData::saveLocalPlayerInfo(global->m_playerInfo);
+        LocalData::saveLocalPropsInfoList(global->m_propsList);
+    }
+    engine::Director::getInstance().end();
+}
