@@ -9,7 +9,7 @@ namespace frontend {
 
 struct Options {
     bool headless = false;
-    int frameWidth = 480;   // pixels of the (virtual) screen
+    int frameWidth = 480;  // pixels of the (virtual) screen
     int frameHeight = 900;
     double windowScale = 1.0;  // desktop window size = frame size x scale
     std::optional<unsigned> seed;

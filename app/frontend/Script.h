@@ -21,7 +21,20 @@
 namespace frontend {
 
 struct ScriptCommand {
-    enum class Kind { Wait, Tap, Swipe, Down, Move, Up, Back, Text, Setting, Screenshot, Dump, Quit };
+    enum class Kind {
+        Wait,
+        Tap,
+        Swipe,
+        Down,
+        Move,
+        Up,
+        Back,
+        Text,
+        Setting,
+        Screenshot,
+        Dump,
+        Quit
+    };
     Kind kind = Kind::Quit;
     int line = 0;
     std::vector<float> numbers;  // coordinates, seconds

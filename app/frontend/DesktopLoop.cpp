@@ -1,0 +1,200 @@
+#include "frontend/DesktopLoop.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "GameApplication.h"
+#include "desktop/DesktopJavaSide.h"
+#include "engine/Director.h"
+#include "engine/EditBox.h"
+#include "engine/Log.h"
+#include "engine/SdlRenderer.h"
+#include "frontend/ScriptRunner.h"
+
+namespace frontend {
+namespace {
+
+// A frame that took longer (a breakpoint, a stalled window) counts as this long, so the
+// game never jumps ahead.
+constexpr double kMaxFrameSeconds = 0.1;
+
+class DesktopWindow {
+public:
+    DesktopWindow(const Options& options, GameApplication& application)
+        : m_options(options), m_application(application) {}
+    ~DesktopWindow() {
+        m_renderer.reset();
+        if (m_window) SDL_DestroyWindow(m_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+
+    bool open() {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            engine::log("desktop: cannot start the video system: %s", SDL_GetError());
+            return false;
+        }
+        int w = static_cast<int>(std::lround(m_options.frameWidth * m_options.windowScale));
+        int h = static_cast<int>(std::lround(m_options.frameHeight * m_options.windowScale));
+        m_window = SDL_CreateWindow("Hoof Charge", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!m_window) {
+            engine::log("desktop: cannot open a window: %s", SDL_GetError());
+            return false;
+        }
+        SDL_SetWindowMinimumSize(m_window, 120, 160);
+        std::string error;
+        m_renderer = engine::SdlRenderer::createForWindow(m_window, &error);
+        if (!m_renderer) {
+            engine::log("desktop: cannot draw into the window: %s", error.c_str());
+            return false;
+        }
+        return true;
+    }
+
+    engine::SdlRenderer& renderer() { return *m_renderer; }
+    SDL_Window* window() const { return m_window; }
+
+    // Handles every waiting event; false once the window was closed.
+    bool pumpEvents() {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT) return false;
+            handle(event);
+        }
+        syncTextInput();
+        return true;
+    }
+
+private:
+    void handle(const SDL_Event& event) {
+        auto& director = engine::Director::getInstance();
+        switch (event.type) {
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button == SDL_BUTTON_LEFT) {
+                    m_fingerDown = true;
+                    director.queueTouchBegan(toDesign(event.button.x, event.button.y));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (m_fingerDown)
+                    director.queueTouchMoved(toDesign(event.motion.x, event.motion.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button == SDL_BUTTON_LEFT && m_fingerDown) {
+                    m_fingerDown = false;
+                    director.queueTouchEnded(toDesign(event.button.x, event.button.y));
+                }
+                break;
+            case SDL_KEYDOWN:
+                handleKey(event.key.keysym.sym);
+                break;
+            case SDL_TEXTINPUT:
+                if (engine::EditBox* box = engine::EditBox::getFocused())
+                    box->insertText(event.text.text);
+                break;
+            case SDL_WINDOWEVENT:
+                handleWindow(event.window.event);
+                break;
+            default:
+                break;
+        }
+    }
+
+    void handleKey(SDL_Keycode key) {
+        engine::EditBox* focused = engine::EditBox::getFocused();
+        if (key == SDLK_BACKSPACE && focused) {
+            focused->deleteBackward();
+        } else if (key == SDLK_RETURN && focused) {
+            focused->setFocused(false);
+        } else if (key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK) {
+            engine::Director::getInstance().queueBackKey();
+        }
+    }
+
+    void handleWindow(Uint8 what) {
+        if (what == SDL_WINDOWEVENT_MINIMIZED && !m_background) {
+            m_background = true;
+            m_application.applicationDidEnterBackground();
+        } else if ((what == SDL_WINDOWEVENT_RESTORED || what == SDL_WINDOWEVENT_SHOWN) &&
+                   m_background) {
+            m_background = false;
+            m_application.applicationWillEnterForeground();
+        }
+    }
+
+    // Window coordinates (points) -> renderer output pixels -> design units.
+    engine::Vec2 toDesign(int x, int y) const {
+        int windowW = 1, windowH = 1;
+        SDL_GetWindowSize(m_window, &windowW, &windowH);
+        engine::Size output = m_renderer->getOutputSize();
+        float px = static_cast<float>(x) * output.width / static_cast<float>(windowW);
+        float py = static_cast<float>(y) * output.height / static_cast<float>(windowH);
+        engine::Rect viewport = m_renderer->getViewport();
+        float scale = m_renderer->getScale();
+        engine::Size design = m_renderer->getDesignSize();
+        return {(px - viewport.getMinX()) / scale,
+                design.height - (py - viewport.getMinY()) / scale};
+    }
+
+    // Text input (and the on-screen keyboard where one exists) only while a box has focus.
+    void syncTextInput() {
+        bool wanted = engine::EditBox::getFocused() != nullptr;
+        if (wanted != static_cast<bool>(SDL_IsTextInputActive())) {
+            if (wanted)
+                SDL_StartTextInput();
+            else
+                SDL_StopTextInput();
+        }
+    }
+
+    const Options& m_options;
+    GameApplication& m_application;
+    SDL_Window* m_window = nullptr;
+    std::unique_ptr<engine::SdlRenderer> m_renderer;
+    bool m_fingerDown = false;
+    bool m_background = false;
+};
+
+}  // namespace
+
+int runDesktop(const Options& options, GameApplication& application, ScriptRunner* script,
+               DesktopJavaSide* javaSide) {
+    DesktopWindow window(options, application);
+    if (!window.open()) return 1;
+    auto& director = engine::Director::getInstance();
+    if (javaSide) {
+        SDL_Window* sdlWindow = window.window();
+        javaSide->setNoticeCallback([sdlWindow](const std::string& title, const std::string& text) {
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(),
+                                     sdlWindow);
+        });
+    }
+    if (!application.applicationDidFinishLaunching()) return 1;
+    window.renderer().setDesignSize(director.getWinSize());
+    director.setRenderer(&window.renderer());
+
+    long framesLeft = options.frames.value_or(-1);
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    while (!director.isEnded() && window.pumpEvents()) {
+        Uint64 now = SDL_GetPerformanceCounter();
+        double dt = std::min(static_cast<double>(now - last) / frequency, kMaxFrameSeconds);
+        last = now;
+        bool scriptRunning = script && !script->finished();
+        if (scriptRunning) script->beforeFrame();
+        if (!scriptRunning && framesLeft >= 0 && framesLeft-- == 0) break;
+        director.mainLoop(static_cast<float>(dt));
+
+        double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
+        double rest = director.getAnimationInterval() - spent;
+        if (rest > 0) SDL_Delay(static_cast<Uint32>(rest * 1000));
+    }
+    director.setRenderer(nullptr);
+    if (javaSide) javaSide->setNoticeCallback(nullptr);
+    if (script && !script->error().empty()) return 1;
+    return 0;
+}
+
+}  // namespace frontend

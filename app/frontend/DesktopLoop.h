@@ -1,0 +1,21 @@
+#pragma once
+// The desktop window: an SDL window of frame size x window scale, resizable (the game
+// keeps its aspect ratio, black bars fill the rest), the left mouse button as the finger,
+// Escape / Backspace / the Android back key as the back key (Backspace deletes instead
+// while an edit box has the focus), typed text into the focused edit box, minimising as
+// the app's background / foreground. Real time, clamped, paced at the frame interval.
+
+#include "frontend/Options.h"
+
+class DesktopJavaSide;
+class GameApplication;
+
+namespace frontend {
+
+class ScriptRunner;
+
+// Runs until the window closes or the game ends; returns the exit status.
+int runDesktop(const Options& options, GameApplication& application, ScriptRunner* script,
+               DesktopJavaSide* javaSide);
+
+}  // namespace frontend

@@ -1,0 +1,123 @@
+#include "frontend/Dump.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "GameGlobal.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/Node.h"
+#include "engine/Scene.h"
+#include "engine/UserDefault.h"
+
+namespace frontend {
+namespace {
+
+using nlohmann::json;
+
+json nodeJson(const engine::Node& node) {
+    json children = json::array();
+    for (const engine::Node* child : node.getChildren())
+        children.push_back(nodeJson(*child));
+    const engine::Size& size = node.getContentSize();
+    return {
+        {"type", node.getTypeName()},
+        {"tag", node.getTag()},
+        {"z", node.getZOrder()},
+        {"x", node.getPositionX()},
+        {"y", node.getPositionY()},
+        {"w", size.width},
+        {"h", size.height},
+        {"anchor", {node.getAnchorPoint().x, node.getAnchorPoint().y}},
+        {"scale", node.getScaleX()},
+        {"scaleY", node.getScaleY()},
+        {"rotation", node.getRotation()},
+        {"visible", node.isVisible()},
+        {"opacity", node.getOpacity()},
+        {"user", node.getUserValue()},
+        {"picture", node.getPictureName()},
+        {"text", node.getDisplayText()},
+        {"children", std::move(children)},
+    };
+}
+
+json playerJson(const PlayerInfo& player) {
+    return {{"id", player.id},     {"name", player.name},   {"curpoints", player.curpoints},
+            {"gold", player.gold}, {"score", player.score}, {"resurrection", player.resurrection}};
+}
+
+json propsJson(const std::vector<PropsInfo>& props) {
+    json list = json::array();
+    for (const PropsInfo& p : props) {
+        list.push_back({{"id", p.id},
+                        {"name", p.name},
+                        {"level", p.level},
+                        {"upgradeBase", p.upgradeBase},
+                        {"upgradeStep", p.upgradeStep},
+                        {"gold", p.gold},
+                        {"content", p.content},
+                        {"initLevel", p.initLevel},
+                        {"maxLevel", p.maxLevel}});
+    }
+    return list;
+}
+
+json globalJson() {
+    const GameGlobal& global = *GameGlobal::getInstance();
+    json ranking = json::array();
+    for (const RankingInfo& row : global.m_rankingList)
+        ranking.push_back(
+            {{"name", row.name}, {"score", row.score}, {"rank", row.rank}, {"award", row.award}});
+    return {
+        {"isOnline", global.m_isOnline},
+        {"player", playerJson(global.m_playerInfo)},
+        {"runLevel", global.m_runLevel},
+        {"runBones", global.m_runBones},
+        {"runChests", global.m_runChests},
+        {"upgradeCost", global.m_upgradeCost},
+        {"propsListLoaded", global.m_propsListLoaded},
+        {"scoreListLoaded", global.m_scoreListLoaded},
+        {"props", propsJson(global.m_propsList)},
+        {"ranking", std::move(ranking)},
+    };
+}
+
+json settingsJson() {
+    json settings = json::object();
+    for (const auto& [key, value] : engine::UserDefault::getInstance().entries())
+        settings[key] = value;
+    return settings;
+}
+
+}  // namespace
+
+std::string dumpNode(const engine::Node& node) {
+    return nodeJson(node).dump();
+}
+
+std::string dumpState() {
+    auto& director = engine::Director::getInstance();
+    engine::Scene* scene = director.getRunningScene();
+    json state = {
+        {"frame", director.getTotalFrames()},
+        {"time", director.getTotalTime()},
+        {"window", {{"w", director.getWinSize().width}, {"h", director.getWinSize().height}}},
+        {"scene", scene ? nodeJson(*scene) : json(nullptr)},
+        {"global", globalJson()},
+        {"settings", settingsJson()},
+        {"audio", engine::AudioEngine::getInstance().recentCalls()},
+    };
+    return state.dump(2);
+}
+
+bool writeDump(const std::string& path, std::string* error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out) out << dumpState() << '\n';
+    if (!out) {
+        *error = "cannot write the dump to " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace frontend

@@ -1,0 +1,23 @@
+#pragma once
+// The automation dump: the running scene's tree and the game's state as one JSON text,
+// for tests outside the process. Its format is a contract: extend it, never rename.
+//   {"frame", "time", "window": {"w", "h"}, "scene": NODE, "global": {...},
+//    "settings": {...}, "audio": [...recent calls...]}
+//   NODE = {"type", "tag", "z", "x", "y", "w", "h", "anchor", "scale", "rotation",
+//           "visible", "user", "picture", "text", "children": [...]}
+
+#include <string>
+
+namespace engine {
+class Node;
+}
+
+namespace frontend {
+
+std::string dumpState();
+// The JSON of one node and its subtree.
+std::string dumpNode(const engine::Node& node);
+// Writes dumpState() to a file; false with a reason on failure.
+bool writeDump(const std::string& path, std::string* error);
+
+}  // namespace frontend

@@ -1,0 +1,122 @@
+#include "frontend/FrontEnd.h"
+
+#include <memory>
+#include <optional>
+
+#include "GameApplication.h"
+#include "GameConfig.h"
+#include "TheThirdParty.h"
+#include "desktop/DesktopJavaSide.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/HttpClient.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/UserDefault.h"
+#include "frontend/DesktopLoop.h"
+#include "frontend/Dump.h"
+#include "frontend/Screenshot.h"
+#include "frontend/ScriptRunner.h"
+
+namespace frontend {
+namespace {
+
+bool fail(const std::string& reason) {
+    engine::log("%s", reason.c_str());
+    return false;
+}
+
+// Settings first (config file, then the command line), then the engine's services.
+bool configure(const Options& options, const std::shared_ptr<DesktopJavaSide>& javaSide) {
+    GameConfig& config = GameConfig::getInstance();
+    std::string error;
+    if (!options.configFile.empty() && !config.loadFile(options.configFile, &error))
+        return fail("settings: " + error);
+    if (!options.serverUrl.empty() && !config.set("serverBaseUrl", options.serverUrl, &error))
+        return fail("--server: " + error);
+
+    auto& files = engine::FileUtils::getInstance();
+    if (!options.assetsDir.empty()) files.setResourceRoot(options.assetsDir);
+    if (!files.isFileExist("Data/PointsInfo.json"))
+        return fail("assets: no game data under " + files.getResourceRoot() +
+                    " (give the assets folder with --assets)");
+    if (!options.dataDir.empty()) files.setWritablePath(options.dataDir);
+    engine::UserDefault::getInstance().reload();
+
+    if (options.seed) engine::Random::seed(*options.seed, true);
+    engine::AudioEngine::getInstance().setBackend(options.headless
+                                                      ? engine::AudioEngine::Backend::Recording
+                                                      : engine::AudioEngine::Backend::Sdl);
+    engine::HttpClient::getInstance().setTimeouts(config.httpConnectTimeout,
+                                                  config.httpTotalTimeout);
+    TheThirdParty::setJavaSide(javaSide);
+    return true;
+}
+
+// The end of a --frames run (or of a script): the pictures and state asked for.
+bool writeOutputs(const Options& options) {
+    std::string error;
+    if (!options.screenshotFile.empty() && !saveScreenshot(options.screenshotFile, &error))
+        return fail(error);
+    if (!options.dumpFile.empty() && !writeDump(options.dumpFile, &error)) return fail(error);
+    return true;
+}
+
+void shutdownServices() {
+    engine::HttpClient::getInstance().shutdown();
+    engine::Director::getInstance().reset();
+    engine::AudioEngine::getInstance().shutdown();
+}
+
+// Exactly 1/60 s a frame: the script, then --frames frames, then the outputs.
+int runHeadless(const Options& options, ScriptRunner* script) {
+    auto& director = engine::Director::getInstance();
+    const float dt = static_cast<float>(director.getAnimationInterval());
+    while (script && !script->finished() && !director.isEnded()) {
+        if (script->beforeFrame()) director.mainLoop(dt);
+    }
+    if (script && !script->error().empty()) return 1;
+    if (options.frames) {
+        for (long i = 0; i < *options.frames && !director.isEnded(); ++i)
+            director.mainLoop(dt);
+    } else if (!script) {
+        while (!director.isEnded())
+            director.mainLoop(dt);
+    }
+    return writeOutputs(options) ? 0 : 1;
+}
+
+}  // namespace
+
+int runFrontEnd(const Options& options) {
+    std::optional<ScriptRunner> script;
+    if (!options.scriptFile.empty()) {
+        std::string error;
+        auto parsed = loadScript(options.scriptFile, &error);
+        if (!parsed) {
+            engine::log("%s", error.c_str());
+            return 2;
+        }
+        ScriptHost host{saveScreenshot, writeDump};
+        script.emplace(std::move(*parsed), host);
+    }
+
+    auto javaSide = std::make_shared<DesktopJavaSide>();
+    if (!configure(options, javaSide)) return 2;
+
+    GameApplication application(static_cast<float>(options.frameWidth),
+                                static_cast<float>(options.frameHeight));
+    int status = 1;
+    if (options.headless) {
+        if (application.applicationDidFinishLaunching())
+            status = runHeadless(options, script ? &*script : nullptr);
+    } else {
+        status = runDesktop(options, application, script ? &*script : nullptr, javaSide.get());
+        if (status == 0 && !writeOutputs(options)) status = 1;
+    }
+    shutdownServices();
+    return status;
+}
+
+}  // namespace frontend

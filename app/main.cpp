@@ -1,0 +1,20 @@
+// hoofcharge: the game in a desktop window, or headless for tests and automation.
+
+#include <cstdio>
+
+#include "frontend/FrontEnd.h"
+#include "frontend/Options.h"
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto options = frontend::parseOptions(argc, argv, &error);
+    if (!options) {
+        std::fprintf(stderr, "hoofcharge: %s\n%s", error.c_str(), frontend::usageText());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(frontend::usageText(), stdout);
+        return 0;
+    }
+    return frontend::runFrontEnd(*options);
+}

@@ -1,0 +1,130 @@
+// The hoofcharge executable seen from outside: options, the automation script, dumps and
+// screenshots, and the determinism of seeded headless runs.
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "Process.h"
+
+namespace fs = std::filesystem;
+using testsupport::runProgram;
+
+namespace {
+
+class FrontEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() /
+                ("hoofcharge-e2e-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "data");
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    testsupport::ProcessResult game(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--headless", "--data-dir", (m_dir / "data").string()});
+        return runProgram(testsupport::binDir() + "/hoofcharge", args, m_dir.string());
+    }
+
+    static nlohmann::json readJson(const fs::path& path) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return nlohmann::json::parse(text.str());
+    }
+
+    static std::string scriptPath(const std::string& name) {
+        return testsupport::sourceDir() + "/tests/e2e/scripts/" + name;
+    }
+
+    fs::path m_dir;
+};
+
+// Collects every node's text in a dumped tree.
+void collectTexts(const nlohmann::json& node, std::vector<std::string>* texts) {
+    if (node.contains("text") && node["text"].is_string() &&
+        !node["text"].get<std::string>().empty())
+        texts->push_back(node["text"]);
+    if (node.contains("children"))
+        for (const auto& child : node["children"])
+            collectTexts(child, texts);
+}
+
+}  // namespace
+
+TEST_F(FrontEndTest, FrameSizeGivesTheFittedDesignResolution) {
+    struct Case {
+        const char* frame;
+        double w, h;
+    } cases[] = {{"720x1280", 506.25, 900}, {"480x800", 540, 900}, {"1080x2160", 480, 960}};
+    for (const Case& c : cases) {
+        auto result = game({"--frame-size", c.frame, "--frames", "2", "--dump", "d.json"});
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        auto dump = readJson(m_dir / "d.json");
+        EXPECT_DOUBLE_EQ(dump["window"]["w"].get<double>(), c.w) << c.frame;
+        EXPECT_DOUBLE_EQ(dump["window"]["h"].get<double>(), c.h) << c.frame;
+        EXPECT_EQ(dump["frame"].get<long>(), 2);
+        EXPECT_TRUE(dump["scene"].is_object());
+        EXPECT_TRUE(dump["settings"].is_object());
+        EXPECT_TRUE(dump["audio"].is_array());
+    }
+}
+
+TEST_F(FrontEndTest, ScriptSyntaxErrorNamesTheLineAndRunsNothing) {
+    std::ofstream(m_dir / "bad.script") << "wait 0.1\n# fine\ntap 10\ndump never.json\n";
+    auto result = game({"--script", (m_dir / "bad.script").string(), "--dump", "d.json"});
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.output.find("bad.script:3:"), std::string::npos) << result.output;
+    EXPECT_FALSE(fs::exists(m_dir / "d.json"));
+    EXPECT_FALSE(fs::exists(m_dir / "never.json"));
+}
+
+TEST_F(FrontEndTest, BadOptionsAreRefusedWithAReason) {
+    auto result = game({"--frame-size", "wide"});
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.output.find("--frame-size"), std::string::npos) << result.output;
+}
+
+TEST_F(FrontEndTest, BackKeyOpensTheQuitConfirmationInRealGlyphs) {
+    auto result = game({"--seed", "7", "--script", scriptPath("quit_confirm.script")});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+
+    std::vector<std::string> texts;
+    collectTexts(readJson(m_dir / "quit_confirm.json")["scene"], &texts);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "确定退出游戏吗？"), texts.end());
+
+    // The message text is orange (255, 102, 1); real glyphs leave many such pixels in the
+    // upper half of the box, a missing font or a placeholder leaves none.
+    SDL_Surface* loaded = IMG_Load((m_dir / "quit_confirm.png").c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* picture = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->w, 480);
+    EXPECT_EQ(picture->h, 900);
+    int orange = 0;
+    for (int y = 0; y < picture->h; ++y) {
+        auto* row = static_cast<Uint8*>(picture->pixels) + y * picture->pitch;
+        for (int x = 0; x < picture->w; ++x) {
+            Uint8* p = row + 4 * x;
+            if (p[0] > 200 && p[1] > 60 && p[1] < 140 && p[2] < 60) ++orange;
+        }
+    }
+    SDL_FreeSurface(picture);
+    EXPECT_GT(orange, 150) << "no text-coloured pixels: the glyphs did not render";
+}
+
+TEST_F(FrontEndTest, SeededHeadlessRunsAreDeterministic) {
+    auto first = game({"--seed", "42", "--frames", "90", "--dump", "a.json"});
+    auto second = game({"--seed", "42", "--frames", "90", "--dump", "b.json"});
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_EQ(readJson(m_dir / "a.json"), readJson(m_dir / "b.json"));
+}

@@ -1,0 +1,96 @@
+// The automation script parser: every command's shape, comments, and errors that name
+// their line.
+
+#include <gtest/gtest.h>
+
+#include "frontend/Options.h"
+#include "frontend/Script.h"
+
+using frontend::parseScript;
+using Kind = frontend::ScriptCommand::Kind;
+
+TEST(ScriptTest, ParsesEveryCommand) {
+    std::string error;
+    auto script = parseScript(
+        "# a comment\n"
+        "wait 1.5\n"
+        "tap 240 450   # trailing comment\n"
+        "swipe 240 300 400 300\n"
+        "swipe 1 2 3 4 0.25\n"
+        "down 1 2\nmove 3 4\nup 5 6\n"
+        "back\n"
+        "text 13800138000 # kept whole\n"
+        "setting IsTurnOnMusic false\n"
+        "setting PlayerAcc 林间 客\n"
+        "\n"
+        "screenshot shot.png\n"
+        "dump state.json\n"
+        "quit\n",
+        "s", &error);
+    ASSERT_TRUE(script) << error;
+    const auto& c = script->commands;
+    ASSERT_EQ(c.size(), 14u);
+    EXPECT_EQ(c[0].kind, Kind::Wait);
+    EXPECT_FLOAT_EQ(c[0].numbers[0], 1.5f);
+    EXPECT_EQ(c[0].line, 2);
+    EXPECT_EQ(c[1].numbers, (std::vector<float>{240, 450}));
+    EXPECT_EQ(c[2].numbers.size(), 4u);
+    EXPECT_EQ(c[3].numbers.size(), 5u);
+    EXPECT_EQ(c[4].kind, Kind::Down);
+    EXPECT_EQ(c[6].kind, Kind::Up);
+    EXPECT_EQ(c[7].kind, Kind::Back);
+    EXPECT_EQ(c[8].text, "13800138000 # kept whole");
+    EXPECT_EQ(c[9].text, "IsTurnOnMusic");
+    EXPECT_EQ(c[9].value, "false");
+    EXPECT_EQ(c[10].value, "林间 客");
+    EXPECT_EQ(c[11].text, "shot.png");
+    EXPECT_EQ(c[12].kind, Kind::Dump);
+    EXPECT_EQ(c[13].kind, Kind::Quit);
+}
+
+TEST(ScriptTest, ErrorsNameTheLine) {
+    struct Case {
+        const char* source;
+        const char* expected;
+    } cases[] = {
+        {"wait\n", "s:1: usage: wait SECONDS"},
+        {"wait 1\nfly 2 3\n", "s:2: unknown command \"fly\""},
+        {"\n\ntap 1 x\n", "s:3: \"x\" is not a number"},
+        {"swipe 1 2 3\n", "s:1: usage: swipe"},
+        {"wait -1\n", "s:1: seconds must not be negative"},
+        {"setting\n", "s:1: usage: setting KEY VALUE"},
+        {"screenshot\n", "s:1: usage: screenshot FILE"},
+        {"back 3\n", "s:1: usage: back"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parseScript(c.source, "s", &error)) << c.source;
+        EXPECT_EQ(error.rfind(c.expected, 0), 0u) << "got: " << error;
+    }
+}
+
+TEST(OptionsTest, ParsesAndRefuses) {
+    const char* good[] = {"hoofcharge", "--headless", "--frame-size", "720x1280", "--seed", "3",
+                          "--frames",   "2",          "--dump",       "d.json"};
+    std::string error;
+    auto options = frontend::parseOptions(10, const_cast<char**>(good), &error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_TRUE(options->headless);
+    EXPECT_EQ(options->frameWidth, 720);
+    EXPECT_EQ(options->frameHeight, 1280);
+    EXPECT_EQ(*options->seed, 3u);
+    EXPECT_EQ(*options->frames, 2);
+    EXPECT_EQ(options->dumpFile, "d.json");
+
+    const char* bad[][3] = {{"hoofcharge", "--frame-size", "720"},
+                            {"hoofcharge", "--frames", "-1"},
+                            {"hoofcharge", "--window-scale", "0"},
+                            {"hoofcharge", "--bogus", "1"}};
+    for (auto& argv : bad) {
+        EXPECT_FALSE(frontend::parseOptions(3, const_cast<char**>(argv), &error)) << argv[1];
+        EXPECT_NE(error.find(argv[1]), std::string::npos) << error;
+    }
+    const char* missing[] = {"hoofcharge", "--dump"};
+    EXPECT_FALSE(frontend::parseOptions(2, const_cast<char**>(missing), &error));
+    EXPECT_EQ(error, "--dump needs a value");
+}
