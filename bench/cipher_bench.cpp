@@ -118,10 +118,32 @@ void BM_Md5Openssl(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// OpenSSL at its fastest: the digest fetched once and one context reused for every message.
+void BM_Md5OpensslReusedContext(benchmark::State& state) {
+    auto bytes = message();
+    EVP_MD* md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    for (auto _ : state) {
+        std::array<unsigned char, 16> digest{};
+        unsigned int size = 0;
+        EVP_DigestInit_ex(ctx, md5, nullptr);
+        EVP_DigestUpdate(ctx, bytes.data(), bytes.size());
+        EVP_DigestFinal_ex(ctx, digest.data(), &size);
+        benchmark::DoNotOptimize(digest);
+        bytes[0] = digest[0];
+    }
+    EVP_MD_CTX_free(ctx);
+    EVP_MD_free(md5);
+    state.counters["ns_per_message"] =
+        benchmark::Counter(static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
 BENCHMARK(BM_CipherOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CipherOpenssl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Md5Ours);
 BENCHMARK(BM_Md5Openssl);
+BENCHMARK(BM_Md5OpensslReusedContext);
 BENCHMARK_MAIN();
