@@ -18,6 +18,7 @@
 
 namespace engine {
 
+class Sprite;
 class SpriteFrame;
 class Texture;
 
@@ -75,6 +76,7 @@ public:
 
 private:
     Animation* m_animation = nullptr;        // retained
+    Sprite* m_sprite = nullptr;              // the target, when it is a Sprite
     SpriteFrame* m_originalFrame = nullptr;  // retained while running, when restoring
     int m_shown = -1;
 };

@@ -79,7 +79,7 @@ public:
 
 private:
     SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target);
-    void* nativeFor(Texture& texture, std::uint8_t alpha, Color3B color);
+    void* nativeFor(Texture& texture, std::uint8_t alpha, Color3B color, bool blendAnyway = false);
     void applyClip();
 
     SDL_Renderer* m_renderer = nullptr;

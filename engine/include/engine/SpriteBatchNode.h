@@ -29,8 +29,8 @@ public:
     std::string getPictureName() const override;
 
     // Children should be Sprites of this node's texture; others are logged and kept.
-    void addChild(Node* child) override;
-    void addChild(Node* child, int zOrder) override;
+    // (The shorter addChild forms end here.)
+    using Node::addChild;
     void addChild(Node* child, int zOrder, int tag) override;
 
 private:

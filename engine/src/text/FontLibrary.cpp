@@ -1,0 +1,119 @@
+#include "text/FontLibrary.h"
+
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <map>
+#include <set>
+#include <utility>
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+namespace engine::text {
+namespace {
+
+struct FontFile {
+    std::string path;
+    int index = 0;
+    bool found = false;
+};
+
+bool ensureTtf() {
+    static bool ready = TTF_WasInit() || TTF_Init() == 0;
+    if (!ready) log("Label: cannot start the font renderer: %s", TTF_GetError());
+    return ready;
+}
+
+// fontconfig's best match for a pattern ("Arial", "sans-serif:lang=zh-cn").
+FontFile match(const std::string& pattern) {
+    FontFile file;
+    FcPattern* query = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
+    if (!query) return file;
+    FcConfigSubstitute(nullptr, query, FcMatchPattern);
+    FcDefaultSubstitute(query);
+    FcResult result = FcResultNoMatch;
+    FcPattern* found = FcFontMatch(nullptr, query, &result);
+    if (found) {
+        FcChar8* path = nullptr;
+        int index = 0;
+        if (FcPatternGetString(found, FC_FILE, 0, &path) == FcResultMatch && path) {
+            file.path = reinterpret_cast<const char*>(path);
+            if (FcPatternGetInteger(found, FC_INDEX, 0, &index) == FcResultMatch)
+                file.index = index;
+            file.found = true;
+        }
+        FcPatternDestroy(found);
+    }
+    FcPatternDestroy(query);
+    return file;
+}
+
+bool looksLikeFontFile(const std::string& name) {
+    for (const char* ext : {".ttf", ".otf", ".ttc", ".TTF", ".OTF", ".TTC"}) {
+        std::string e(ext);
+        if (name.size() > e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0)
+            return true;
+    }
+    return false;
+}
+
+FontFile resolve(const std::string& family) {
+    static std::map<std::string, FontFile> resolved;
+    auto it = resolved.find(family);
+    if (it != resolved.end()) return it->second;
+    FontFile file;
+    if (looksLikeFontFile(family)) {
+        std::string path = FileUtils::getInstance().fullPathForFilename(family);
+        if (FileUtils::readFile(path)) file = {path, 0, true};
+    }
+    if (!file.found && !family.empty()) file = match(family);
+    resolved[family] = file;
+    return file;
+}
+
+TTF_Font* open(const FontFile& file, int pixelSize) {
+    static std::map<std::pair<std::string, int>, TTF_Font*> opened;
+    const std::string key = file.path + "#" + std::to_string(file.index);
+    auto it = opened.find({key, pixelSize});
+    if (it != opened.end()) return it->second;
+    TTF_Font* font = TTF_OpenFontIndex(file.path.c_str(), pixelSize, file.index);
+    opened[{key, pixelSize}] = font;
+    return font;
+}
+
+void logOnce(const std::string& what) {
+    static std::set<std::string> logged;
+    if (logged.insert(what).second) log("%s", what.c_str());
+}
+
+}  // namespace
+
+TTF_Font* fontFor(const std::string& family, int pixelSize) {
+    if (pixelSize <= 0 || !ensureTtf()) return nullptr;
+    FontFile file = resolve(family);
+    TTF_Font* font = file.found ? open(file, pixelSize) : nullptr;
+    if (!font)
+        logOnce("Label: no usable font for \"" + family + "\"" +
+                (file.found ? " (" + file.path + ": " + TTF_GetError() + ")" : std::string()));
+    return font;
+}
+
+TTF_Font* cjkFallback(int pixelSize) {
+    if (pixelSize <= 0 || !ensureTtf()) return nullptr;
+    static FontFile file = [] {
+        // A font that has the common CJK ideographs (确 U+786E is one of the game's).
+        FontFile f = match("sans-serif:lang=zh-cn");
+        return f;
+    }();
+    TTF_Font* font = file.found ? open(file, pixelSize) : nullptr;
+    if (font && !hasGlyph(font, U'\u786e')) font = nullptr;
+    if (!font) logOnce("Label: no Chinese font found; Chinese text shows as boxes");
+    return font;
+}
+
+bool hasGlyph(TTF_Font* font, char32_t codePoint) {
+    return font && TTF_GlyphIsProvided32(font, Uint32(codePoint)) != 0;
+}
+
+}  // namespace engine::text

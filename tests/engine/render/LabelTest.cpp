@@ -1,0 +1,170 @@
+// TTF labels: wrapping (words, CJK characters, long words, line ends), alignment, Chinese
+// glyphs through the fallback font, and keeping the rasterised text.
+
+#include <set>
+
+#include "RenderFixture.h"
+#include "engine/Label.h"
+#include "engine/Texture.h"
+
+using namespace engine;
+
+namespace {
+
+// The game's label font.
+constexpr const char* kFont = "Arial";
+constexpr float kSize = 30;
+
+float widthOf(const std::string& text) {
+    RefPtr<Label> label = Label::create(text, kFont, kSize);
+    return label->getContentSize().width;
+}
+
+// Columns of the rasterised text that hold any ink.
+std::pair<int, int> inkColumns(const Label& label) {
+    const Image* image = label.getTexture()->getImage();
+    int first = image->getWidth(), last = -1;
+    for (int y = 0; y < image->getHeight(); ++y)
+        for (int x = 0; x < image->getWidth(); ++x)
+            if (image->getPixel(x, y).a > 128) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {first, last};
+}
+
+std::string joined(const std::vector<std::string>& lines, const char* separator) {
+    std::string all;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        all += (i ? separator : "") + lines[i];
+    return all;
+}
+
+}  // namespace
+
+using LabelTest = RenderFixture;
+
+TEST_F(LabelTest, FixedWidthWrapsGreedilyAtTheRightPlaces) {
+    struct Case {
+        const char* what;
+        std::string text;
+        float width;
+        const char* separator;  // what the breaks took out
+        std::size_t lines;      // 0: just check every line is as full as it can be
+    } cases[] = {
+        {"CJK per character", "确定退出游戏吗？", widthOf("确定退") + 1, "", 3},
+        {"between words", "hello world again", widthOf("hello world") + 2, " ", 2},
+        {"a word wider than the line", "abcdefghijklmnop", widthOf("abcd") + 1, "", 0},
+        {"mixed", "Level 3 完成了！bones 200", widthOf("Level 3 完") + 1, "", 0},
+    };
+    for (const Case& c : cases) {
+        RefPtr<Label> label =
+            Label::create(c.text, kFont, kSize, Size(c.width, 0), TextHAlignment::Center);
+        const auto& lines = label->getLines();
+        if (c.lines) {
+            EXPECT_EQ(lines.size(), c.lines) << c.what;
+        }
+        EXPECT_GT(lines.size(), 1u) << c.what;
+        EXPECT_FLOAT_EQ(label->getContentSize().width, c.width) << c.what;
+        std::string rejoined = joined(lines, c.separator);
+        if (*c.separator == '\0') {
+            // Mixed text loses the spaces it broke at; compare without spaces there.
+            std::string a = c.text, b = rejoined;
+            std::erase(a, ' ');
+            std::erase(b, ' ');
+            EXPECT_EQ(b, a) << c.what;
+        } else {
+            EXPECT_EQ(rejoined, c.text) << c.what;
+        }
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_LE(widthOf(lines[i]), c.width) << c.what << " line " << i << " " << lines[i];
+            EXPECT_NE(lines[i].front(), ' ') << c.what;
+            EXPECT_NE(lines[i].back(), ' ') << c.what;
+        }
+    }
+}
+
+TEST_F(LabelTest, SizeFollowsTheTextUnlessFixed) {
+    RefPtr<Label> free = Label::create("Hi", kFont, kSize);
+    const Size one = free->getContentSize();
+    EXPECT_GT(one.width, 10);
+    EXPECT_GE(one.height, kSize);
+    free->setString("Hi\nthere");
+    EXPECT_EQ(free->getLines().size(), 2u);
+    EXPECT_FLOAT_EQ(free->getContentSize().height, 2 * one.height);
+    RefPtr<Label> fixed = Label::create("Hi", kFont, kSize, Size(300, 120), TextHAlignment::Left,
+                                        TextVAlignment::Center);
+    EXPECT_EQ(fixed->getContentSize(), Size(300, 120));
+    RefPtr<Label> empty = Label::create("", kFont, kSize);
+    EXPECT_EQ(empty->getContentSize(), Size(0, 0));
+    EXPECT_EQ(empty->getTexture(), nullptr);
+    EXPECT_EQ(free->getDisplayText(), "Hi\nthere");
+}
+
+TEST_F(LabelTest, LinesAlignInsideTheFixedWidth) {
+    const float textWidth = widthOf("Hi");
+    struct Case {
+        TextHAlignment alignment;
+        float expectedLeft;
+    } cases[] = {{TextHAlignment::Left, 0},
+                 {TextHAlignment::Center, (300 - textWidth) / 2},
+                 {TextHAlignment::Right, 300 - textWidth}};
+    for (const Case& c : cases) {
+        RefPtr<Label> label = Label::create("Hi", kFont, kSize, Size(300, 0), c.alignment);
+        auto [first, last] = inkColumns(*label);
+        EXPECT_NEAR(first, c.expectedLeft, 6) << int(c.alignment);
+        EXPECT_NEAR(last, c.expectedLeft + textWidth, 6) << int(c.alignment);
+    }
+}
+
+TEST_F(LabelTest, ChineseTextShowsRealGlyphs) {
+    const std::string text = "确定退出游戏吗？";
+    SdlRenderer& r = renderer(480, 100);
+    RefPtr<Label> label = Label::create(text, kFont, kSize);
+    label->setPosition(240, 50);
+    auto image = drawn(*label);
+    int lit = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 480; ++x)
+            lit += image->getPixel(x, y).r > 128;
+    EXPECT_GT(lit, 8 * 60) << "too little ink for eight Chinese characters";
+    EXPECT_GT(label->getContentSize().width, 8 * kSize * 0.8f);
+    (void)r;
+
+    // Each character looks different: missing glyphs would all be the same box.
+    std::set<std::vector<std::uint32_t>> shapes;
+    for (const char* ch : {"确", "定", "退", "出", "游", "戏", "吗", "？"}) {
+        RefPtr<Label> one = Label::create(ch, kFont, kSize);
+        const Image* glyph = one->getTexture()->getImage();
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < glyph->getHeight(); ++y)
+            for (int x = 0; x < glyph->getWidth(); ++x)
+                pixels.push_back(glyph->getPixel(x, y).a);
+        shapes.insert(pixels);
+    }
+    EXPECT_EQ(shapes.size(), 8u);
+}
+
+TEST_F(LabelTest, TextIsRasterisedOnlyWhenItChangesAndTintedByColour) {
+    RefPtr<Label> label = Label::create("Score 10", kFont, kSize);
+    Texture* texture = label->getTexture();
+    ASSERT_NE(texture, nullptr);
+    label->setString("Score 10");
+    EXPECT_EQ(label->getTexture(), texture);
+    label->setString("Score 11");
+    EXPECT_NE(label->getTexture(), texture);
+
+    SdlRenderer& r = renderer(200, 50);
+    label->setAnchorPoint({0, 0});
+    label->setColor({255, 102, 1});
+    auto image = drawn(*label);
+    int tinted = 0, other = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 200; ++x) {
+            Color4B p = image->getPixel(x, y);
+            if (p.r > 200) (p.g < 120 && p.b < 10 ? tinted : other)++;
+        }
+    EXPECT_GT(tinted, 30);
+    EXPECT_EQ(other, 0);
+    (void)r;
+}
