@@ -35,6 +35,8 @@ public:
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
 
 private:
+    void layout();
+
     std::string m_text;
     std::string m_charMapFile;
     Texture* m_texture = nullptr;  // retained

@@ -123,7 +123,7 @@ void Label::refresh() {
     if (canvasWidth <= 0 || canvasHeight <= 0) return;
     m_texture = Texture::createWithImage(
         text::renderLayout(layout, canvasWidth, canvasHeight, m_hAlignment, m_vAlignment),
-        "label:" + m_text.substr(0, 32));
+        std::string("label:").append(m_text, 0, 32));
     if (m_texture) m_texture->retain();
 }
 

@@ -31,15 +31,19 @@ bool LabelAtlas::init(const std::string& text, const std::string& charMapFile, i
     m_startChar = startCharMap;
     m_texture = TextureCache::getInstance().addImage(charMapFile);
     m_texture->retain();
-    m_text = "\x01";  // differs from any text, so setString lays out
-    setString(text);
+    m_text = text;
+    layout();
     return true;
 }
 
 void LabelAtlas::setString(const std::string& text) {
     if (text == m_text) return;
     m_text = text;
-    setContentSize(Size(float(m_itemWidth) * float(text.size()), float(m_itemHeight)));
+    layout();
+}
+
+void LabelAtlas::layout() {
+    setContentSize(Size(float(m_itemWidth) * float(m_text.size()), float(m_itemHeight)));
     if (m_texture->isPlaceholder()) return;
     for (char c : m_text) {
         Rect cell;
