@@ -217,11 +217,11 @@ TEST_F(MsgBoxTest, ACallerMayPlaceTheBoxItself) {
     MsgBoxObj obj;
     obj.msg = "复活";
     obj.btnNum = 2;
-    MsgBox* box = MsgBox::create(obj, true);
-    ASSERT_NE(box, nullptr);
+    engine::RefPtr<MsgBox> box = MsgBox::create(obj, true);
+    ASSERT_TRUE(box);
     EXPECT_EQ(box->getParent(), nullptr);
     EXPECT_EQ(makeBlackCount(), 1);
-    m_scene->addChild(box, 50);
+    m_scene->addChild(box.get(), 50);
     box->setPosition(240, 150);
     runSeconds(0.5);
     tap(centreOf(box->getCancelBtn()));
