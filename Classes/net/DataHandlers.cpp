@@ -79,7 +79,8 @@ void dataHandleScoreData(const std::string& text) {
     }
     std::vector<RankingInfo> list;
     const engine::Json results = json->get("results");
-    for (std::size_t i = 0; i < results.size() && results.isArray(); ++i) {
+    const std::size_t rows = results.isArray() ? results.size() : 0;
+    for (std::size_t i = 0; i < rows; ++i) {
         const engine::Json row = results.at(i);
         if (!row.get("username").isString() || !row.get("score").isString()) {
             engine::log("dataHandleScoreData: row %zu skipped: username and score must be texts",
@@ -110,7 +111,8 @@ void dataHandlePropsData(const std::string& text) {
             engine::UserDefault::getInstance().setStringForKey(kPropsListInfoKey, text);
         }
         const engine::Json results = json->get("results");
-        for (std::size_t i = 0; i < results.size() && results.isArray(); ++i) {
+        const std::size_t rows = results.isArray() ? results.size() : 0;
+        for (std::size_t i = 0; i < rows; ++i) {
             const engine::Json row = results.at(i);
             const engine::Json number = row.get("number");
             const engine::Json grade = row.get("curr_grade");

@@ -8,7 +8,8 @@
 // Main thread only, between frames.
 //
 // Every value read from a reply must be a JSON string; a list element with another kind
-// of value where a string is read is skipped (logged).
+// of value where a string is read, or a prop level that is not a whole number, is skipped
+// (logged), and the other elements keep their places.
 
 #include <string>
 

@@ -85,7 +85,7 @@ TEST_F(HttpChannelTest, TwoRequestsInFlightKeepTheScreenBlockedUntilTheSecondRep
     ASSERT_TRUE(http->send(m_server.baseUrl() + "/pig/userscoretop.json?pages=1&pagesize=30",
                            Http::kGet, "GetScoreList", ""));
     ASSERT_TRUE(http->send(m_server.baseUrl() + "/pig/changelog.json", Http::kPost, "CommitInfo",
-                           "userid=0"));
+                           "userid=0 中&"));
     EXPECT_EQ(countChildren(Loading::kTag), 2u);
     EXPECT_EQ(countChildrenOf<MakeBlack>(), 2u);
 
@@ -102,6 +102,8 @@ TEST_F(HttpChannelTest, TwoRequestsInFlightKeepTheScreenBlockedUntilTheSecondRep
     tap({240, 450});
     EXPECT_EQ(screen->m_touches, 1) << "free after the second";
     EXPECT_TRUE(logged("Code: 200, tag = CommitInfo"));
+    ASSERT_EQ(m_server.requests().size(), 2u);
+    EXPECT_EQ(m_server.requests()[1].body, "userid=0 中&") << "the channel sends bodies as given";
 }
 
 // Each case: the running scene's tag, the layers it holds, the request's tag, and who
