@@ -1,13 +1,25 @@
 #include "Actions.h"
 
 #include "MyLog.h"
-#include "UiTools.h"
 #include "engine/Animation.h"
 #include "engine/InstantActions.h"
 #include "engine/IntervalActions.h"
 #include "engine/Log.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
+
+namespace {
+
+// The pattern with its first %d replaced by the frame number. Done by hand rather than by
+// printf so that a pattern holding other % sequences cannot read arguments it was not
+// given; for the game's patterns ("Pig/Ordinary1_%d.png") the result is the same.
+std::string framePath(const std::string& format, int frame) {
+    std::size_t at = format.find("%d");
+    if (at == std::string::npos) return format;
+    return format.substr(0, at) + std::to_string(frame) + format.substr(at + 2);
+}
+
+}  // namespace
 
 engine::ActionInterval* Actions::FrameAnimation(const std::string& format, int n, float delay,
                                                 bool removeSelf) {
@@ -20,8 +32,7 @@ engine::ActionInterval* Actions::FrameAnimation(const std::string& format, int n
     animation->setDelayPerUnit(delay);
     engine::Size firstSize;
     for (int i = 1; i <= n; ++i) {
-        // The pattern is the game's own (a resource path with one %d for the frame).
-        std::string path = UiTools::StringFormat(format.c_str(), i);
+        std::string path = framePath(format, i);
         // Every frame shows its whole picture, cut to the size of the first one.
         engine::SpriteFrame* frame =
             i == 1 ? engine::SpriteFrame::create(path)

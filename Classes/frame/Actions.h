@@ -13,9 +13,10 @@ class FiniteTimeAction;
 class Actions {
 public:
     // A frame animation over the pictures `format` filled with 1 ... n (the frame number
-    // fills the first %d), `delay` seconds each, every frame sized like the first
-    // picture; played once and ending on the last picture, then removing the node when
-    // `removeSelf` is true. Wrap it in RepeatForever for a loop. Null when n < 1.
+    // replaces the first "%d"; nothing else in the pattern is interpreted), `delay`
+    // seconds each, every frame sized like the first picture; played once and ending on
+    // the last picture, then removing the node when `removeSelf` is true. Wrap it in
+    // RepeatForever for a loop. Null when n < 1.
     static engine::ActionInterval* FrameAnimation(const std::string& format, int n, float delay,
                                                   bool removeSelf);
     // Rotates by `angle` in `duration`, then removes the node when `remove` is true.

@@ -59,6 +59,14 @@ TEST_F(ActionsTest, FrameAnimationShowsEachPictureForItsDelayAndStaysOnTheLast) 
     EXPECT_EQ(removed->getParent(), m_scene);
     runSeconds(0.1);
     EXPECT_EQ(removed->getParent(), nullptr);
+
+    // Only the first %d is the frame number; other % sequences are plain text.
+    auto* odd = engine::Sprite::create("Pig/Ordinary1_1.png");
+    m_scene->addChild(odd);
+    odd->runAction(Actions::FrameAnimation("Pig/Ordinary%d_%s.png", 2, 0.1f, false));
+    runSeconds(0.15);
+    EXPECT_EQ(odd->getPictureName(), "Pig/Ordinary2_%s.png");
+    EXPECT_EQ(Actions::FrameAnimation(pattern, 0, 0.1f, false), nullptr);
 }
 
 TEST_F(ActionsTest, MovesTurnsAndRemovalsEndWhereTheySay) {
