@@ -1,8 +1,11 @@
 // TTF labels: wrapping (words, CJK characters, long words, line ends), alignment, Chinese
 // glyphs through the fallback font, and keeping the rasterised text.
 
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 
+#include "Process.h"
 #include "RenderFixture.h"
 #include "engine/Label.h"
 #include "engine/Texture.h"
@@ -167,4 +170,33 @@ TEST_F(LabelTest, TextIsRasterisedOnlyWhenItChangesAndTintedByColour) {
     EXPECT_GT(tinted, 30);
     EXPECT_EQ(other, 0);
     (void)r;
+}
+
+// Fontconfig reads its configuration once per process, so the font-less case runs in a
+// child process of this test program with a configuration that has no fonts.
+TEST_F(LabelTest, WithoutAnyFontALabelIsAPlaceholderAndLogsOnce) {
+    if (!std::getenv("HOOF_RENDER_NO_FONTS")) {
+        const std::string conf =
+            std::string(std::getenv("HOOF_TEST_DATA")) + "/render/no-fonts.conf";
+        testsupport::ProcessResult child = testsupport::runProgram(
+            "env", {"FONTCONFIG_FILE=" + conf, "HOOF_RENDER_NO_FONTS=1",
+                    std::filesystem::read_symlink("/proc/self/exe").string(),
+                    "--gtest_filter=LabelTest.WithoutAnyFontALabelIsAPlaceholderAndLogsOnce"});
+        EXPECT_EQ(child.exitCode, 0) << child.output;
+        EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
+        return;
+    }
+    renderer(200, 60);
+    RefPtr<Label> label = Label::create("确定退出", kFont, kSize);
+    RefPtr<Label> other = Label::create("Score", kFont, kSize);
+    EXPECT_TRUE(label->isFontMissing());
+    EXPECT_EQ(label->getTexture(), nullptr);
+    EXPECT_GT(label->getContentSize().width, 0);
+    EXPECT_GT(label->getContentSize().height, 0);
+    EXPECT_EQ(label->getDisplayText(), "确定退出");
+    EXPECT_EQ(logCount("no usable font for \"Arial\""), 1u);
+    label->setAnchorPoint({0, 0});
+    auto image = drawn(*label);
+    EXPECT_TRUE(near(image->getPixel(5, 55), {160, 0, 160, 255}, 20))
+        << str(image->getPixel(5, 55));
 }

@@ -7,6 +7,7 @@
 #include "engine/Animation.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteBatchNode.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture.h"
 
@@ -239,4 +240,16 @@ TEST_F(SpriteTest, AnimateShowsEachFrameForItsDelayAndEndsOnTheLast) {
     EXPECT_EQ(sprite->getPictureName(), "digits.png");
     runFrames(20);
     EXPECT_EQ(sprite->getPictureName(), "nine.png");
+}
+
+TEST_F(SpriteTest, BatchNodeDrawsItsSpritesAndNamesAStrangerInTheLog) {
+    RefPtr<SpriteBatchNode> batch = SpriteBatchNode::create("sheet.png");
+    batch->addChild(Sprite::createWithSpriteFrameName("Plain.png"));
+    EXPECT_TRUE(logLines.empty());
+    batch->addChild(Sprite::create("quad.png"), 1);
+    EXPECT_EQ(logCount("sheet.png"), 1u);
+    EXPECT_EQ(batch->getChildrenCount(), 2u);  // still added and drawn
+    SdlRenderer& r = renderer(100, 100);
+    drawn(*batch);
+    EXPECT_EQ(r.getStats().copies, 2u);
 }
