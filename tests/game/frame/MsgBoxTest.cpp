@@ -178,6 +178,16 @@ TEST_F(MsgBoxTest, TouchesOutsideTheButtonsAreSwallowedAndChangeNothing) {
     runFrames(1);
     EXPECT_EQ(box->getParent(), m_scene);
     EXPECT_EQ(m_calledWith, nullptr);
+
+    // A cancelled touch clicks nothing, and the next tap still works.
+    director().queueTouchBegan(sure);
+    runFrames(1);
+    director().queueTouchCancelled(sure);
+    runFrames(1);
+    EXPECT_EQ(m_calledWith, nullptr);
+    EXPECT_FALSE(box->getSureBtn()->isTouchInProgress());
+    tap(sure);
+    EXPECT_EQ(m_resultSeen, 1);
 }
 
 TEST_F(MsgBoxTest, PopsUpAtTheCentreOverADimmedScene) {
