@@ -46,7 +46,8 @@ Http::Http() {
         {"ChestUpgradeRun", kAnyScene, kGameSceneTag, false, nullptr, nullptr},
     };
     // The failure table. A failed list request falls back to the stored copies; a failed
-    // account or upgrade request tells the player; the rest is only logged.
+    // account or upgrade request tells the player; the rest is only logged (an open row
+    // that nobody filled included).
     const FailureReceiver dataFailed = [](engine::Node*, const std::string& tag) {
         dataReciveHttpInfo("", tag);
     };
@@ -60,6 +61,11 @@ Http::Http() {
         {"Regist", kAnyScene, -1, true, nullptr, tellPlayer},
         {"Login", kAnyScene, -1, true, nullptr, tellPlayer},
         {"PropsUpgrade", kAnyScene, -1, true, nullptr, tellPlayer},
+        // Open for the run scene, should it hand a chest award's failed step to its panel.
+        {"PutScoreForUpblood", kAnyScene, kGameSceneTag, false, nullptr, nullptr},
+        {"ChestUpgradeBlood", kAnyScene, kGameSceneTag, false, nullptr, nullptr},
+        {"PutScoreForUpRun", kAnyScene, kGameSceneTag, false, nullptr, nullptr},
+        {"ChestUpgradeRun", kAnyScene, kGameSceneTag, false, nullptr, nullptr},
     };
 }
 

@@ -168,7 +168,7 @@ TEST_F(HttpChannelTest, AReplyAfterItsSceneWasReplacedIsRoutedByTheNewScene) {
     ASSERT_TRUE(http->setReceiver("Login", 0, recorder("firstpage")));
     ASSERT_TRUE(http->setReceiver("Regist", 2, recorder("regist")));
     const std::string reply = R"({"code":"0","results":{"message":"密码错误"}})";
-    m_server.setDefaultReply(ScriptedReply::ok(reply).delay(0.3));
+    m_server.setDefaultReply(ScriptedReply::ok(reply).delay(0.5));
 
     // Sent on the login screen, answered on the title page: the title page takes it.
     runScreen(1, 1);
@@ -195,16 +195,17 @@ struct FailureCase {
     const char* tag;
     int sceneTag;
     bool message;        // "链接失败， 请检查网络"
-    bool failureCalled;  // the run scene's failure handler
+    bool failureCalled;  // the run scene's failure handler (for PutScore, ChestUpgradeBlood)
 };
 
 TEST_F(HttpChannelTest, FailuresFollowTheirRules) {
     Http* http = Http::getInstance();
     std::vector<std::string> failed;
-    ASSERT_TRUE(
-        http->setFailureReceiver("PutScore", 8, [&](engine::Node* layer, const std::string& tag) {
-            failed.push_back(tag + "@" + std::to_string(layer ? layer->getTag() : -1));
-        }));
+    const Http::FailureReceiver record = [&](engine::Node* layer, const std::string& tag) {
+        failed.push_back(tag + "@" + std::to_string(layer ? layer->getTag() : -1));
+    };
+    ASSERT_TRUE(http->setFailureReceiver("PutScore", 8, record));
+    ASSERT_TRUE(http->setFailureReceiver("ChestUpgradeBlood", Http::kAnyScene, record));
     EXPECT_FALSE(http->setFailureReceiver("Login", Http::kAnyScene, nullptr));
 
     const FailureCase cases[] = {
@@ -217,6 +218,8 @@ TEST_F(HttpChannelTest, FailuresFollowTheirRules) {
         {"CommitInfo", 0, false, false},
         {"PutScoreForUpblood", 8, false, false},
         {"ChestUpgradeRun", 8, false, false},
+        {"ChestUpgradeBlood", 8, false, true},
+        {"ChestUpgradeBlood", 3, false, false},
     };
     m_server.setDefaultReply(ScriptedReply::withStatus(500, "oops"));
     for (const FailureCase& c : cases) {
