@@ -150,5 +150,6 @@ ServerRequest ServerApi::score(const PlayerInfo& player, const std::string& tag)
 }
 
 bool ServerApi::send(const ServerRequest& request) {
-    return Http::getInstance()->send(request.url, request.type, request.tag, request.params);
+    Http* http = Http::getInstance();
+    return http && http->send(request.url, request.type, request.tag, request.params);
 }
