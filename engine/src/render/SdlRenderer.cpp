@@ -254,15 +254,23 @@ void SdlRenderer::drawQuad(Texture& texture, const TextureQuad& quad,
     const float w = uLen * d.size.width;
     const float h = vLen * d.size.height;
 
-    // Cull against the clip with the rotated rectangle's bounds.
-    float angle = mirrored ? std::atan2(-uy, -ux) : std::atan2(uy, ux);
-    const float cosA = std::fabs(std::cos(angle)), sinA = std::fabs(std::sin(angle));
-    const float ex = (cosA * w + sinA * h) / 2, ey = (sinA * w + cosA * h) / 2;
-    if (centre.x + ex < clip.getMinX() || centre.x - ex > clip.getMaxX() ||
-        centre.y + ey < clip.getMinY() || centre.y - ey > clip.getMaxY()) {
+    // Cull against the clip with the bounds of the quad's corners.
+    const SDL_FPoint corners[4] = {
+        st.apply(d.getMinX(), d.getMinY()), st.apply(d.getMaxX(), d.getMinY()),
+        st.apply(d.getMaxX(), d.getMaxY()), st.apply(d.getMinX(), d.getMaxY())};
+    float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
+    for (const SDL_FPoint& p : corners) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    if (maxX < clip.getMinX() || minX > clip.getMaxX() || maxY < clip.getMinY() ||
+        minY > clip.getMaxY()) {
         ++m_stats.culled;
         return;
     }
+    const float angle = mirrored ? std::atan2(-uy, -ux) : std::atan2(uy, ux);
 
     const Rect& s = quad.source;
     const bool flipX = quad.flipX != mirrored;

@@ -19,12 +19,6 @@ struct FontFile {
     bool found = false;
 };
 
-bool ensureTtf() {
-    static bool ready = TTF_WasInit() || TTF_Init() == 0;
-    if (!ready) log("Label: cannot start the font renderer: %s", TTF_GetError());
-    return ready;
-}
-
 // fontconfig's best match for a pattern ("Arial", "sans-serif:lang=zh-cn").
 FontFile match(const std::string& pattern) {
     FontFile file;
@@ -72,8 +66,31 @@ FontFile resolve(const std::string& family) {
     return file;
 }
 
+// The open fonts, closed (and the libraries shut down) when the process ends.
+struct OpenFonts {
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    ~OpenFonts() {
+        for (auto& entry : fonts)
+            if (entry.second) TTF_CloseFont(entry.second);
+        if (TTF_WasInit()) TTF_Quit();
+        FcFini();
+    }
+};
+
+OpenFonts& openFonts() {
+    static OpenFonts open;
+    return open;
+}
+
+bool ensureTtf() {
+    openFonts();  // made first, so it outlives nothing that needs the font library
+    static bool ready = TTF_WasInit() || TTF_Init() == 0;
+    if (!ready) log("Label: cannot start the font renderer: %s", TTF_GetError());
+    return ready;
+}
+
 TTF_Font* open(const FontFile& file, int pixelSize) {
-    static std::map<std::pair<std::string, int>, TTF_Font*> opened;
+    auto& opened = openFonts().fonts;
     const std::string key = file.path + "#" + std::to_string(file.index);
     auto it = opened.find({key, pixelSize});
     if (it != opened.end()) return it->second;
