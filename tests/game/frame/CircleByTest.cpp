@@ -12,19 +12,7 @@
 
 namespace {
 
-class CircleByTest : public FrameFixture {
-protected:
-    void SetUp() override {
-        FrameFixture::SetUp();
-        m_scene = runScene(engine::Scene::create());
-    }
-    engine::Node* addNode() {
-        engine::Node* node = engine::Node::create();
-        m_scene->addChild(node);
-        return node;
-    }
-    engine::Scene* m_scene = nullptr;
-};
+using CircleByTest = SceneFixture;
 
 }  // namespace
 

@@ -2,13 +2,14 @@
 // Fixture of the frame tests: EngineFixture's fresh Director and seeded generator, plus
 // an empty settings store in a temporary data directory, the real assets as resources,
 // the recording audio backend, a fresh GameGlobal, and the platform log captured so a
-// test can ask what was logged.
+// test can ask what was logged (under a lock: worker threads log too).
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/Scene.h"
 #include "engine/UserDefault.h"
 
 class FrameFixture : public EngineFixture {
@@ -34,7 +36,10 @@ protected:
         engine::UserDefault::getInstance().reload();
         engine::AudioEngine::getInstance().setBackend(engine::AudioEngine::Backend::Recording);
         engine::AudioEngine::getInstance().clearRecentCalls();
-        m_oldSink = engine::setLogSink([this](const std::string& line) { m_log.push_back(line); });
+        m_oldSink = engine::setLogSink([this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(m_logMutex);
+            m_log.push_back(line);
+        });
         GameGlobal::destroyInstance();
     }
     void TearDown() override {
@@ -46,10 +51,19 @@ protected:
         std::filesystem::remove_all(m_dataDir);
     }
 
-    bool logged(const std::string& part) const {
+    bool logged(const std::string& part) {
+        std::lock_guard<std::mutex> lock(m_logMutex);
         for (const auto& line : m_log)
             if (line.find(part) != std::string::npos) return true;
         return false;
+    }
+    void clearLog() {
+        std::lock_guard<std::mutex> lock(m_logMutex);
+        m_log.clear();
+    }
+    std::vector<std::string> logLines() {
+        std::lock_guard<std::mutex> lock(m_logMutex);
+        return m_log;
     }
     static bool audioCalled(const std::string& call) {
         for (const auto& line : engine::AudioEngine::getInstance().recentCalls())
@@ -59,5 +73,21 @@ protected:
 
     std::filesystem::path m_dataDir;
     engine::LogSink m_oldSink;
+    std::mutex m_logMutex;
     std::vector<std::string> m_log;
+};
+
+// FrameFixture with an empty scene running, for tests of actions on plain nodes.
+class SceneFixture : public FrameFixture {
+protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        m_scene = runScene(engine::Scene::create());
+    }
+    engine::Node* addNode() {
+        engine::Node* node = engine::Node::create();
+        m_scene->addChild(node);
+        return node;
+    }
+    engine::Scene* m_scene = nullptr;
 };

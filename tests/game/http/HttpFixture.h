@@ -1,7 +1,6 @@
 #pragma once
-// Fixture of the HTTP channel tests: EngineFixture's fresh Director, a temporary data
-// directory with an empty settings store, the real assets, a fresh GameGlobal, Http and
-// GameConfig, and the platform log captured (the HTTP worker logs too, hence the lock).
+// Fixture of the HTTP channel tests: FrameFixture's fresh Director, settings store, assets,
+// GameGlobal and captured log, plus a fresh Http and GameConfig.
 // Requests travel over real sockets, so waiting for a reply runs frames of 1/60 s game
 // time while real time passes (pumpUntil). TearDown shuts the HTTP client down, which
 // drops replies still on their way and forgets the cookies, so no test sees another's.
@@ -11,29 +10,21 @@
 // receivers fill the open rows of the routing table just as those screens will.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "EngineFixture.h"
+#include "../frame/FrameFixture.h"
 #include "GameConfig.h"
 #include "GameGlobal.h"
 #include "Http.h"
 #include "Loading.h"
 #include "MakeBlack.h"
-#include "engine/AudioEngine.h"
-#include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
 #include "engine/Layer.h"
-#include "engine/Log.h"
-#include "engine/UserDefault.h"
 
 // A screen stand-in that counts the touches that reach it (priority 0, swallowing).
 class TouchCounter : public engine::Layer {
@@ -51,24 +42,10 @@ public:
     int m_touches = 0;
 };
 
-class HttpFixture : public EngineFixture {
+class HttpFixture : public FrameFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dataDir = std::filesystem::temp_directory_path() /
-                    ("hoof-http-" + std::to_string(::getpid()) + "-" + info->test_suite_name() +
-                     "-" + info->name());
-        std::filesystem::remove_all(m_dataDir);
-        engine::FileUtils::getInstance().setWritablePath(m_dataDir.string());
-        if (const char* assets = std::getenv("HOOF_ASSETS"))
-            engine::FileUtils::getInstance().setResourceRoot(assets);
-        engine::UserDefault::getInstance().reload();
-        engine::AudioEngine::getInstance().setBackend(engine::AudioEngine::Backend::Recording);
-        m_oldSink = engine::setLogSink([this](const std::string& line) {
-            std::lock_guard<std::mutex> lock(m_logMutex);
-            m_log.push_back(line);
-        });
+        FrameFixture::SetUp();
         GameConfig::getInstance().reset();
         GameGlobal::destroyInstance();
         Http::destroyInstance();
@@ -76,13 +53,8 @@ protected:
     void TearDown() override {
         engine::HttpClient::getInstance().shutdown();
         Http::destroyInstance();
-        GameGlobal::destroyInstance();
-        EngineFixture::TearDown();
+        FrameFixture::TearDown();
         GameConfig::getInstance().reset();
-        engine::setLogSink(m_oldSink);
-        engine::FileUtils::getInstance().reset();
-        engine::UserDefault::getInstance().reload();
-        std::filesystem::remove_all(m_dataDir);
     }
 
     // Runs frames (sleeping a little real time between them) until `done` holds; false
@@ -130,24 +102,4 @@ protected:
             n += dynamic_cast<T*>(child) ? 1 : 0;
         return n;
     }
-
-    bool logged(const std::string& part) {
-        std::lock_guard<std::mutex> lock(m_logMutex);
-        for (const auto& line : m_log)
-            if (line.find(part) != std::string::npos) return true;
-        return false;
-    }
-    void clearLog() {
-        std::lock_guard<std::mutex> lock(m_logMutex);
-        m_log.clear();
-    }
-    std::vector<std::string> logLines() {
-        std::lock_guard<std::mutex> lock(m_logMutex);
-        return m_log;
-    }
-
-    std::filesystem::path m_dataDir;
-    engine::LogSink m_oldSink;
-    std::mutex m_logMutex;
-    std::vector<std::string> m_log;
 };
