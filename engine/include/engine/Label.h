@@ -65,8 +65,9 @@ public:
     // The rasterised text (null for empty text or a missing font).
     Texture* getTexture() const { return m_texture; }
 
-    // Free-size labels take the size of their text; setting a content size on a label
-    // fixes nothing (use setDimensions).
+    // Free-size labels take the size of their text. A content size set from outside moves
+    // the box the text hangs in (from its top edge) but does not re-wrap: use
+    // setDimensions for that.
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
 
 private:

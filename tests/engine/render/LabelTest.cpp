@@ -1,11 +1,13 @@
 // TTF labels: wrapping (words, CJK characters, long words, line ends), alignment, Chinese
 // glyphs through the fallback font, and keeping the rasterised text.
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 
-#include "Process.h"
 #include "RenderFixture.h"
 #include "engine/Label.h"
 #include "engine/Texture.h"
@@ -176,14 +178,21 @@ TEST_F(LabelTest, TextIsRasterisedOnlyWhenItChangesAndTintedByColour) {
 // child process of this test program with a configuration that has no fonts.
 TEST_F(LabelTest, WithoutAnyFontALabelIsAPlaceholderAndLogsOnce) {
     if (!std::getenv("HOOF_RENDER_NO_FONTS")) {
-        const std::string conf =
-            std::string(std::getenv("HOOF_TEST_DATA")) + "/render/no-fonts.conf";
-        testsupport::ProcessResult child = testsupport::runProgram(
-            "env", {"FONTCONFIG_FILE=" + conf, "HOOF_RENDER_NO_FONTS=1",
-                    std::filesystem::read_symlink("/proc/self/exe").string(),
-                    "--gtest_filter=LabelTest.WithoutAnyFontALabelIsAPlaceholderAndLogsOnce"});
-        EXPECT_EQ(child.exitCode, 0) << child.output;
-        EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
+        std::string command("env FONTCONFIG_FILE='");
+        command.append(std::getenv("HOOF_TEST_DATA"))
+            .append("/render/no-fonts.conf' HOOF_RENDER_NO_FONTS=1 '")
+            .append(std::filesystem::read_symlink("/proc/self/exe").string())
+            .append(
+                "' --gtest_filter=LabelTest.WithoutAnyFontALabelIsAPlaceholderAndLogsOnce 2>&1");
+        std::string output;
+        FILE* child = ::popen(command.c_str(), "r");
+        ASSERT_NE(child, nullptr);
+        char buffer[4096];
+        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, child))
+            output.append(buffer, n);
+        const int status = ::pclose(child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
         return;
     }
     renderer(200, 60);

@@ -11,6 +11,7 @@
 //   digits.png   cells 10x12, two per row: '0' red, '1' green, '2' blue, '3' white
 //   nine.png     30x30: corners red/green/blue/yellow (TL/TR/BL/BR), edges grey, centre black
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -85,8 +86,9 @@ inline bool near(engine::Color4B a, engine::Color4B b, int slack = 8) {
 }
 
 inline std::string str(engine::Color4B c) {
-    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
-           std::to_string(c.a) + ")";
+    char text[32];
+    std::snprintf(text, sizeof text, "(%d,%d,%d,%d)", c.r, c.g, c.b, c.a);
+    return text;
 }
 
 namespace colours {
