@@ -52,7 +52,8 @@ public:
     std::string saveToFile(const std::string& fileName);
 
     // The running scene drawn at the window size (design resolution, truncated to whole
-    // pixels) and saved as above; "" when there is no running scene or saving fails.
+    // pixels) on opaque black and saved as above; "" when there is no running scene or
+    // saving fails.
     static std::string saveRunningScene(const std::string& fileName);
 
 private:

@@ -93,7 +93,8 @@ std::string RenderTexture::saveRunningScene(const std::string& fileName) {
     const Size win = director.getWinSize();
     RefPtr<RenderTexture> target = create(int(win.width), int(win.height));
     if (!target) return {};
-    target->begin();
+    // Black where the scene draws nothing, as the player sees it.
+    target->beginWithClear(0, 0, 0, 1);
     target->visit(*scene);
     target->end();
     return target->saveToFile(fileName);

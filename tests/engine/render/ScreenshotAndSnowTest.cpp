@@ -46,7 +46,7 @@ TEST_F(ScreenshotTest, RunningSceneIsSavedAtTheWindowSizeAsADecodablePng) {
     // Design (105, 215) is pixel (105, 900 - 215): the sprite's red quadrant.
     EXPECT_TRUE(near(image->getPixel(105, 684), kRed)) << str(image->getPixel(105, 684));
     EXPECT_TRUE(near(image->getPixel(135, 694), kWhite));
-    EXPECT_EQ(image->getPixel(300, 300).a, 0);  // nothing drawn there: transparent
+    EXPECT_TRUE(near(image->getPixel(300, 300), kBlack));  // nothing drawn there
 }
 
 TEST_F(ScreenshotTest, NamesThatLeaveTheWritableDirectoryAreRefused) {
