@@ -68,6 +68,28 @@ std::vector<std::u32string> tokens(const std::u32string& paragraph) {
     return out;
 }
 
+// Closing punctuation that Chinese typesetting never puts at the start of a line.
+bool mayNotStartLine(char32_t c) {
+    switch (c) {
+        case U'\u3001':
+        case U'\u3002':
+        case U'\uFF0C':
+        case U'\uFF0E':
+        case U'\uFF1A':
+        case U'\uFF1B':
+        case U'\uFF1F':
+        case U'\uFF01':
+        case U'\uFF09':
+        case U'\u300D':
+        case U'\u300F':
+        case U'\u3011':
+        case U'\u300B':
+            return true;
+        default:
+            return false;
+    }
+}
+
 void trimTrailingSpaces(std::u32string& line) {
     while (!line.empty() && isSpace(line.back()))
         line.pop_back();
@@ -91,6 +113,17 @@ std::vector<std::u32string> wrap(const std::u32string& paragraph, TTF_Font* prim
             continue;
         }
         trimTrailingSpaces(line);
+        if (mayNotStartLine(token[0]) && line.size() > 1 && isCjk(line.back())) {
+            // The character before the mark goes down with it.
+            std::u32string carried(1, line.back());
+            line.pop_back();
+            trimTrailingSpaces(line);
+            lines.push_back(std::exchange(line, carried));
+            if (fits(line + token)) {
+                line += token;
+                continue;
+            }
+        }
         if (!line.empty()) lines.push_back(std::exchange(line, {}));
         if (fits(token)) {
             line = token;

@@ -61,6 +61,9 @@ TEST_F(LabelTest, FixedWidthWrapsGreedilyAtTheRightPlaces) {
         {"between words", "hello world again", widthOf("hello world") + 2, " ", 2},
         {"a word wider than the line", "abcdefghijklmnop", widthOf("abcd") + 1, "", 0},
         {"mixed", "Level 3 完成了！bones 200", widthOf("Level 3 完") + 1, "", 0},
+        // "，" may not start a line: the character before it goes down with it
+        // ("一二" / "三，四" / "五").
+        {"closing mark", "一二三，四五", widthOf("一二三") + 1, "", 3},
     };
     for (const Case& c : cases) {
         RefPtr<Label> label =
@@ -85,6 +88,9 @@ TEST_F(LabelTest, FixedWidthWrapsGreedilyAtTheRightPlaces) {
             EXPECT_LE(widthOf(lines[i]), c.width) << c.what << " line " << i << " " << lines[i];
             EXPECT_NE(lines[i].front(), ' ') << c.what;
             EXPECT_NE(lines[i].back(), ' ') << c.what;
+            for (const char* mark : {"，", "。", "？", "！"})
+                EXPECT_NE(lines[i].rfind(mark, 0), 0u)
+                    << c.what << " line " << i << " " << lines[i];
         }
     }
 }
