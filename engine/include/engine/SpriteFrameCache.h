@@ -50,7 +50,7 @@ private:
     SpriteFrameCache() = default;
 
     std::unordered_map<std::string, RefPtr<SpriteFrame>> m_frames;
-    // Sheet path -> names of its frames.
+    // Sheet (full path) -> names of its frames.
     std::unordered_map<std::string, std::unordered_set<std::string>> m_sheets;
     std::unordered_set<std::string> m_missingLogged;
 };

@@ -38,7 +38,9 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist,
                                                const std::string& textureFile) {
-    if (m_sheets.count(plist)) return true;
+    // Known by full path: the same name under another resource root is another sheet.
+    const std::string sheetKey = FileUtils::getInstance().fullPathForFilename(plist);
+    if (m_sheets.count(sheetKey)) return true;
     std::optional<std::string> text = FileUtils::getInstance().getStringFromFile(plist);
     if (!text) {
         log("SpriteFrameCache: cannot read the sheet \"%s\"", plist.c_str());
@@ -73,7 +75,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist,
         }
     }
 
-    auto& names = m_sheets[plist];
+    auto& names = m_sheets[sheetKey];
     for (const sheets::FrameEntry& e : sheet->frames) {
         SpriteFrame* frame;
         if (texture->isPlaceholder()) {
@@ -116,7 +118,7 @@ void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
 }
 
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
-    auto sheet = m_sheets.find(plist);
+    auto sheet = m_sheets.find(FileUtils::getInstance().fullPathForFilename(plist));
     if (sheet == m_sheets.end()) return;
     for (const std::string& name : sheet->second)
         m_frames.erase(name);
