@@ -108,6 +108,20 @@ struct AffineTransform {
             d * inv, -b * inv, -c * inv, a * inv, (c * ty - d * tx) * inv, (b * tx - a * ty) * inv};
     }
     static constexpr AffineTransform identity() { return {}; }
+    // The smallest upright rectangle holding the transformed rectangle.
+    Rect applyToRect(const Rect& rect) const {
+        const Vec2 corners[4] = {
+            apply({rect.getMinX(), rect.getMinY()}), apply({rect.getMaxX(), rect.getMinY()}),
+            apply({rect.getMinX(), rect.getMaxY()}), apply({rect.getMaxX(), rect.getMaxY()})};
+        float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+        for (const Vec2& c : corners) {
+            minX = std::fmin(minX, c.x);
+            maxX = std::fmax(maxX, c.x);
+            minY = std::fmin(minY, c.y);
+            maxY = std::fmax(maxY, c.y);
+        }
+        return {minX, minY, maxX - minX, maxY - minY};
+    }
 };
 
 constexpr float kPi = 3.14159265358979323846f;

@@ -275,17 +275,8 @@ Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
 }
 
 Rect Node::boundingBox() const {
-    const AffineTransform t = nodeToParentTransform();
-    const float w = m_contentSize.width, h = m_contentSize.height;
-    const Vec2 corners[4] = {t.apply({0, 0}), t.apply({w, 0}), t.apply({0, h}), t.apply({w, h})};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& c : corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-    }
-    return {minX, minY, maxX - minX, maxY - minY};
+    return nodeToParentTransform().applyToRect(
+        Rect(0, 0, m_contentSize.width, m_contentSize.height));
 }
 
 // ---- life in the running scene ------------------------------------------------------

@@ -20,17 +20,7 @@ constexpr float kGlideStopSpeed = 0.5f;
 constexpr float kOverscrollFactor = 0.5f;
 
 Rect boundsOf(const AffineTransform& transform, const Size& size) {
-    const Vec2 corners[4] = {transform.apply({0, 0}), transform.apply({size.width, 0}),
-                             transform.apply({0, size.height}),
-                             transform.apply({size.width, size.height})};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& c : corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-    }
-    return {minX, minY, maxX - minX, maxY - minY};
+    return transform.applyToRect(Rect(0, 0, size.width, size.height));
 }
 
 }  // namespace
