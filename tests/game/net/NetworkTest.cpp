@@ -156,7 +156,7 @@ TEST(NetworkManagerTest, UnreachableServerGivesUpOnceAtTheFirstPoll) {
 TEST(NetworkManagerTest, ConnectsSendsZeroTerminatedAndQueuesPiecesOfFour) {
     MessageServer server;
     GameConfig::getInstance().reset();
-    GameConfig::getInstance().tcpServerAddress = "localhost";
+    GameConfig::getInstance().tcpServerAddress = "127.0.0.1";
     GameConfig::getInstance().tcpServerPort = server.port();
     NetworkManager* manager = NetworkManager::getInstance();
     engine::RefPtr<LinkWatcher> watcher(new LinkWatcher());
