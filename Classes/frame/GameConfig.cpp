@@ -34,7 +34,9 @@ GameConfig& GameConfig::getInstance() {
     return instance;
 }
 
-void GameConfig::reset() { *this = GameConfig(); }
+void GameConfig::reset() {
+    *this = GameConfig();
+}
 
 bool GameConfig::set(const std::string& key, const std::string& value, std::string* error) {
     auto fail = [&](const std::string& reason) {
@@ -45,7 +47,8 @@ bool GameConfig::set(const std::string& key, const std::string& value, std::stri
         if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0)
             return fail("must start with http:// or https://");
         serverBaseUrl = value;
-        while (!serverBaseUrl.empty() && serverBaseUrl.back() == '/') serverBaseUrl.pop_back();
+        while (!serverBaseUrl.empty() && serverBaseUrl.back() == '/')
+            serverBaseUrl.pop_back();
     } else if (key == "scoreSigningKey") {
         if (value.size() != 8 || !isPrintableAscii(value))
             return fail("must be 8 printable ASCII characters");
@@ -56,8 +59,7 @@ bool GameConfig::set(const std::string& key, const std::string& value, std::stri
             return fail("must be 16 printable ASCII characters");
         (key == "cipherKey" ? cipherKey : cipherOldKey) = value;
     } else if (key == "screenshotFileName") {
-        if (value.empty() || value.find('/') != std::string::npos || value == "." ||
-            value == "..")
+        if (value.empty() || value.find('/') != std::string::npos || value == "." || value == "..")
             return fail("must be a plain file name");
         screenshotFileName = value;
     } else if (key == "tcpServerAddress") {

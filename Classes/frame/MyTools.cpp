@@ -2,9 +2,13 @@
 
 #include "engine/Random.h"
 
-std::string MyTools::IntToStr(int value) { return std::to_string(value); }
+std::string MyTools::IntToStr(int value) {
+    return std::to_string(value);
+}
 
-std::string MyTools::LLIntToStr(long long value) { return std::to_string(value); }
+std::string MyTools::LLIntToStr(long long value) {
+    return std::to_string(value);
+}
 
 std::string MyTools::StrReplace(const std::string& text, const std::string& from,
                                 const std::string& to, int n) {
@@ -28,9 +32,15 @@ std::string MyTools::createRandomString(int n) {
     std::string result;
     for (int i = 0; i < n; ++i) {
         switch (engine::Random::nextMod(3)) {
-            case 0: result += static_cast<char>('A' + engine::Random::nextMod(26)); break;
-            case 1: result += static_cast<char>('a' + engine::Random::nextMod(26)); break;
-            default: result += static_cast<char>('0' + engine::Random::nextMod(10)); break;
+            case 0:
+                result += static_cast<char>('A' + engine::Random::nextMod(26));
+                break;
+            case 1:
+                result += static_cast<char>('a' + engine::Random::nextMod(26));
+                break;
+            default:
+                result += static_cast<char>('0' + engine::Random::nextMod(10));
+                break;
         }
     }
     return result;

@@ -25,15 +25,21 @@ void Random::seed(std::uint32_t value, bool lock) {
     s.locked = lock;
 }
 
-void Random::unlock() { state().locked = false; }
+void Random::unlock() {
+    state().locked = false;
+}
 
 void Random::seedWithTime() {
     if (state().locked) return;
     state().generator.seed(static_cast<std::uint32_t>(std::time(nullptr)));
 }
 
-int Random::next() { return static_cast<int>(state().generator() >> 1); }
+int Random::next() {
+    return static_cast<int>(state().generator() >> 1);
+}
 
-int Random::nextMod(int n) { return n > 0 ? next() % n : 0; }
+int Random::nextMod(int n) {
+    return n > 0 ? next() % n : 0;
+}
 
 }  // namespace engine
