@@ -15,6 +15,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -60,8 +61,9 @@ public:
     std::size_t inFlight() const;
 
     // Stops the worker: a transfer in progress is aborted at once, queued requests and
-    // undelivered replies are dropped (their callbacks never run) and the cookies are
-    // forgotten. Returns promptly, never later than the time-outs. Main thread.
+    // undelivered replies are dropped (their callbacks never run, also those of a batch
+    // being delivered when a callback calls this) and the cookies are forgotten. Returns
+    // promptly, never later than the time-outs. Main thread.
     void shutdown();
 
 private:
@@ -92,6 +94,8 @@ private:
     std::atomic<bool> m_abort{false};
     std::atomic<std::size_t> m_repliesReady{0};
     bool m_dispatching = false;
+    // Counts shutdowns (main thread), so a batch being delivered stops at one.
+    std::uint64_t m_generation = 0;
     double m_connectTimeout = 10.0;
     double m_totalTimeout = 30.0;
     void* m_multi = nullptr;  // the worker's libcurl multi handle, to wake it on shutdown

@@ -219,8 +219,11 @@ void HttpClient::deliverQueued() {
     // A callback that calls dispatchPending() again must not overtake the replies still
     // in `ready`: the flag keeps delivery in the order sent.
     m_dispatching = true;
+    const std::uint64_t generation = m_generation;
     for (HttpResponse& response : ready) {
-        if (m_callbacks.empty()) break;
+        // A callback shut the client down: the rest of the batch belongs to requests that
+        // were dropped, and must not be matched with the callbacks of newer ones.
+        if (m_generation != generation || m_callbacks.empty()) break;
         std::function<void(const HttpResponse&)> callback = std::move(m_callbacks.front());
         m_callbacks.pop_front();
         if (!callback) continue;
@@ -239,6 +242,7 @@ std::size_t HttpClient::inFlight() const {
 }
 
 void HttpClient::shutdown() {
+    ++m_generation;
     std::thread worker;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

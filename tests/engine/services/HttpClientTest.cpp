@@ -262,6 +262,46 @@ TEST_F(HttpClientTest, CallbacksMaySendAndDispatchAgainWithoutReordering) {
     EXPECT_EQ(order, (std::vector<std::string>{"1", "2", "3"}));
 }
 
+TEST_F(HttpClientTest, ShutdownInsideACallbackDropsTheRestOfItsBatch) {
+    // Both replies are queued when the first callback shuts the client down and sends a
+    // fresh request: the dropped second reply must not reach the fresh request's callback.
+    server.enqueueReply(ScriptedReply::ok("one"));
+    server.enqueueReply(ScriptedReply::ok("two"));
+    server.enqueueReply(ScriptedReply::ok("fresh"));
+    std::vector<std::string> seen;
+    HttpRequest first;
+    first.url = server.baseUrl() + "/1";
+    first.tag = "1";
+    first.callback = [&](const HttpResponse& response) {
+        seen.push_back("first got " + response.body);
+        client.shutdown();
+        HttpRequest fresh;
+        fresh.url = server.baseUrl() + "/fresh";
+        fresh.tag = "fresh";
+        fresh.callback = [&](const HttpResponse& reply) {
+            seen.push_back("fresh got " + reply.body);
+        };
+        client.send(std::move(fresh));
+    };
+    client.send(std::move(first));
+    HttpRequest second;
+    second.url = server.baseUrl() + "/2";
+    second.tag = "2";
+    second.callback = [&](const HttpResponse& response) {
+        seen.push_back("second got " + response.body);
+    };
+    client.send(std::move(second));
+    ASSERT_TRUE(server.waitForRequests(2, 5.0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // both replies queued
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (seen.size() < 2 && Clock::now() < deadline) {
+        HttpClient::dispatchPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"first got one", "fresh got fresh"}));
+    EXPECT_EQ(client.inFlight(), 0u);
+}
+
 TEST_F(HttpClientTest, UnusableTimeoutsAreRefused) {
     client.setTimeouts(2, 4);
     for (auto [connect, total] : {std::pair{0.0, 5.0}, {5.0, -1.0}, {NAN, 5.0}, {5.0, INFINITY}}) {
