@@ -2,14 +2,15 @@
 
 #include <pugixml.hpp>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 namespace engine::sheets {
 namespace {
 
-// Every number of a brace form, in order; false on anything that is not a number, brace,
-// comma or space.
+// Every number of a brace form, in order; false on anything that is not a finite number,
+// brace, comma or space (strtof also reads "nan" and "inf", which no range check catches).
 bool numbers(const std::string& text, std::vector<float>* out) {
     const char* p = text.c_str();
     while (*p) {
@@ -19,7 +20,7 @@ bool numbers(const std::string& text, std::vector<float>* out) {
         }
         char* end = nullptr;
         float value = std::strtof(p, &end);
-        if (end == p) return false;
+        if (end == p || !std::isfinite(value)) return false;
         out->push_back(value);
         p = end;
     }

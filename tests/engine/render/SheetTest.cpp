@@ -1,5 +1,10 @@
 // Sprite-sheet property lists: frames, rotation, trimming, and sheets that are wrong.
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "RenderFixture.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
@@ -63,6 +68,42 @@ TEST_F(SheetTest, BadSheetsAreRefusedWholeWithTheirFault) {
         }
     }
     EXPECT_EQ(cache.getSpriteFrameCount(), 0u);
+}
+
+TEST_F(SheetTest, NumbersThatAreNotFiniteAreRefused) {
+    // strtof reads "nan" and "inf"; such a frame would slip past every range check.
+    struct Case {
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"frame", "{{nan,0},{40,20}}"},
+        {"frame", "{{0,0},{inf,20}}"},
+        {"offset", "{0,-nan}"},
+        {"sourceSize", "{40,infinity}"},
+    };
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("hoof-sheet-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    SpriteFrameCache& cache = SpriteFrameCache::getInstance();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::string frame = "{{0,0},{40,20}}", offset = "{0,0}", source = "{40,20}";
+        (std::string(c.key) == "frame"    ? frame
+         : std::string(c.key) == "offset" ? offset
+                                          : source) = c.value;
+        const std::string plist = (dir / ("odd" + std::to_string(++n) + ".plist")).string();
+        std::ofstream(plist) << "<plist><dict><key>frames</key><dict><key>Odd.png</key><dict>"
+                             << "<key>frame</key><string>" << frame << "</string>"
+                             << "<key>offset</key><string>" << offset << "</string>"
+                             << "<key>sourceSize</key><string>" << source << "</string>"
+                             << "</dict></dict></dict></plist>";
+        logLines.clear();
+        EXPECT_FALSE(cache.addSpriteFramesWithFile(plist));
+        EXPECT_EQ(logCount("frame \"Odd.png\": "), 1u) << (logLines.empty() ? "" : logLines[0]);
+        EXPECT_FALSE(cache.hasSpriteFrame("Odd.png"));
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(SheetTest, SheetWithAMissingTextureGivesPlaceholderFramesOfTheRightSize) {
