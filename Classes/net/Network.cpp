@@ -51,6 +51,11 @@ void Network::DestroyInstance() {
     if (dropped) dropped->interrupt();
 }
 
+std::shared_ptr<Network> Network::current() {
+    std::lock_guard<std::mutex> lock(s_instanceMutex);
+    return m_instance;
+}
+
 bool Network::hasInstance() {
     std::lock_guard<std::mutex> lock(s_instanceMutex);
     return m_instance != nullptr;

@@ -16,6 +16,9 @@ public:
     static std::shared_ptr<Network> getInstance();
     // Drops the instance: the next getInstance() makes a new one.
     static void DestroyInstance();
+    // The instance if there is one; never makes one. The link's worker threads use this, so
+    // that an instance the link has dropped stays dropped.
+    static std::shared_ptr<Network> current();
     // True while an instance exists.
     static bool hasInstance();
     ~Network();

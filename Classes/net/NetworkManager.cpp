@@ -110,9 +110,10 @@ void NetworkManager::sendLoop() {
         std::this_thread::yield();
         std::string text;
         m_sendQueue.get_msg(text);
-        // The text and its terminating zero byte.
+        // The text and its terminating zero byte; with the link's socket gone it fails.
+        const std::shared_ptr<Network> network = Network::current();
         const int sent =
-            Network::getInstance()->Send(text.c_str(), static_cast<int>(text.size()) + 1);
+            network ? network->Send(text.c_str(), static_cast<int>(text.size()) + 1) : -1;
         if (sent == -1) {
             engine::log("发送失败，发送数据是:%s", text.c_str());
         } else {
@@ -125,7 +126,8 @@ void NetworkManager::recvLoop() {
     for (;;) {
         std::this_thread::yield();
         char piece[kPieceSize];
-        const int count = Network::getInstance()->Recv(piece, kPieceSize);
+        const std::shared_ptr<Network> network = Network::current();
+        const int count = network ? network->Recv(piece, kPieceSize) : -1;
         if (count <= 0) {
             std::this_thread::sleep_for(kRetryPause);
             continue;

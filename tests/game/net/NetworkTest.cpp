@@ -193,6 +193,13 @@ TEST(NetworkManagerTest, ConnectsSendsZeroTerminatedAndQueuesPiecesOfFour) {
         return arrived.size() >= sent.size();
     }));
     EXPECT_EQ(arrived, sent);
+
+    // Once the link's socket is dropped, the worker threads must not bring an instance back.
+    Network::DestroyInstance();
+    manager->sendMessage("cd");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(Network::hasInstance());
+    EXPECT_EQ(server.received(), std::string("ab\0\0", 4));
 }
 
 TEST(NetworkManagerTest, AConnectionThatHangsIsGivenUpAtTheSeventeenthPoll) {
