@@ -27,15 +27,16 @@ void ActualCountDown::initdata() {
 }
 
 bool ActualCountDown::startTimer(const std::string& text) {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_timerState != 0) return false;
-        m_timerState = 1;
-        m_allTime = text;
-        m_curTime = text;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_timerState != 0) return false;
+    m_timerState = 1;
+    m_allTime = text;
+    m_curTime = text;
+    if (!m_workerStarted) {
+        m_workerStarted = true;
+        pidtimer = std::thread(&ActualCountDown::wait);
+        pidtimer.detach();
     }
-    pidtimer = std::thread(&ActualCountDown::wait);
-    pidtimer.detach();
     return true;
 }
 

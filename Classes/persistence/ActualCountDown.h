@@ -17,6 +17,8 @@ public:
     // State 0; total and current both the enciphered "0".
     void initdata();
     // `text` is already enciphered by the caller. False, and nothing changes, unless idle.
+    // The worker thread starts with the first countdown and serves every later one: it never
+    // ends, so one per start would pile up.
     bool startTimer(const std::string& text);
     // The current value becomes the enciphered "0"; the state and the total stay.
     void stopTimer();
@@ -29,9 +31,10 @@ private:
     static void wait();
 
     static ActualCountDown* m_instance;
-    std::mutex m_mutex;  // guards the three fields below
+    std::mutex m_mutex;  // guards the four fields below
     std::string m_allTime;
     std::string m_curTime;
     int m_timerState = 0;
+    bool m_workerStarted = false;
     std::thread pidtimer;
 };

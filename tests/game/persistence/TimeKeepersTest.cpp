@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -12,6 +13,16 @@ namespace {
 
 std::string plain(const std::string& cipher) {
     return DataHide::getInstance()->getDataAsPlaintext(cipher);
+}
+
+// Threads of this process, from /proc/self/status.
+int threadCount() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+    }
+    return -1;
 }
 
 // The clock is a process-wide singleton that runs for ever once started: one test drives
@@ -63,6 +74,14 @@ TEST(ActualCountDownTest, StartStopAndState) {
     countdown->initdata();
     EXPECT_EQ(countdown->getTimerCurSatae(), 0);
     EXPECT_EQ(countdown->getTimerAllTime(), zero);
+
+    // Countdowns after the first reuse its worker: the never-ending threads do not pile up.
+    const int threadsBefore = threadCount();
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(countdown->startTimer(sixty));
+        countdown->initdata();
+    }
+    EXPECT_EQ(threadCount(), threadsBefore);
 }
 
 }  // namespace
