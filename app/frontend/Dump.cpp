@@ -91,10 +91,6 @@ json settingsJson() {
 
 }  // namespace
 
-std::string dumpNode(const engine::Node& node) {
-    return nodeJson(node).dump();
-}
-
 std::string dumpState() {
     auto& director = engine::Director::getInstance();
     engine::Scene* scene = director.getRunningScene();
@@ -107,12 +103,16 @@ std::string dumpState() {
         {"settings", settingsJson()},
         {"audio", engine::AudioEngine::getInstance().recentCalls()},
     };
-    return state.dump(2);
+    // Texts reach the dump as raw bytes (the settings store keeps values that are not
+    // UTF-8, a label may show such a value); the JSON writer would refuse them and end the
+    // process, so bytes that are not UTF-8 are written as U+FFFD instead.
+    return state.dump(2, ' ', false, json::error_handler_t::replace);
 }
 
 bool writeDump(const std::string& path, std::string* error) {
+    std::string text = dumpState();
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out << dumpState() << '\n';
+    if (out) out << text << '\n';
     if (!out) {
         *error = "cannot write the dump to " + path;
         return false;

@@ -8,15 +8,9 @@
 
 #include <string>
 
-namespace engine {
-class Node;
-}
-
 namespace frontend {
 
 std::string dumpState();
-// The JSON of one node and its subtree.
-std::string dumpNode(const engine::Node& node);
 // Writes dumpState() to a file; false with a reason on failure.
 bool writeDump(const std::string& path, std::string* error);
 

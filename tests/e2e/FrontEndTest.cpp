@@ -128,3 +128,16 @@ TEST_F(FrontEndTest, SeededHeadlessRunsAreDeterministic) {
     ASSERT_EQ(second.exitCode, 0) << second.output;
     EXPECT_EQ(readJson(m_dir / "a.json"), readJson(m_dir / "b.json"));
 }
+
+TEST_F(FrontEndTest, ADumpSurvivesStoredTextThatIsNotUtf8) {
+    // The settings store keeps such values; every later dump must still be written.
+    std::ofstream(m_dir / "bytes.script") << "setting Probe \xff\xfe ok\ndump d.json\n";
+    auto result = game({"--script", (m_dir / "bytes.script").string()});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    auto dump = readJson(m_dir / "d.json");
+    EXPECT_EQ(dump["settings"]["Probe"], "\xEF\xBF\xBD\xEF\xBF\xBD ok");
+
+    auto again = game({"--frames", "1", "--dump", "again.json"});
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_EQ(readJson(m_dir / "again.json")["settings"]["Probe"], dump["settings"]["Probe"]);
+}
