@@ -11,6 +11,9 @@ namespace {
 
 using Kind = ScriptCommand::Kind;
 
+// Longest wait or swipe a script may ask for (seconds): about 11.5 days of game time.
+constexpr float kMaxScriptSeconds = 1e6f;
+
 struct Syntax {
     Kind kind;
     size_t minNumbers;
@@ -87,6 +90,10 @@ std::string parseLine(const std::string& line, ScriptCommand* command) {
         return std::string("usage: ") + syntax.usage;
     bool hasSeconds = syntax.kind == Kind::Wait || command->numbers.size() == 5;
     if (hasSeconds && command->numbers.back() < 0) return "seconds must not be negative";
+    // The runner counts these seconds in frames; a bound far beyond any real run keeps
+    // that count well inside its integer.
+    if (hasSeconds && command->numbers.back() > kMaxScriptSeconds)
+        return "seconds must be at most " + std::to_string(static_cast<long>(kMaxScriptSeconds));
     return {};
 }
 

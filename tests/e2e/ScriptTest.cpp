@@ -58,6 +58,8 @@ TEST(ScriptTest, ErrorsNameTheLine) {
         {"\n\ntap 1 x\n", "s:3: \"x\" is not a number"},
         {"swipe 1 2 3\n", "s:1: usage: swipe"},
         {"wait -1\n", "s:1: seconds must not be negative"},
+        {"wait 1e30\n", "s:1: seconds must be at most 1000000"},
+        {"swipe 1 2 3 4 2e6\n", "s:1: seconds must be at most"},
         {"setting\n", "s:1: usage: setting KEY VALUE"},
         {"screenshot\n", "s:1: usage: screenshot FILE"},
         {"back 3\n", "s:1: usage: back"},
