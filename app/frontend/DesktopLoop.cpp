@@ -164,6 +164,14 @@ int runDesktop(const Options& options, GameApplication& application, ScriptRunne
     DesktopWindow window(options, application);
     if (!window.open()) return 1;
     auto& director = engine::Director::getInstance();
+    // Notices are shown over the window; the callback goes before the window does, on
+    // every way out of here.
+    struct NoticeGuard {
+        DesktopJavaSide* side;
+        ~NoticeGuard() {
+            if (side) side->setNoticeCallback(nullptr);
+        }
+    } noticeGuard{javaSide};
     if (javaSide) {
         SDL_Window* sdlWindow = window.window();
         javaSide->setNoticeCallback([sdlWindow](const std::string& title, const std::string& text) {
@@ -192,7 +200,6 @@ int runDesktop(const Options& options, GameApplication& application, ScriptRunne
         if (rest > 0) SDL_Delay(static_cast<Uint32>(rest * 1000));
     }
     director.setRenderer(nullptr);
-    if (javaSide) javaSide->setNoticeCallback(nullptr);
     if (script && !script->error().empty()) return 1;
     return 0;
 }

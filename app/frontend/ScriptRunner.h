@@ -29,7 +29,7 @@ public:
     bool beforeFrame();
     // True when every command has run (or a command failed, or `quit` ran).
     bool finished() const;
-    // Set when a command failed ("FILE:LINE: reason"); the script stops there.
+    // Set when a command failed ("script line N: reason"); the script stops there.
     const std::string& error() const { return m_error; }
     bool quitRequested() const { return m_quit; }
 
