@@ -264,19 +264,19 @@ ApiReply GameService::login(const ApiRequest& r) {
     const std::int64_t now = m_clock();
     // One reply for an unknown phone, a wrong password and a throttled account, so that
     // the replies tell nothing about which phone numbers have accounts.
-    if (!m_throttle.allowed(*phone, r.address, now)) {
+    if (!m_throttle.begin(*phone, r.address, now)) {
         return refuse(kMsgThrottled, "login: throttled");
     }
     const auto account = m_store.findAccountByPhone(*phone);
     bool busy = false;
     const std::string& hash = account ? account->passwordHash : m_dummyHash;
     const bool good = verifyPassword(hash, *password, &busy) && account;
-    if (busy) return refuse(kMsgBusy, "login: hashing busy", 503);
-    if (!good) {
-        m_throttle.recordFailure(*phone, r.address, now);
-        return refuse(kMsgLoginFailed, "login: refused");
+    if (busy) {
+        m_throttle.cancel(*phone, r.address, now);
+        return refuse(kMsgBusy, "login: hashing busy", 503);
     }
-    m_throttle.recordSuccess(*phone);
+    if (!good) return refuse(kMsgLoginFailed, "login: refused");
+    m_throttle.succeed(*phone, r.address, now);
     // A hash made under other cost settings is renewed while the password is at hand.
     if (crypto_pwhash_str_needs_rehash(hash.c_str(), m_settings.pwhashOps, m_settings.pwhashMem) !=
         0) {

@@ -1,5 +1,7 @@
 #include "LoginThrottle.h"
 
+#include <iterator>
+
 namespace hoofserver {
 
 LoginThrottle::LoginThrottle(int accountLimit, int addressLimit, int windowSeconds)
@@ -32,24 +34,46 @@ void LoginThrottle::prune(std::int64_t now) {
     }
 }
 
-bool LoginThrottle::allowed(const std::string& account, const std::string& address,
-                            std::int64_t now) {
+void LoginThrottle::forget(std::unordered_map<std::string, Times>& map, const std::string& key,
+                           std::int64_t at) {
+    auto it = map.find(key);
+    if (it == map.end()) return;
+    Times& times = it->second;
+    // The newest entry with that time is the attempt's own (entries of one time are alike).
+    for (auto t = times.rbegin(); t != times.rend(); ++t) {
+        if (*t == at) {
+            times.erase(std::next(t).base());
+            break;
+        }
+    }
+    if (times.empty()) map.erase(it);
+}
+
+bool LoginThrottle::begin(const std::string& account, const std::string& address,
+                          std::int64_t now) {
     std::lock_guard lock(m_mutex);
     prune(now);
-    return countRecent(m_accounts, account, now) < m_accountLimit &&
-           countRecent(m_addresses, address, now) < m_addressLimit;
-}
-
-void LoginThrottle::recordFailure(const std::string& account, const std::string& address,
-                                  std::int64_t now) {
-    std::lock_guard lock(m_mutex);
+    if (countRecent(m_accounts, account, now) >= m_accountLimit ||
+        countRecent(m_addresses, address, now) >= m_addressLimit) {
+        return false;
+    }
     m_accounts[account].push_back(now);
     m_addresses[address].push_back(now);
+    return true;
 }
 
-void LoginThrottle::recordSuccess(const std::string& account) {
+void LoginThrottle::cancel(const std::string& account, const std::string& address,
+                           std::int64_t now) {
+    std::lock_guard lock(m_mutex);
+    forget(m_accounts, account, now);
+    forget(m_addresses, address, now);
+}
+
+void LoginThrottle::succeed(const std::string& account, const std::string& address,
+                            std::int64_t now) {
     std::lock_guard lock(m_mutex);
     m_accounts.erase(account);
+    forget(m_addresses, address, now);
 }
 
 }  // namespace hoofserver

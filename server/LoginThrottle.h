@@ -16,19 +16,24 @@ class LoginThrottle {
 public:
     LoginThrottle(int accountLimit, int addressLimit, int windowSeconds);
 
-    // True when another attempt is allowed for this account from this address at `now`
-    // (seconds).
-    bool allowed(const std::string& account, const std::string& address, std::int64_t now);
-    void recordFailure(const std::string& account, const std::string& address, std::int64_t now);
-    // A good password clears the account's count (the address keeps its count, so one
-    // valid account cannot be used to reset guessing at others).
-    void recordSuccess(const std::string& account);
+    // Lets one attempt for this account from this address through at `now` (seconds), or
+    // refuses it when either limit is reached. An attempt let through counts as a failure
+    // at once, so that parallel guesses cannot all pass before any of them has failed.
+    bool begin(const std::string& account, const std::string& address, std::int64_t now);
+    // The attempt begun at `now` was not judged (the server was busy): it no longer counts.
+    void cancel(const std::string& account, const std::string& address, std::int64_t now);
+    // The attempt begun at `now` had the right password: the account's count is cleared and
+    // the attempt no longer counts for the address (which keeps its earlier failures, so
+    // one valid account cannot be used to reset guessing at others).
+    void succeed(const std::string& account, const std::string& address, std::int64_t now);
 
 private:
     using Times = std::deque<std::int64_t>;
     int countRecent(std::unordered_map<std::string, Times>& map, const std::string& key,
                     std::int64_t now);
     void prune(std::int64_t now);
+    static void forget(std::unordered_map<std::string, Times>& map, const std::string& key,
+                       std::int64_t at);
 
     const int m_accountLimit;
     const int m_addressLimit;

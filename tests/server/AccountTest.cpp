@@ -1,6 +1,9 @@
 // Registration, login, the daily gift, failed-login throttling and the session rule.
 
+#include <algorithm>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "ServerFixture.h"
 
@@ -130,6 +133,42 @@ TEST_F(AddressThrottleTest, FailedLoginsAreThrottledPerAddressAcrossAccounts) {
         EXPECT_EQ(login(c, phone, "secret1").message(), "账号或密码错误");
     }
     EXPECT_EQ(login(c, "13900000006", "secret1").message(), "登录失败次数过多，请稍后再试");
+}
+
+// Parallel guesses at one account: each attempt counts from the moment it is let through,
+// so a burst cannot slip more guesses past the limit than one at a time could.
+class ParallelThrottleTest : public ServerTest {
+    void adjust(hoofserver::ServerSettings& s) override {
+        s.loginFailLimitAccount = 2;
+        s.threads = 8;
+        s.maxConcurrentHashes = 8;
+        s.pwhashOps = 3;  // a few milliseconds per hash: the guesses overlap
+        s.pwhashMem = 8u << 20;
+    }
+};
+
+TEST_F(ParallelThrottleTest, ABurstOfGuessesGetsNoMoreTriesThanTheLimit) {
+    Client c;
+    ASSERT_EQ(registerUser(c, "13900000008", "tester", "secret1").code(), "1");
+    constexpr int kGuesses = 8;
+    std::vector<std::string> messages(kGuesses);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kGuesses; ++i) {
+        threads.emplace_back([&, i] {
+            Client device;
+            messages[i] = login(device, "13900000008", "guess" + std::to_string(i)).message();
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "账号或密码错误"),
+              m_settings.loginFailLimitAccount);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "登录失败次数过多，请稍后再试"),
+              kGuesses - m_settings.loginFailLimitAccount);
+    // The right password waits for the window like any other attempt, then passes.
+    EXPECT_EQ(login(c, "13900000008", "secret1").message(), "登录失败次数过多，请稍后再试");
+    advance(m_settings.loginFailWindowSeconds + 1);
+    EXPECT_EQ(login(c, "13900000008", "secret1").code(), "1");
 }
 
 TEST_F(AccountTest, MetacharactersAndChineseArriveByteForByte) {
