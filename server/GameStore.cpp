@@ -295,7 +295,11 @@ void GameStore::writerLoop() {
         // Group commit: every job waiting now shares one transaction (and one WAL write);
         // each runs in a savepoint of its own, so a refused or failed job undoes only itself.
         const bool began = c && run("BEGIN IMMEDIATE");
-        for (std::size_t i = 0; began && i < batch.size(); ++i) {
+        // A disk-full or I/O error may make SQLite roll the whole transaction back by
+        // itself; the jobs after it would then each commit on their own (a savepoint
+        // outside a transaction is one) and still be reported as failed below. So the
+        // batch stops there: COMMIT fails and every job of it is answered as failed.
+        for (std::size_t i = 0; began && i < batch.size() && !sqlite3_get_autocommit(c->db); ++i) {
             if (!run("SAVEPOINT job")) continue;
             try {
                 results[i] = batch[i]->body(*c);
