@@ -398,12 +398,10 @@ void EditBox::onExit() {
 void EditBox::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
     if (!isVisible()) return;
     // Long text must not spill over the box.
-    AffineTransform toWorld = nodeToParentTransform().then(parentToWorld);
     const Size& size = getContentSize();
-    Vec2 a = toWorld.apply({0, 0});
-    Vec2 b = toWorld.apply({size.width, size.height});
-    renderer.pushClip(
-        {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)});
+    renderer.pushClip(nodeToParentTransform()
+                          .then(parentToWorld)
+                          .applyToRect(Rect(0, 0, size.width, size.height)));
     ControlButton::visit(renderer, parentToWorld);
     renderer.popClip();
 }
