@@ -224,7 +224,6 @@ private:
     bool m_flipX = false;
     bool m_flipY = false;
     bool m_running = false;
-    bool m_updateScheduled = false;
     mutable bool m_transformDirty = true;
     mutable AffineTransform m_transform;
 };

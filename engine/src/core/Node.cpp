@@ -372,19 +372,15 @@ void Node::unscheduleAllSelectors() {
         // Keep the pause state: only the callbacks go.
         if (paused) s->pauseTarget(this);
     }
-    m_updateScheduled = false;
 }
 
 void Node::scheduleUpdate() {
-    if (Scheduler* s = scheduler()) {
+    if (Scheduler* s = scheduler())
         s->scheduleUpdate([this](float dt) { update(dt); }, this, 0, !m_running);
-        m_updateScheduled = true;
-    }
 }
 
 void Node::unscheduleUpdate() {
     if (Scheduler* s = scheduler()) s->unscheduleUpdate(this);
-    m_updateScheduled = false;
 }
 
 void Node::pauseSchedulerAndActions() {
