@@ -58,8 +58,9 @@ FontFile resolve(const std::string& family) {
     if (it != resolved.end()) return it->second;
     FontFile file;
     if (looksLikeFontFile(family)) {
-        std::string path = FileUtils::getInstance().fullPathForFilename(family);
-        if (FileUtils::readFile(path)) file = {path, 0, true};
+        // Only whether it is there: a CJK font file runs to megabytes.
+        if (FileUtils::getInstance().isFileExist(family))
+            file = {FileUtils::getInstance().fullPathForFilename(family), 0, true};
     }
     if (!file.found && !family.empty()) file = match(family);
     resolved[family] = file;
