@@ -48,8 +48,7 @@ std::vector<Record> readTable(const char* file, Fill fill) {
     for (std::size_t i = 0; i < table->size(); ++i) {
         engine::Json row = table->at(i);
         Record record;
-        fill(
-            row, [&](const char* key) { return readTableInt(row, key, file, i); }, record);
+        fill([&](const char* key) { return readTableInt(row, key, file, i); }, record);
         rows.push_back(record);
     }
     return rows;
@@ -160,14 +159,13 @@ int GameGlobal::getBigPointsStarNum(int chapter) const {
 
 void GameGlobal::getPointsData() {
     MyLog("in GameGlobal::getPointsData");
-    m_pointsInfo = readTable<PointsInfo>("Data/PointsInfo.json",
-                                         [](const engine::Json&, auto read, PointsInfo& info) {
-                                             info.pointsId = read("关卡id");
-                                             info.pigsLines = read("猪猪总行数");
-                                             info.hasSmallBoss = read("是否有小boss");
-                                             info.smallBossProb = read("小boss出现概率");
-                                             info.hasBigBoss = read("是否有大boss");
-                                         });
+    m_pointsInfo = readTable<PointsInfo>("Data/PointsInfo.json", [](auto read, PointsInfo& info) {
+        info.pointsId = read("关卡id");
+        info.pigsLines = read("猪猪总行数");
+        info.hasSmallBoss = read("是否有小boss");
+        info.smallBossProb = read("小boss出现概率");
+        info.hasBigBoss = read("是否有大boss");
+    });
     MyLog("in GameGlobal::getPointsData end");
 }
 
@@ -184,8 +182,8 @@ PointsInfo GameGlobal::getPointsInfo(int level) {
 
 void GameGlobal::getPigsData() {
     MyLog("in GameGlobal::getPigsData");
-    m_pigsProperties = readTable<PigsProperties>(
-        "Data/PigsProperties.json", [](const engine::Json&, auto read, PigsProperties& pig) {
+    m_pigsProperties =
+        readTable<PigsProperties>("Data/PigsProperties.json", [](auto read, PigsProperties& pig) {
             pig.pigId = read("猪猪id");
             pig.damage = read("伤害数");
             pig.frameNum = read("帧数");

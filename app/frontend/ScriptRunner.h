@@ -1,9 +1,10 @@
 #pragma once
 // Plays an automation script against the running game, one frame at a time: the front
 // end calls beforeFrame() before every Director frame. `wait S` lets round(S x 60) frames
-// pass; every input command (tap, down, move, up, back) takes one frame, so that the
-// game sees its input before the next command; a swipe spreads its moves over its
-// duration (0.1 s when none is given); the other commands take no time.
+// pass; every input command (down, move, up, back) takes one frame, so that the game
+// sees its input before the next command, and a tap two (down, then up); a swipe
+// spreads its moves over its duration (0.1 s when none is given); the other commands
+// take no time.
 
 #include <deque>
 #include <functional>
