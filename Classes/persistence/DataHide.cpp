@@ -111,29 +111,29 @@ std::string DataHide::applyAndEncipher(long long value, long long n, int operati
     return setDataAsCiphertext(MyTools::LLIntToStr(result));
 }
 
-std::string DataHide::CiphertextAddition(const std::string& cipher, int n) const {
+std::string DataHide::applyToCipher(const std::string& cipher, int n, int operation) const {
     if (cipher.empty()) return "";
-    return applyAndEncipher(readLikeAtoll(getDataAsPlaintext(cipher)), n, kAdd);
+    return applyAndEncipher(readLikeAtoll(getDataAsPlaintext(cipher)), n, operation);
+}
+
+std::string DataHide::CiphertextAddition(const std::string& cipher, int n) const {
+    return applyToCipher(cipher, n, kAdd);
 }
 
 std::string DataHide::CiphertextSubtraction(const std::string& cipher, int n) const {
-    if (cipher.empty()) return "";
-    return applyAndEncipher(readLikeAtoll(getDataAsPlaintext(cipher)), n, kSubtract);
+    return applyToCipher(cipher, n, kSubtract);
 }
 
 std::string DataHide::CiphertextMultiplication(const std::string& cipher, int n) const {
-    if (cipher.empty()) return "";
-    return applyAndEncipher(readLikeAtoll(getDataAsPlaintext(cipher)), n, kMultiply);
+    return applyToCipher(cipher, n, kMultiply);
 }
 
 std::string DataHide::CiphertextDivision(const std::string& cipher, int n) const {
-    if (cipher.empty()) return "";
-    return applyAndEncipher(readLikeAtoll(getDataAsPlaintext(cipher)), n, kDivide);
+    return applyToCipher(cipher, n, kDivide);
 }
 
 std::string DataHide::CiphertextModulo(const std::string& cipher, int n) const {
-    if (cipher.empty()) return "";
-    return applyAndEncipher(readLikeAtoll(getDataAsPlaintext(cipher)), n, kModulo);
+    return applyToCipher(cipher, n, kModulo);
 }
 
 std::string DataHide::CiphertextArithmetic(const std::string& a, const std::string& b,

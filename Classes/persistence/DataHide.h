@@ -49,6 +49,8 @@ private:
     std::string encipherWith(const std::string& key, const std::string& plain) const;
     std::string decipherWith(const std::string& key, const std::string& cipher) const;
     std::string applyAndEncipher(long long value, long long n, int operation) const;
+    // The enciphered value op n (the five operations with an integer); empty stays empty.
+    std::string applyToCipher(const std::string& cipher, int n, int operation) const;
 
     std::string m_key;
     std::string m_oldKey;

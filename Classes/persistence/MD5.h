@@ -1,8 +1,9 @@
 #pragma once
-// MD5 message digest (RFC 1321), used for the score signature and the server's password
-// check. Stateless: every call hashes one whole buffer. Callers own nothing; it runs
-// wherever it is called (the score upload, the server's request handlers). The source
-// depends only on the standard library so that the game server can compile it as is.
+// MD5 message digest (RFC 1321), used for the score signature: the game signs its score
+// uploads and the game server checks them. Stateless: every call hashes one whole buffer.
+// Callers own nothing; it runs wherever it is called (the score upload, the server's
+// request handlers). The source depends only on the standard library so that the game
+// server can compile it as is.
 
 #include <array>
 #include <cstddef>
