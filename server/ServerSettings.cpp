@@ -165,12 +165,15 @@ bool ServerSettings::parseCommandLine(const std::vector<std::string>& args, bool
             *wantHelp = true;
             return true;
         }
+        // "--config FILE" or "--config=FILE", like every other flag.
         if (args[i] == "--config") {
             if (i + 1 >= args.size()) {
                 *error = "--config needs a file";
                 return false;
             }
             if (!loadFile(args[i + 1], error)) return false;
+        } else if (args[i].rfind("--config=", 0) == 0) {
+            if (!loadFile(args[i].substr(9), error)) return false;
         }
     }
     for (std::size_t i = 0; i < args.size(); ++i) {

@@ -143,6 +143,10 @@ TEST(ServerSettingsTest, FileThenFlagsAndClearErrors) {
     EXPECT_EQ(s.synchronous, "full");
     EXPECT_EQ(s.db, "x.db");
     EXPECT_EQ(s.pwhashOps, crypto_pwhash_OPSLIMIT_MIN);
+    hoofserver::ServerSettings joined;  // "--config=FILE" reads the file as well
+    ASSERT_TRUE(joined.parseCommandLine({"--config=" + path.string()}, &help, &error)) << error;
+    EXPECT_EQ(joined.listen, "0.0.0.0:9000");
+    EXPECT_EQ(joined.dailyGift, 7);
 
     struct Bad {
         std::vector<std::string> args;
