@@ -41,7 +41,13 @@ bool configure(const Options& options, const std::shared_ptr<DesktopJavaSide>& j
     if (!files.isFileExist("Data/PointsInfo.json"))
         return fail("assets: no game data under " + files.getResourceRoot() +
                     " (give the assets folder with --assets)");
-    if (!options.dataDir.empty()) files.setWritablePath(options.dataDir);
+    if (!options.dataDir.empty()) {
+        // Everything the game writes goes there; a place that cannot be a directory would
+        // lose every setting and save of the run, so it is refused before anything runs.
+        files.setWritablePath(options.dataDir);
+        if (!engine::FileUtils::createDirectories(files.getWritablePath()))
+            return fail("--data-dir: " + options.dataDir + " is not a directory we can create");
+    }
     engine::UserDefault::getInstance().reload();
 
     if (options.seed) engine::Random::seed(*options.seed, true);

@@ -87,9 +87,21 @@ TEST_F(FrontEndTest, ScriptSyntaxErrorNamesTheLineAndRunsNothing) {
 }
 
 TEST_F(FrontEndTest, BadOptionsAreRefusedWithAReason) {
-    auto result = game({"--frame-size", "wide"});
-    EXPECT_NE(result.exitCode, 0);
-    EXPECT_NE(result.output.find("--frame-size"), std::string::npos) << result.output;
+    std::ofstream(m_dir / "plain-file") << "not a directory";
+    struct Case {
+        std::vector<std::string> args;
+        const char* reason;
+    } cases[] = {
+        {{"--frame-size", "wide"}, "--frame-size"},
+        {{"--data-dir", (m_dir / "plain-file").string(), "--frames", "1", "--dump", "d.json"},
+         "--data-dir"},
+    };
+    for (const Case& c : cases) {
+        auto result = game(c.args);
+        EXPECT_EQ(result.exitCode, 2) << c.reason;
+        EXPECT_NE(result.output.find(c.reason), std::string::npos) << result.output;
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "d.json"));
 }
 
 TEST_F(FrontEndTest, BackKeyOpensTheQuitConfirmationInRealGlyphs) {
