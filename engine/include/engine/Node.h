@@ -101,7 +101,8 @@ public:
 
     // The content rectangle transformed into the parent's space.
     Rect boundingBox() const;
-    // Node (content) space -> parent space, and -> world (scene) space.
+    // Node (content) space -> parent space, and -> world (scene) space. A node scaled to
+    // nothing (scale 0 here or in an ancestor) gives NaN from convertToNodeSpace.
     AffineTransform nodeToParentTransform() const;
     AffineTransform nodeToWorldTransform() const;
     Vec2 convertToNodeSpace(const Vec2& worldPoint) const;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace engine {
 
@@ -100,9 +101,14 @@ struct AffineTransform {
                 tx * outer.a + ty * outer.c + outer.tx,
                 tx * outer.b + ty * outer.d + outer.ty};
     }
+    // A transform that collapses the plane (a scale of 0) has no inverse: the result maps
+    // every point to NaN, which no rectangle contains, so nothing of such a node is hit.
     AffineTransform inverse() const {
         float det = a * d - b * c;
-        if (det == 0) return {};
+        if (det == 0) {
+            const float nan = std::numeric_limits<float>::quiet_NaN();
+            return {nan, nan, nan, nan, nan, nan};
+        }
         float inv = 1 / det;
         return {
             d * inv, -b * inv, -c * inv, a * inv, (c * ty - d * tx) * inv, (b * tx - a * ty) * inv};

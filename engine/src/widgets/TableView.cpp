@@ -118,7 +118,8 @@ unsigned TableView::indexFromOffset(const Vec2& containerPoint) const {
     if (isVertical())
         distance =
             m_fillOrder == VerticalFillOrder::TopDown ? total - containerPoint.y : containerPoint.y;
-    if (distance < 0 || distance >= total) return TableViewCell::kInvalidIndex;
+    // Written so that NaN (a point in a container scaled to nothing) is outside too.
+    if (!(distance >= 0 && distance < total)) return TableViewCell::kInvalidIndex;
     return indexAtDistance(distance);
 }
 

@@ -93,7 +93,15 @@ TEST_F(ControlTest, ReleaseInsideOrOutsideDecidesTheEvent) {
 }
 
 TEST_F(ControlTest, ClaimsOnlyWhenItAndItsAncestorsAreVisibleAndEnabled) {
-    enum class Setup { Plain, Hidden, HiddenAncestor, Disabled, DisabledAncestor, Outside };
+    enum class Setup {
+        Plain,
+        Hidden,
+        HiddenAncestor,
+        ShrunkAncestor,
+        Disabled,
+        DisabledAncestor,
+        Outside
+    };
     struct Case {
         const char* name;
         Setup setup;
@@ -103,6 +111,8 @@ TEST_F(ControlTest, ClaimsOnlyWhenItAndItsAncestorsAreVisibleAndEnabled) {
         {"visible and enabled", Setup::Plain, true},
         {"hidden itself", Setup::Hidden, false},
         {"hidden grandparent", Setup::HiddenAncestor, false},
+        // Scale 0 (a panel about to pop up): nothing of it can be seen, so nothing is hit.
+        {"grandparent scaled to nothing", Setup::ShrunkAncestor, false},
         {"disabled", Setup::Disabled, false},
         {"inside a disabled control", Setup::DisabledAncestor, false},
         {"touch outside", Setup::Outside, false},
@@ -127,6 +137,9 @@ TEST_F(ControlTest, ClaimsOnlyWhenItAndItsAncestorsAreVisibleAndEnabled) {
                 break;
             case Setup::HiddenAncestor:
                 grandparent->setVisible(false);
+                break;
+            case Setup::ShrunkAncestor:
+                grandparent->setScale(0);
                 break;
             case Setup::Disabled:
                 button->setEnabled(false);
