@@ -128,10 +128,15 @@ int Network::Recv(char* buffer, int size, int flags) {
 }
 
 void Network::Close() {
-    if (m_socket >= 0) ::close(m_socket);
-    m_socket = -1;
+    const int fd = m_socket.exchange(-1);
+    if (fd < 0) return;
+    // Wake the link's threads blocked on it first: closing alone leaves a receive that is
+    // already waiting blocked on the old connection, even after a new socket takes over.
+    ::shutdown(fd, SHUT_RDWR);
+    ::close(fd);
 }
 
 void Network::interrupt() {
-    if (m_socket >= 0) ::shutdown(m_socket, SHUT_RDWR);
+    const int fd = m_socket;
+    if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
 }

@@ -6,6 +6,7 @@
 // a worker thread never uses a destroyed object. Used by the link's worker threads and
 // the main-thread poll.
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,6 +39,7 @@ public:
     int Send(const char* data, int length, int flags = 0);
     // One receive call: the byte count, or -1 when it returned 0 (closed) or failed.
     int Recv(char* buffer, int size, int flags = 0);
+    // Shuts the socket down (waking threads blocked on it), closes it, sets -1.
     void Close();
 
     int getSocket() const { return m_socket; }
@@ -53,7 +55,8 @@ private:
 
     static std::shared_ptr<Network> m_instance;
     static std::mutex s_instanceMutex;
-    int m_socket = -1;
+    // Atomic: the link's worker threads read it while the connecting thread replaces it.
+    std::atomic<int> m_socket{-1};
     std::string m_ip = "0.0.0.0";
     int m_port = -1;
 };

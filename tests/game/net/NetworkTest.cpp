@@ -202,6 +202,40 @@ TEST(NetworkManagerTest, ConnectsSendsZeroTerminatedAndQueuesPiecesOfFour) {
     EXPECT_EQ(server.received(), std::string("ab\0\0", 4));
 }
 
+TEST(NetworkManagerTest, ASecondLinkTakesOverTheRunningWorkerThreads) {
+    MessageServer first;
+    MessageServer second;
+    GameConfig::getInstance().reset();
+    GameConfig::getInstance().tcpServerPort = first.port();
+    NetworkManager* manager = NetworkManager::getInstance();
+    engine::RefPtr<LinkWatcher> watcher(new LinkWatcher());
+    watcher->release();
+    manager->setBackCallFun(&LinkWatcher::onLink, watcher.get());
+    ASSERT_TRUE(waitFor([&] { return manager->getLinkState() == NetworkManager::kConnected; }));
+    frames(18);
+    ASSERT_EQ(watcher->calls, 1);
+    // The receiving thread now waits on the first server's socket.
+    std::this_thread::sleep_for(50ms);
+
+    GameConfig::getInstance().tcpServerPort = second.port();
+    manager->setBackCallFun(&LinkWatcher::onLink, watcher.get());
+    ASSERT_TRUE(waitFor([&] { return manager->getLinkState() == NetworkManager::kConnected; }));
+    frames(18);
+    EXPECT_EQ(watcher->calls, 2);
+
+    manager->sendMessage("hi");
+    ASSERT_TRUE(waitFor([&] { return second.received().size() >= 3; }));
+    EXPECT_EQ(second.received(), std::string("hi\0", 3));
+    second.sendToClient("ok");
+    std::string arrived;
+    EXPECT_TRUE(waitFor([&] {
+        std::string piece;
+        while (manager->getRecvQueue().try_get_msg(piece))
+            arrived += piece;
+        return arrived == "ok";
+    })) << "the receiving thread still waits on the first link's closed socket";
+}
+
 TEST(NetworkManagerTest, AConnectionThatHangsIsGivenUpAtTheSeventeenthPoll) {
     // A listener whose accept queue is full drops further connection requests unanswered.
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
