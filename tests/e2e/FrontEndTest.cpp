@@ -153,3 +153,21 @@ TEST_F(FrontEndTest, ADumpSurvivesStoredTextThatIsNotUtf8) {
     ASSERT_EQ(again.exitCode, 0) << again.output;
     EXPECT_EQ(readJson(m_dir / "again.json")["settings"]["Probe"], dump["settings"]["Probe"]);
 }
+
+TEST_F(FrontEndTest, ScriptCommandsTakeTheirFramesAndNoMore) {
+    // wait S: round(S x 60) frames; down/move/up/back one; tap two; a swipe one for the
+    // down, one per move over its seconds (0.1 s by default), one for the up.
+    std::ofstream(m_dir / "timing.script") << "wait 0.5\ndump a.json\n"
+                                              "tap 5 5\ndump b.json\n"
+                                              "wait 0.004\nsetting K v\ndump c.json\n"
+                                              "swipe 5 5 50 5\ndump d.json\n"
+                                              "swipe 5 5 50 5 0.25\nback\ndump e.json\n";
+    auto result = game({"--script", (m_dir / "timing.script").string()});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    struct Case {
+        const char* file;
+        long frame;
+    } cases[] = {{"a.json", 30}, {"b.json", 32}, {"c.json", 32}, {"d.json", 40}, {"e.json", 58}};
+    for (const Case& c : cases)
+        EXPECT_EQ(readJson(m_dir / c.file)["frame"].get<long>(), c.frame) << c.file;
+}
