@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "ModalPanel.h"
 #include "engine/ControlButton.h"
 #include "engine/Layer.h"
 #include "engine/TouchDispatcher.h"
@@ -185,50 +186,16 @@ TEST_F(ControlTest, RegistersAtPriorityOneAndSwallowsWhatItClaims) {
     EXPECT_FALSE(director().getTouchDispatcher()->isRegistered(button));
 }
 
-// A dialog in the manner of the game's message box: claims every touch at -129,
-// swallowing, and offers each one to its own buttons by calling their handlers.
-class Panel : public Layer {
-public:
-    static Panel* create() { return createAutoreleased<Panel>(); }
-    bool init() override {
-        if (!Layer::init()) return false;
-        setTouchEnabled(true);
-        setTouchPriority(-129);
-        setSwallowsTouches(true);
-        return true;
-    }
-    bool onTouchBegan(Touch* touch) override {
-        m_claimed.clear();
-        for (ControlButton* b : buttons)
-            if (b->onTouchBegan(touch)) m_claimed.push_back(b);
-        return true;
-    }
-    void onTouchMoved(Touch* touch) override {
-        for (ControlButton* b : m_claimed)
-            b->onTouchMoved(touch);
-    }
-    void onTouchEnded(Touch* touch) override {
-        std::vector<ControlButton*> claimed;
-        claimed.swap(m_claimed);
-        for (ControlButton* b : claimed)
-            b->onTouchEnded(touch);
-    }
-    std::vector<ControlButton*> buttons;
-
-private:
-    std::vector<ControlButton*> m_claimed;
-};
-
 TEST_F(ControlTest, ModalPanelForwardsTouchesToItsButtonsAndHidesTheRest) {
     auto* scene = runScene(Scene::create());
     ControlButton* under = makeButton(scene);  // a screen button below the dialog
-    auto* panel = Panel::create();
+    auto* panel = ModalPanel::create();
     scene->addChild(panel, 1000);
     ControlButton* ok = makeButton(panel);  // the dialog's button, same place
     ControlButton* cancel = makeButton(panel);
     cancel->setPosition(300, 100);
     cancel->setVisible(false);  // a one-button dialog keeps the other hidden
-    panel->buttons = {ok, cancel};
+    panel->parts = {ok, cancel};
     runFrames(1);
 
     EventLog log;

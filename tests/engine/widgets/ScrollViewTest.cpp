@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "ModalPanel.h"
 #include "engine/Layer.h"
 #include "engine/Renderer.h"
 #include "engine/ScrollView.h"
@@ -140,47 +141,19 @@ TEST_F(ScrollViewTest, TouchesOutsideTheViewOrWhileHiddenAreNotClaimed) {
     view->onTouchEnded(&inside);
 }
 
-// A dialog that swallows every touch at -129 and hands it to its own text view, as the
-// game's message box does.
-class TextPanel : public Layer {
-public:
-    static TextPanel* create() { return createAutoreleased<TextPanel>(); }
-    bool init() override {
-        if (!Layer::init()) return false;
-        setTouchEnabled(true);
-        setTouchPriority(-129);
-        setSwallowsTouches(true);
-        return true;
-    }
-    bool onTouchBegan(Touch* touch) override {
-        m_claimed = view->onTouchBegan(touch);
-        return true;
-    }
-    void onTouchMoved(Touch* touch) override {
-        if (m_claimed) view->onTouchMoved(touch);
-    }
-    void onTouchEnded(Touch* touch) override {
-        if (m_claimed) view->onTouchEnded(touch);
-        m_claimed = false;
-    }
-    ScrollView* view = nullptr;
-
-private:
-    bool m_claimed = false;
-};
-
 TEST_F(ScrollViewTest, ModalPanelForwardsDragsToItsTextView) {
     auto* scene = runScene(Scene::create());
     ScrollView* under = makeView(scene, {200, 500});  // a list on the screen below
     under->setContentOffset({0, -380});
-    auto* panel = TextPanel::create();
+    auto* panel = ModalPanel::create();
     scene->addChild(panel, 1000);
-    panel->view = makeView(panel, {200, 500});
-    panel->view->setContentOffset({0, -380});
+    ScrollView* text = makeView(panel, {200, 500});
+    text->setContentOffset({0, -380});
+    panel->parts = {text};
     runFrames(1);
     swipe({150, 320}, {150, 380});  // up by 60; a glide may carry it further
-    EXPECT_GE(panel->view->getContentOffset().y, -320);
-    EXPECT_LE(panel->view->getContentOffset().y, 0);
+    EXPECT_GE(text->getContentOffset().y, -320);
+    EXPECT_LE(text->getContentOffset().y, 0);
     EXPECT_EQ(under->getContentOffset(), Vec2(0, -380));
 }
 
