@@ -10,12 +10,13 @@
 
 #include "engine/Layer.h"
 #include "engine/Ref.h"
+#include "frame/Tags.h"
 
 class MakeBlack;
 
 class Loading : public engine::Layer {
 public:
-    static constexpr int kTag = 10001;
+    static constexpr int kTag = NodeTag::kLoading;
     static constexpr int kTouchPriority = -129;
     static constexpr const char* kPicture = "Loading/LoadFlash.png";
     static constexpr float kTurnDegreesPerSecond = -360.0f;
