@@ -23,9 +23,14 @@ main {
   background: var(--cream); border: 4px solid var(--frame); border-radius: 18px;
   box-shadow: 0 0 0 2px var(--frame-dark), 0 6px 18px rgba(60, 40, 10, .25);
 }
-@media (max-width: 480px) { main { margin: 10px 8px; padding: 12px 8px 14px; } }
-h1 { margin: 0 0 4px; text-align: center; font-size: 28px; letter-spacing: 4px; }
+@media (max-width: 480px) {
+  main { margin: 10px 8px; padding: 12px 8px 14px; }
+  td.level, th.level { width: 4.5em; }
+}
+h1 { margin: 0 0 4px; text-align: center; font-size: 28px; overflow-wrap: anywhere; }
+h1.title { letter-spacing: 4px; }
 .note { margin: 0 0 12px; text-align: center; font-size: 13px; color: #8a6a45; }
+.note span { white-space: nowrap; }
 table { width: 100%; border-collapse: separate; border-spacing: 0 6px; }
 th { font-size: 13px; font-weight: normal; color: #8a6a45; padding: 0 6px; text-align: left; }
 td { padding: 8px 6px; background: var(--row); border-top: 2px solid var(--row-edge);
@@ -36,6 +41,7 @@ tr.top td { background: var(--gold-row); border-color: var(--gold-edge); }
 .rank { width: 3.2em; text-align: center; font-weight: bold; font-size: 20px; color: var(--teal); }
 th.rank { font-size: 13px; color: #8a6a45; font-weight: normal; }
 .num { text-align: right; white-space: nowrap; font-variant-numeric: tabular-nums; }
+td.level, th.level { width: 5.5em; text-align: center; }
 td.name { overflow-wrap: anywhere; }
 .medal { display: inline-block; width: 1.7em; height: 1.7em; line-height: 1.7em;
          border-radius: 50%; color: #fff; font-size: 17px; text-shadow: 0 1px 1px rgba(0,0,0,.35); }
@@ -47,7 +53,7 @@ td.name a { color: var(--ink); text-decoration: none; font-weight: bold; }
 td.name a:hover, td.name a:focus { text-decoration: underline; }
 .empty { text-align: center; padding: 24px 0; }
 nav { display: flex; justify-content: space-between; align-items: center; margin-top: 10px; }
-nav a, nav span.off {
+nav a, nav span.off, .back a {
   display: inline-block; min-width: 6em; padding: 6px 12px; text-align: center;
   border-radius: 14px; color: #fff; text-decoration: none; font-weight: bold;
   background: var(--blue); box-shadow: inset 0 -3px 0 #1b5a9c;

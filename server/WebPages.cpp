@@ -86,7 +86,7 @@ void appendRow(std::string& out, const BoardRow& row, std::int64_t rank) {
     out += "<td class=\"name\"><a href=\"/player/" + std::to_string(row.id) + "\">";
     appendEscaped(out, row.name);
     out += "</a></td><td class=\"num score\">" + std::to_string(row.score) +
-           "</td><td class=\"num level\">" + std::to_string(row.curpoints) + "</td></tr>\n";
+           "</td><td class=\"level\">" + std::to_string(row.curpoints) + "</td></tr>\n";
 }
 
 void appendPager(std::string& out, std::int64_t page, std::int64_t pageSize, bool more) {
@@ -204,15 +204,14 @@ WebPages::Built WebPages::buildBoard(std::int64_t page, std::int64_t pageSize) {
     const bool more = static_cast<std::int64_t>(rows.size()) > pageSize;
     if (more) rows.pop_back();
     std::string out = pageHead("排行榜");
-    out += "<h1>排行榜</h1>\n<p class=\"note\">更新于 " + stamp() + "，数据最多晚 " +
-           std::to_string(kFreshSeconds) + " 秒</p>\n";
+    out += "<h1 class=\"title\">排行榜</h1>\n" + freshnessNote();
     if (rows.empty()) {
         out += page == 1 ? "<p class=\"empty\">还没有玩家上榜。</p>\n"
                          : "<p class=\"empty\">这一页没有玩家。</p>\n";
     } else {
         out +=
             "<table>\n<thead><tr><th class=\"rank\">排名</th><th>昵称</th>"
-            "<th class=\"num\">积分</th><th class=\"num\">最高关卡</th></tr></thead>\n"
+            "<th class=\"num\">积分</th><th class=\"level\">最高关卡</th></tr></thead>\n"
             "<tbody>\n";
         for (std::size_t i = 0; i < rows.size(); ++i) {
             appendRow(out, rows[i], offset + static_cast<std::int64_t>(i) + 1);
@@ -256,24 +255,24 @@ WebPages::Built WebPages::buildPlayer(std::int64_t id) {
     std::string out = pageHead(row.name);
     out += "<h1>";
     appendEscaped(out, row.name);
-    out += "</h1>\n<p class=\"note\">更新于 " + stamp() + "，数据最多晚 " +
-           std::to_string(kFreshSeconds) +
-           " 秒</p>\n<dl class=\"card\">\n<dt>排名</dt><dd class=\"rank-value\">" +
-           std::to_string(rank) + "</dd>\n<dt>积分</dt><dd class=\"score\">" +
-           std::to_string(row.score) + "</dd>\n<dt>最高关卡</dt><dd class=\"level\">" +
-           std::to_string(row.curpoints) + "</dd>\n</dl>\n<p class=\"back\"><a href=\"" +
+    out += "</h1>\n" + freshnessNote() +
+           "<dl class=\"card\">\n<dt>排名</dt><dd class=\"rank-value\">" + std::to_string(rank) +
+           "</dd>\n<dt>积分</dt><dd class=\"score\">" + std::to_string(row.score) +
+           "</dd>\n<dt>最高关卡</dt><dd class=\"level\">" + std::to_string(row.curpoints) +
+           "</dd>\n</dl>\n<p class=\"back\"><a href=\"" +
            boardLink((rank - 1) / kDefaultPageSize + 1, kDefaultPageSize) +
            "\">在排行榜中查看</a></p>\n";
     return {200, out + pageTail()};
 }
 
-std::string WebPages::stamp() const {
+std::string WebPages::freshnessNote() const {
     const std::time_t t = static_cast<std::time_t>(m_service.now());
     std::tm local{};
     localtime_r(&t, &local);
-    char text[40];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S (UTC%z)", &local);
-    return text;
+    char stamp[40];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S UTC%z", &local);
+    return std::string("<p class=\"note\"><span>更新于 ") + stamp + "，</span><span>数据最多晚 " +
+           std::to_string(kFreshSeconds) + " 秒</span></p>\n";
 }
 
 bool WebPages::answer(MHD_Connection* connection, const std::string& method,

@@ -69,7 +69,8 @@ private:
     Built buildBoard(std::int64_t page, std::int64_t pageSize);
     Built buildBoardJson(std::int64_t page, std::int64_t pageSize);
     Built buildPlayer(std::int64_t id);
-    std::string stamp() const;
+    // When the page was built and how stale it may be, as a paragraph.
+    std::string freshnessNote() const;
 
     GameService& m_service;
     std::int64_t m_maxPageSize;

@@ -20,7 +20,7 @@ std::vector<PageRow> pageRows(const std::string& html) {
     static const std::regex row(
         R"re(<tr[^>]*><td class="rank">(?:<span class="medal m\d">)?(\d+)(?:</span>)?</td>)re"
         R"re(<td class="name"><a href="/player/(\d+)">([^<]*)</a></td>)re"
-        R"re(<td class="num score">(\d+)</td><td class="num level">(\d+)</td></tr>)re");
+        R"re(<td class="num score">(\d+)</td><td class="level">(\d+)</td></tr>)re");
     std::vector<PageRow> rows;
     for (std::sregex_iterator it(html.begin(), html.end(), row), end; it != end; ++it) {
         rows.push_back({(*it)[1], (*it)[2], (*it)[3], (*it)[4], (*it)[5]});
