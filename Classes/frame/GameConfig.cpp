@@ -1,4 +1,4 @@
-#include "GameConfig.h"
+#include "frame/GameConfig.h"
 
 #include <charconv>
 #include <fstream>

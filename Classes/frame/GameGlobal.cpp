@@ -1,11 +1,11 @@
-#include "GameGlobal.h"
+#include "frame/GameGlobal.h"
 
 #include <climits>
 #include <new>
 
-#include "MsgBox.h"
-#include "MyLog.h"
-#include "MyTools.h"
+#include "frame/MsgBox.h"
+#include "frame/MyLog.h"
+#include "frame/MyTools.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Json.h"

@@ -15,11 +15,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "PigsProperties.h"
-#include "PlayerInfo.h"
-#include "PointsInfo.h"
-#include "PropsInfo.h"
-#include "RankingInfo.h"
+#include "frame/PigsProperties.h"
+#include "frame/PlayerInfo.h"
+#include "frame/PointsInfo.h"
+#include "frame/PropsInfo.h"
+#include "frame/RankingInfo.h"
 #include "engine/Node.h"
 
 class GameScene;

@@ -1,10 +1,10 @@
-#include "MsgBox.h"
+#include "frame/MsgBox.h"
 
 #include <new>
 
-#include "MakeBlack.h"
-#include "MyLog.h"
-#include "UiTools.h"
+#include "frame/MakeBlack.h"
+#include "frame/MyLog.h"
+#include "frame/UiTools.h"
 #include "engine/AudioEngine.h"
 #include "engine/ControlButton.h"
 #include "engine/Director.h"

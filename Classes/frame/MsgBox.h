@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "MsgBoxObj.h"
+#include "frame/MsgBoxObj.h"
 #include "engine/Layer.h"
 #include "engine/Ref.h"
 

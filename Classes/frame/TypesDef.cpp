@@ -1,6 +1,6 @@
-#include "TypesDef.h"
+#include "frame/TypesDef.h"
 
-#include "UiTools.h"
+#include "frame/UiTools.h"
 
 std::string TypesDef::getfontName() {
     return "Arial";

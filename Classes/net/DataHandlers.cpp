@@ -1,12 +1,12 @@
-#include "DataHandlers.h"
+#include "net/DataHandlers.h"
 
 #include <optional>
 #include <vector>
 
-#include "GameGlobal.h"
-#include "LocalData.h"
-#include "MyLog.h"
-#include "ServerApi.h"
+#include "frame/GameGlobal.h"
+#include "persistence/LocalData.h"
+#include "frame/MyLog.h"
+#include "net/ServerApi.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"

@@ -1,12 +1,12 @@
-#include "Http.h"
+#include "net/Http.h"
 
 #include <new>
 
-#include "DataHandlers.h"
-#include "GameConfig.h"
-#include "GameGlobal.h"
-#include "Loading.h"
-#include "MyLog.h"
+#include "net/DataHandlers.h"
+#include "frame/GameConfig.h"
+#include "frame/GameGlobal.h"
+#include "net/Loading.h"
+#include "frame/MyLog.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"

@@ -1,7 +1,7 @@
-#include "Loading.h"
+#include "net/Loading.h"
 
-#include "MakeBlack.h"
-#include "MyLog.h"
+#include "frame/MakeBlack.h"
+#include "frame/MyLog.h"
 #include "engine/CompositeActions.h"
 #include "engine/Director.h"
 #include "engine/IntervalActions.h"

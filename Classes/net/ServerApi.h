@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "PlayerInfo.h"
+#include "frame/PlayerInfo.h"
 
 // One request as Http::send takes it.
 struct ServerRequest {

@@ -1,13 +1,13 @@
-#include "LocalData.h"
+#include "persistence/LocalData.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 
-#include "DataHide.h"
-#include "GameGlobal.h"
-#include "MyTools.h"
-#include "WRFileUtils.h"
+#include "persistence/DataHide.h"
+#include "frame/GameGlobal.h"
+#include "frame/MyTools.h"
+#include "persistence/WRFileUtils.h"
 #include "engine/FileUtils.h"
 #include "engine/Json.h"
 

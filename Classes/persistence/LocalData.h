@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "PlayerInfo.h"
-#include "PropsInfo.h"
+#include "frame/PlayerInfo.h"
+#include "frame/PropsInfo.h"
 
 class LocalData {
 public:

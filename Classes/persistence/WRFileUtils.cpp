@@ -1,9 +1,9 @@
-#include "WRFileUtils.h"
+#include "persistence/WRFileUtils.h"
 
 #include <memory>
 
-#include "CBm53AES.h"
-#include "TheThirdParty.h"
+#include "persistence/CBm53AES.h"
+#include "platform/TheThirdParty.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <random>
 
-#include "GameConfig.h"
+#include "frame/GameConfig.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 

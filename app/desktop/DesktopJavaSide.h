@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "JavaSide.h"
+#include "platform/JavaSide.h"
 
 class DesktopJavaSide : public JavaSide {
 public:

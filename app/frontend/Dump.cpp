@@ -3,7 +3,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "GameGlobal.h"
+#include "frame/GameGlobal.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/Node.h"

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "GameApplication.h"
-#include "GameConfig.h"
-#include "TheThirdParty.h"
+#include "frame/GameConfig.h"
+#include "platform/TheThirdParty.h"
 #include "desktop/DesktopJavaSide.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"

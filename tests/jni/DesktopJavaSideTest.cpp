@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "GameConfig.h"
-#include "LocalData.h"
-#include "TheThirdParty.h"
-#include "WRFileUtils.h"
+#include "frame/GameConfig.h"
+#include "persistence/LocalData.h"
+#include "platform/TheThirdParty.h"
+#include "persistence/WRFileUtils.h"
 #include "desktop/DesktopJavaSide.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"

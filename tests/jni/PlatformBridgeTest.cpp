@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "GameConfig.h"
-#include "TheThirdParty.h"
-#include "UiTools.h"
+#include "frame/GameConfig.h"
+#include "platform/TheThirdParty.h"
+#include "frame/UiTools.h"
 
 namespace {
 

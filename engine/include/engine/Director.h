@@ -20,13 +20,13 @@
 #include <memory>
 #include <vector>
 
+#include "engine/KeypadDispatcher.h"
 #include "engine/Ref.h"
 #include "engine/Types.h"
 
 namespace engine {
 
 class ActionManager;
-class KeypadDispatcher;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -108,6 +108,7 @@ public:
     void queueTouchCancelled(const Vec2& point, int id = 0);
     void queueBackKey();
     void queueMenuKey();
+    void queueGameKey(GameKey key);
     std::size_t getQueuedInputCount() const { return m_input.size(); }
 
     // ---- the frame ------------------------------------------------------------------
@@ -127,7 +128,8 @@ private:
     Director();
     ~Director();
 
-    // kind: 0 began, 1 moved, 2 ended, 3 cancelled, 4 back key, 5 menu key.
+    // kind: 0 began, 1 moved, 2 ended, 3 cancelled, 4 back key, 5 menu key, 6 game key
+    // (`id` holds the GameKey).
     struct InputEvent {
         int kind = 0;
         Vec2 point;

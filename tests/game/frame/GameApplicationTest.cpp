@@ -5,7 +5,7 @@
 #include "GameApplication.h"
 
 #include "FrameFixture.h"
-#include "StartScreen.h"
+#include "menus/StartScreen.h"
 #include "engine/Director.h"
 #include "engine/IntervalActions.h"
 #include "engine/Scene.h"

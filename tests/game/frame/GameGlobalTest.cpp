@@ -2,14 +2,14 @@
 // props cache lookup, the chapter stars from the settings store, and a fresh
 // instance after destroyInstance.
 
-#include "GameGlobal.h"
+#include "frame/GameGlobal.h"
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "FrameFixture.h"
-#include "MsgBox.h"
+#include "frame/MsgBox.h"
 #include "engine/ControlButton.h"
 #include "engine/Scene.h"
 #include "engine/ScrollView.h"

@@ -1,14 +1,14 @@
 // The screen base: scene tags, the set-up order a screen relies on, a screen whose
 // initialisation fails, the back key, and the quit confirmation with its guest save.
 
-#include "GameLogin.h"
+#include "menus/GameLogin.h"
 
 #include "FrameFixture.h"
-#include "LocalData.h"
-#include "MsgBox.h"
-#include "StartScreen.h"
-#include "TheThirdParty.h"
-#include "WRFileUtils.h"
+#include "persistence/LocalData.h"
+#include "frame/MsgBox.h"
+#include "menus/StartScreen.h"
+#include "platform/TheThirdParty.h"
+#include "persistence/WRFileUtils.h"
 #include "engine/ControlButton.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"

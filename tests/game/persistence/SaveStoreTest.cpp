@@ -7,13 +7,13 @@
 #include <regex>
 #include <string>
 
-#include "DataHide.h"
-#include "GameConfig.h"
-#include "GameGlobal.h"
-#include "JavaSide.h"
-#include "LocalData.h"
-#include "TheThirdParty.h"
-#include "WRFileUtils.h"
+#include "persistence/DataHide.h"
+#include "frame/GameConfig.h"
+#include "frame/GameGlobal.h"
+#include "platform/JavaSide.h"
+#include "persistence/LocalData.h"
+#include "platform/TheThirdParty.h"
+#include "persistence/WRFileUtils.h"
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
 

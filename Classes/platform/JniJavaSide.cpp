@@ -1,6 +1,6 @@
-#include "JniJavaSide.h"
+#include "platform/JniJavaSide.h"
 
-#include "UiTools.h"
+#include "frame/UiTools.h"
 
 JniJavaSide::JniJavaSide(JavaVM* vm) : m_vm(vm) {}
 

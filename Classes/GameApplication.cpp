@@ -2,13 +2,14 @@
 
 #include <cmath>
 
-#include "MyLog.h"
-#include "StartScreen.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
+#include "frame/MyLog.h"
+#include "frame/SceneFlow.h"
+#include "menus/StartScreen.h"
 
 GameApplication::GameApplication(float frameWidth, float frameHeight)
     : m_frameSize(frameWidth, frameHeight) {}
@@ -37,6 +38,10 @@ void GameApplication::applyFirstRunSettings() {
     settings.setBoolForKey("IsTurnOnShock", false);
 }
 
+void GameApplication::registerScenes() {
+    SceneFlow::setTitlePage([] { return StartScreen::scene(); });
+}
+
 bool GameApplication::applicationDidFinishLaunching() {
     MyLog("in GameApplication::applicationDidFinishLaunching");
     engine::Size design = designResolutionFor(m_frameSize);
@@ -51,8 +56,9 @@ bool GameApplication::applicationDidFinishLaunching() {
     director.setAnimationInterval(1.0 / 60);
 
     applyFirstRunSettings();
+    registerScenes();
 
-    engine::Scene* first = StartScreen::scene();
+    engine::Scene* first = SceneFlow::titlePage();
     if (!first) {
         engine::log("GameApplication: the first screen could not be built");
         return false;

@@ -1,8 +1,8 @@
-#include "TheThirdParty.h"
+#include "platform/TheThirdParty.h"
 
 #include <mutex>
 
-#include "JniJavaSide.h"
+#include "platform/JniJavaSide.h"
 #include "engine/Log.h"
 
 namespace {

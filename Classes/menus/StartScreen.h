@@ -3,7 +3,7 @@
 // background, and the quit confirmation on the back key (a confirmed quit saves a guest's
 // progress, then ends the game). Runs in a scene tagged like the title page (0).
 
-#include "GameLogin.h"
+#include "menus/GameLogin.h"
 
 class StartScreen : public GameLogin {
 public:

@@ -1,6 +1,6 @@
-#include "StartScreen.h"
+#include "menus/StartScreen.h"
 
-#include "MyLog.h"
+#include "frame/MyLog.h"
 
 StartScreen* StartScreen::create() {
     return createScreen<StartScreen>();

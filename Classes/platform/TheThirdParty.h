@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "JavaSide.h"
+#include "platform/JavaSide.h"
 
 class TheThirdParty {
 public:

@@ -3,7 +3,7 @@
 
 #include <jni.h>
 
-#include "UiTools.h"
+#include "frame/UiTools.h"
 
 std::string UiTools::jstringTostring(JNIEnv* env, jstring text) {
     if (!env || !text) return "";

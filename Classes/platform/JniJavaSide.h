@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "JavaSide.h"
+#include "platform/JavaSide.h"
 
 class JniJavaSide : public JavaSide {
 public:

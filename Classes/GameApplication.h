@@ -29,6 +29,9 @@ public:
     static engine::Size designResolutionFor(const engine::Size& frame);
     // Writes the first-run defaults unless "IsFirstSoundsSet" is already true.
     static void applyFirstRunSettings();
+    // Fills SceneFlow with the screens that lower floors return to (title page, chapter
+    // map). Done at launch; test fixtures call it too.
+    static void registerScenes();
 
     static constexpr float kDesignWidth = 480;
     static constexpr float kDesignHeight = 900;
