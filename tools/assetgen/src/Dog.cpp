@@ -147,7 +147,7 @@ void drawDogBack(cairo_t* cr, double cx, double cy, double scale, const DogPose&
     const double liftL = std::max(0.0, c) + 0.3 * std::max(0.0, s);
     const double liftR = std::max(0.0, -c) + 0.3 * std::max(0.0, -s);
     const double bob = pose.charging ? -2 : -4 * std::abs(c);
-    softShadow(cr, 0, 53, 30, 7, 0.5);
+    groundShadow(cr, 0, 53, 30, 7);
     cairo_rotate(cr, rad(pose.lean));
     cairo_translate(cr, 0, bob);
     // A foot kicked back comes towards the viewer: it is drawn over the body.
@@ -227,7 +227,7 @@ void drawDogFront(cairo_t* cr, double cx, double cy, double scale, int mood, dou
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
     cairo_scale(cr, scale, scale);
-    softShadow(cr, 0, 54, 32, 7, 0.45);
+    groundShadow(cr, 0, 54, 32, 7);
     for (int side = -1; side <= 1; side += 2) {  // legs
         roundRect(cr, side * 13 - 8, 26, 16, 26, 7);
         fillStroke(cr, kFur, ink(), 2.2);

@@ -182,7 +182,7 @@ void drawPig(cairo_t* cr, int chapter, PigRank rank, double cx, double cy, doubl
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
     cairo_scale(cr, scale, scale);
-    softShadow(cr, 0, 38, 32, 6);
+    groundShadow(cr, 0, 37, 32, 6);
     cairo_translate(cr, 0, -1.5 * std::abs(s));
     const bool boss = rank == PigRank::BigBoss;
     // Cape of the big boss behind the body.
