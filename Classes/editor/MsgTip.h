@@ -9,12 +9,10 @@
 
 #include <string>
 
+#include "engine/InstantActions.h"
 #include "engine/ModalLayer.h"
 #include "engine/Ref.h"
 
-namespace engine {
-class CallFuncN;
-}
 class MakeBlack;
 class SelfDefBtn;
 

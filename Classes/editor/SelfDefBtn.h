@@ -13,11 +13,11 @@
 #include <string>
 
 #include "editor/LayerBg.h"
+#include "engine/InstantActions.h"
 #include "engine/Layer.h"
 #include "engine/Ref.h"
 
 namespace engine {
-class CallFuncN;
 class ControlButton;
 class Label;
 }  // namespace engine
