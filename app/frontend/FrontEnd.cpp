@@ -4,8 +4,6 @@
 #include <optional>
 
 #include "GameApplication.h"
-#include "frame/GameConfig.h"
-#include "platform/TheThirdParty.h"
 #include "desktop/DesktopJavaSide.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -14,10 +12,12 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/UserDefault.h"
+#include "frame/GameConfig.h"
 #include "frontend/DesktopLoop.h"
 #include "frontend/Dump.h"
 #include "frontend/Screenshot.h"
 #include "frontend/ScriptRunner.h"
+#include "platform/TheThirdParty.h"
 
 namespace frontend {
 namespace {
@@ -113,6 +113,7 @@ int runFrontEnd(const Options& options) {
 
     GameApplication application(static_cast<float>(options.frameWidth),
                                 static_cast<float>(options.frameHeight));
+    application.setStartInEditor(options.editor);
     int status = 1;
     if (options.headless) {
         if (application.applicationDidFinishLaunching())
