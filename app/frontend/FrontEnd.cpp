@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "GameApplication.h"
+#include "frame/GameConfig.h"
+#include "platform/TheThirdParty.h"
 #include "desktop/DesktopJavaSide.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -12,12 +14,10 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/UserDefault.h"
-#include "frame/GameConfig.h"
 #include "frontend/DesktopLoop.h"
 #include "frontend/Dump.h"
 #include "frontend/Screenshot.h"
 #include "frontend/ScriptRunner.h"
-#include "platform/TheThirdParty.h"
 
 namespace frontend {
 namespace {
