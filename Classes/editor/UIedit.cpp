@@ -253,13 +253,6 @@ std::string UIedit::saveDataToXml() {
     return text;
 }
 
-bool UIedit::hasItems() const {
-    if (!m_uiBg) return false;
-    for (engine::Node* child : m_uiBg->getChildren())
-        if (dynamic_cast<ExItem*>(child)) return true;
-    return false;
-}
-
 bool UIedit::refuseLoad(const std::string& reason, std::string* error) {
     engine::log("UIedit: layout not loaded: %s", reason.c_str());
     showNotice("not loaded: " + reason);
@@ -270,8 +263,8 @@ bool UIedit::refuseLoad(const std::string& reason, std::string* error) {
 bool UIedit::loadLayout(std::string* error) {
     MyLog("in UIedit::loadLayout");
     if (!m_uiBg) return refuseLoad("create a background first", error);
-    if (hasItems()) return refuseLoad("the background already holds elements", error);
     std::string reason;
+    // Loading only adds: the file's elements come after those already there, numbered on.
     engine::RefPtr<UiRresolve> resolve = UiRresolve::create(layoutFilePath(), &reason);
     if (!resolve) return refuseLoad(reason, error);
     const std::vector<engine::Node*> items = resolve->getChildren();

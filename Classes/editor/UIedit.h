@@ -5,7 +5,7 @@
 // nudge the newest element by one design unit and a finger (the mouse on the desktop)
 // drags it. "save" takes a screenshot ("androidpass.png") and writes the layout text of
 // every element ("uilayout.txt") into the writable directory; "load" reads that file back
-// onto a background that holds no elements yet, so a saved layout can be edited again.
+// onto the background, so a saved layout can be edited again.
 //
 // It works in a 1500 x 1500 design space, which it sets for the whole window. Entered
 // through UIedit::scene(); no screen of the game opens it. The scene owns the editor, the
@@ -65,9 +65,9 @@ public:
     void ShowCurControlitem(engine::Node* panel);
     // Screenshot, layout text, layout file; returns the layout text.
     std::string saveDataToXml();
-    // Reads the layout file onto the background; false (with a notice and the reason in
-    // *error) when there is no background, it already holds elements, or the file is
-    // refused. Nothing changes then.
+    // Reads the layout file onto the background, its elements after those already there
+    // (each takes the next tag); false (with a notice and the reason in *error) when there
+    // is no background or the file is refused. Nothing changes then.
     bool loadLayout(std::string* error = nullptr);
 
     // The layout text of the current background's elements.
@@ -86,7 +86,6 @@ public:
 private:
     void openPanel(int btnTag);
     void moveNewest(float dx, float dy);
-    bool hasItems() const;
     void showNotice(const std::string& text);
     bool refuseLoad(const std::string& reason, std::string* error);
 
