@@ -255,7 +255,7 @@ std::string UIedit::saveDataToXml() {
 
 bool UIedit::refuseLoad(const std::string& reason, std::string* error) {
     engine::log("UIedit: layout not loaded: %s", reason.c_str());
-    showNotice("not loaded: " + reason);
+    showNotice(reason);
     if (error) *error = reason;
     return false;
 }

@@ -258,7 +258,7 @@ UiRresolve* UiRresolve::create(const std::string& path, std::string* error) {
     if (!resolve) return nullptr;
     resolve->m_path = path;
     if (!resolve->init()) {
-        engine::log("UiRresolve: %s", resolve->m_error.c_str());
+        engine::log("UiRresolve: %s (%s)", resolve->m_error.c_str(), path.c_str());
         if (error) *error = resolve->m_error;
         delete resolve;
         return nullptr;
@@ -279,7 +279,7 @@ bool UiRresolve::SuccessShowUI() {
     const std::string name = m_path.substr(m_path.find_last_of('/') + 1);
     std::optional<std::string> text = engine::FileUtils::readFile(m_path);
     if (!text) {
-        m_error = name + ": no layout file to read (" + m_path + ")";
+        m_error = name + ": no layout file to read";
         return false;
     }
     if (text->size() > kMaxFileBytes) {
@@ -289,7 +289,7 @@ bool UiRresolve::SuccessShowUI() {
     std::vector<Item> items;
     std::string fault;
     if (!parseLayout(*text, &items, &fault)) {
-        m_error = name + " is not a layout: " + fault;
+        m_error = name + ", " + fault;
         return false;
     }
     if (!buildItems(items)) {
