@@ -34,6 +34,8 @@ bool MsgTip::init(const std::string& msg, int btnNum, const std::string& firstTe
         return false;
     }
     if (!ModalLayer::init()) return false;
+    // The end of a touch goes to the first pressed button in tag order.
+    setEndDelivery(EndDelivery::FirstClaimer);
     setContentSize({kWidth, kHeight});
     LayerBgObj frame;
     frame.size = {kWidth, kHeight};
