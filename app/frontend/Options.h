@@ -21,6 +21,7 @@ struct Options {
     std::optional<long> frames;
     std::string screenshotFile;
     std::string dumpFile;
+    bool editor = false;  // open the layout editor instead of the title page
     bool help = false;
 };
 
