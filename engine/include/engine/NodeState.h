@@ -2,8 +2,8 @@
 // NodeState: what a node tells the automation dump about its game state, as ordered
 // key/value pairs (booleans, integers, numbers, texts). A node fills one in its
 // describeState() override; the front end writes the pairs as the node's "state" object,
-// so game code never touches the JSON writer. Keys are written in the order they were
-// first set; setting a key again replaces its value in place. A plain value, main thread.
+// so game code never touches the JSON writer. Keys are kept in the order they were first
+// set; setting a key again replaces its value in place. A plain value, main thread.
 //
 //   void ClassPig::describeState(engine::NodeState& state) const {
 //       state.set("class", getTypeName());
