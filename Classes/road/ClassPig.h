@@ -113,6 +113,10 @@ protected:
         return nullptr;
     }
 
+    // Makes `sprite` the object's picture (m_sprite): added as a child at the centre of
+    // the object, whose content size becomes the picture's. Road objects are anchored at
+    // their centre, so position, scale and bounding box all centre on the picture.
+    engine::Sprite* setMainPicture(engine::Sprite* sprite);
     // Is the 0.01 s hit test scheduled?
     bool isChecking() const;
 };
