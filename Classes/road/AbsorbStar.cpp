@@ -22,7 +22,7 @@ AbsorbStar* AbsorbStar::create(int lane, const engine::Vec2& start) {
 
 void AbsorbStar::showImage() {
     m_sprite = engine::Sprite::create("AbsorbStar/1.png");
-    RoadObjectTools::showPicture(this, m_sprite);
+    setMainPicture(m_sprite);
 }
 
 void AbsorbStar::startCheck() {

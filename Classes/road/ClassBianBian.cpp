@@ -19,7 +19,7 @@ void ClassBianBian::initData() {
 
 void ClassBianBian::showImage() {
     m_sprite = engine::Sprite::create("SomeRes/bianbian.png");
-    RoadObjectTools::showPicture(this, m_sprite);
+    setMainPicture(m_sprite);
 }
 
 void ClassBianBian::startCheck() {

@@ -32,7 +32,7 @@ void ClassFences::initData() {
 
 void ClassFences::showImage() {
     m_sprite = engine::Sprite::create("SomeRes/Fences.png");
-    RoadObjectTools::showPicture(this, m_sprite);
+    setMainPicture(m_sprite);
 }
 
 void ClassFences::startCheck() {

@@ -24,7 +24,7 @@ void ClassProps::initData() {
 void ClassProps::showImage() {
     MyLog("in ClassProps::showImage");
     m_sprite = engine::Sprite::create(UiTools::StringFormat("Props/Props%d.png", m_kind));
-    RoadObjectTools::showPicture(this, m_sprite);
+    setMainPicture(m_sprite);
     MyLog("in ClassProps::showImage end");
 }
 
@@ -45,7 +45,7 @@ void ClassProps::ateByPerson() {
     MyLog("in ClassProps::ateByPerson");
     unschedule(&ClassPig::checkHit);
     RoadObjectTools::playEatEffect(this);
-    RoadObjectTools::playEffect("Music/eatgutou.wav");
+    GameGlobal::playEffect("Music/eatgutou.wav");
     GameGlobal* global = GameGlobal::getInstance();
     global->m_runBones += 1;
     if (GameInterface* hud = global->getGameInterface()) hud->addMoney(1);

@@ -30,7 +30,7 @@ void MoveChest::showImage() {
     m_sprite = engine::Sprite::create("SomeRes/chest1.png");
     m_sprite->runAction(engine::RepeatForever::create(
         Actions::FrameAnimation("SomeRes/chest%d.png", m_frames, 0.1f, false)));
-    RoadObjectTools::showPicture(this, m_sprite);
+    setMainPicture(m_sprite);
 }
 
 void MoveChest::startCheck() {

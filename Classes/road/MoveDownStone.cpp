@@ -23,7 +23,7 @@ void MoveDownStone::showImage() {
     m_sprite = engine::Sprite::create("MoveDownStone/e1.png");
     m_sprite->runAction(engine::RepeatForever::create(
         Actions::FrameAnimation("MoveDownStone/e%d.png", m_frames, 0.1f, false)));
-    RoadObjectTools::showPicture(this, m_sprite);
+    setMainPicture(m_sprite);
     m_stone = engine::Sprite::create("MoveDownStone/stone.png");
     m_stone->setPosition(m_sprite->getPosition());
     addChild(m_stone);

@@ -1,23 +1,13 @@
 #include "road/RoadObjectTools.h"
 
-#include "engine/AudioEngine.h"
 #include "engine/CompositeActions.h"
 #include "engine/InstantActions.h"
 #include "engine/Sprite.h"
-#include "engine/UserDefault.h"
 #include "frame/Actions.h"
 #include "frame/GameGlobal.h"
 #include "road/ClassPig.h"
 #include "run/ClassPerson.h"
 #include "run/GameScene.h"
-
-void RoadObjectTools::showPicture(ClassPig* object, engine::Sprite* picture) {
-    if (!picture) return;
-    object->setContentSize(picture->getContentSize());
-    picture->setPosition(picture->getContentSize().width * 0.5f,
-                         picture->getContentSize().height * 0.5f);
-    object->addChild(picture);
-}
 
 bool RoadObjectTools::touchesPerson(const ClassPig* object) {
     const ClassPerson* person = GameGlobal::getInstance()->getPerson();
@@ -36,11 +26,6 @@ void RoadObjectTools::playEatEffect(ClassPig* object) {
     effect->runAction(engine::Sequence::create(
         Actions::FrameAnimation("Props/EatPropsEffect%d.png", 3, 0.1f, false),
         engine::CallFunc::create([object] { object->moveSelf(); })));
-}
-
-void RoadObjectTools::playEffect(const std::string& path) {
-    if (engine::UserDefault::getInstance().getBoolForKey("IsTurnOnEffect"))
-        engine::AudioEngine::getInstance().playEffect(path);
 }
 
 engine::Node* RoadObjectTools::gameLayer() {
