@@ -16,6 +16,7 @@
 #include "frame/SceneFlow.h"
 #include "frame/Tags.h"
 #include "road/ClassPig.h"
+#include "run/BloodStar.h"
 #include "run/ClassPerson.h"
 #include "run/GameInterface.h"
 #include "run/GameScene.h"
@@ -95,6 +96,13 @@ protected:
     static MsgBox* openBox() {
         engine::Scene* scene = director().getRunningScene();
         return scene ? dynamic_cast<MsgBox*>(scene->getChildByTag(MsgBox::kTag)) : nullptr;
+    }
+    // Every text shown in a node's subtree, in tree order.
+    static std::string textOf(const engine::Node* node) {
+        std::string text = node->getDisplayText();
+        for (const engine::Node* child : node->getChildren())
+            text += textOf(child);
+        return text;
     }
     // Taps a button of the open box once it has popped up.
     static void tapButton(engine::ControlButton* button) {
