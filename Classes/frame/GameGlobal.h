@@ -15,12 +15,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/Node.h"
 #include "frame/PigsProperties.h"
 #include "frame/PlayerInfo.h"
 #include "frame/PointsInfo.h"
 #include "frame/PropsInfo.h"
 #include "frame/RankingInfo.h"
-#include "engine/Node.h"
 
 class GameScene;
 class SpeedControl;
@@ -123,6 +123,8 @@ public:
 
     // A one-button message box with `text` over the running scene, the scene dimmed.
     void showMsg(const std::string& text);
+    // Plays a sound effect when the setting "IsTurnOnEffect" is on.
+    static void playEffect(const std::string& path);
 
     // Clears the stored best stars of levels 1-25.
     static void cleanPointsStarNum();

@@ -159,7 +159,8 @@ private:
 
 }  // namespace
 
-int runDesktop(const Options& options, GameApplication& application, ScriptRunner* script,
+int runDesktop(const Options& options, GameApplication& application,
+               const std::function<bool()>& launch, ScriptRunner* script,
                DesktopJavaSide* javaSide) {
     DesktopWindow window(options, application);
     if (!window.open()) return 1;
@@ -179,7 +180,7 @@ int runDesktop(const Options& options, GameApplication& application, ScriptRunne
                                      sdlWindow);
         });
     }
-    if (!application.applicationDidFinishLaunching()) return 1;
+    if (!launch()) return 1;
     window.renderer().setDesignSize(director.getWinSize());
     director.setRenderer(&window.renderer());
 

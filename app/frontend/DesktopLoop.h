@@ -5,6 +5,8 @@
 // while an edit box has the focus), typed text into the focused edit box, minimising as
 // the app's background / foreground. Real time, clamped, paced at the frame interval.
 
+#include <functional>
+
 #include "frontend/Options.h"
 
 class DesktopJavaSide;
@@ -14,8 +16,10 @@ namespace frontend {
 
 class ScriptRunner;
 
-// Runs until the window closes or the game ends; returns the exit status.
-int runDesktop(const Options& options, GameApplication& application, ScriptRunner* script,
+// Runs until the window closes or the game ends; returns the exit status. `launch` starts
+// the game once the window exists (false: the launch failed).
+int runDesktop(const Options& options, GameApplication& application,
+               const std::function<bool()>& launch, ScriptRunner* script,
                DesktopJavaSide* javaSide);
 
 }  // namespace frontend
