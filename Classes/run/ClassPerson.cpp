@@ -16,6 +16,7 @@
 #include "frame/MyLog.h"
 #include "frame/UiTools.h"
 #include "road/ClassPig.h"
+#include "road/HitWaves.h"
 #include "run/GameInterface.h"
 #include "run/GameScene.h"
 #include "run/PigFactory.h"
@@ -163,6 +164,7 @@ void ClassPerson::impact(bool on) {
     }
     roadNum = 2;
     setPosition(getPersonPos());
+    HitWaves::create(getPosition());
     m_isImpact = false;
     if (SpeedControl* control = speedControl()) control->changeSpeed(1);
     m_runSprite->setVisible(true);

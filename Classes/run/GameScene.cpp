@@ -18,6 +18,7 @@
 #include "net/Http.h"
 #include "run/ClassPerson.h"
 #include "run/GameInterface.h"
+#include "run/NewerGuide.h"
 #include "run/PigFactory.h"
 #include "run/RoadRun.h"
 #include "run/SpeedControl.h"
@@ -137,17 +138,18 @@ void GameScene::initScene() {
 
 void GameScene::buildRunner() {
     auto& settings = engine::UserDefault::getInstance();
-    bool waitForGuide = false;
+    int guidePage = 0;
     if (!settings.getBoolForKey("IsGuide1") && m_level == 1) {
         settings.setBoolForKey("IsGuide1", true);
-        waitForGuide = true;
+        guidePage = 1;
     } else if (!settings.getBoolForKey("IsGuide2") && m_level == 5) {
         settings.setBoolForKey("IsGuide2", true);
-        waitForGuide = true;
+        guidePage = 2;
     }
-    ClassPerson* person = ClassPerson::create(1, waitForGuide);
+    ClassPerson* person = ClassPerson::create(1, guidePage != 0);
     addChild(person, kPersonZ);
     GameGlobal::getInstance()->setPerson(person);
+    if (guidePage != 0) NewerGuide::create(guidePage);
 }
 
 void GameScene::onEnter() {

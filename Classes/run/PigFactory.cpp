@@ -5,6 +5,9 @@
 #include "frame/GameGlobal.h"
 #include "frame/MyLog.h"
 #include "road/ClassPig.h"
+#include "road/ClassProps.h"
+#include "road/MoveDownStone.h"
+#include "road/RoadDebris.h"
 #include "run/GameInterface.h"
 #include "run/GameScene.h"
 
@@ -85,8 +88,7 @@ void PigFactory::spawnCreature(int chapter) {
 
 void PigFactory::spawnStone(bool bigBossLevel) {
     if (!bigBossLevel || !chance(kStoneChance)) return;
-    int stoneLane = lane();
-    (void)stoneLane;
+    MoveDownStone::create(0, lane());
 }
 
 void PigFactory::spawnPigs() {
@@ -111,15 +113,12 @@ void PigFactory::spawnDebris() {
     int extra = engine::Random::nextMod(2);
     for (int i = 0; i <= extra; ++i) {
         int kind = engine::Random::nextMod(4) + 1;
-        int debrisLane = lane();
-        (void)kind;
-        (void)debrisLane;
+        RoadDebris::create(kind, lane());
     }
 }
 
 void PigFactory::spawnBone() {
-    int boneLane = lane();
-    (void)boneLane;
+    ClassProps::create(0, lane());
 }
 
 void PigFactory::gamePass(float) {
