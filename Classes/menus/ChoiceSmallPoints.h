@@ -39,6 +39,8 @@ public:
     // level starts its run.
     void handleSelect(int tag);
 
+    // Replaces the running scene with a new run of `level` (1-25).
+    static void startLevel(int level);
     // Position of level index `index` (1-5) for a picker `width` wide (design units).
     static engine::Vec2 levelPosition(int index, float width);
     // The pig preview pattern of a level: "Pig/Big%d_", "Pig/Small%d_" or "Pig/Ordinary%d_"

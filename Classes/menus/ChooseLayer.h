@@ -73,9 +73,8 @@ public:
     bool m_showLevels = false;
 
 private:
-    // A bar (score or bones) at `position`: its sprite, with an empty button of tag `tag`
-    // over it; returns the bar.
-    engine::Node* addBar(const engine::Vec2& position, int tag);
+    // The sprite of a bar (score or bones) at `position`; null when it cannot be made.
+    engine::Node* addBar(const engine::Vec2& position);
     void showBars();
     void showButtons();
     void startSelectedLevel();

@@ -1,14 +1,14 @@
 #include "menus/GameLogin.h"
 
-#include "frame/GameGlobal.h"
-#include "persistence/LocalData.h"
-#include "frame/MsgBox.h"
-#include "frame/MyLog.h"
-#include "menus/StartScreen.h"
 #include "engine/Director.h"
 #include "engine/InstantActions.h"
 #include "engine/Log.h"
 #include "engine/Sprite.h"
+#include "frame/GameGlobal.h"
+#include "frame/MsgBox.h"
+#include "frame/MyLog.h"
+#include "frame/SceneFlow.h"
+#include "persistence/LocalData.h"
 
 GameLogin* GameLogin::create() {
     return createScreen<GameLogin>();
@@ -64,9 +64,7 @@ void GameLogin::showSomething() {
 
 void GameLogin::keyBackClicked() {
     MyLog("in GameLogin::keyBackClicked");
-    // The first screen stands for the title page until that screen exists.
-    if (engine::Scene* title = StartScreen::scene())
-        engine::Director::getInstance().replaceScene(title);
+    SceneFlow::replaceScene(SceneFlow::titlePage());
     MyLog("in GameLogin::keyBackClicked end");
 }
 
@@ -89,7 +87,9 @@ void GameLogin::whetherQuiteGame(engine::Node* node) {
     if (!box || box->m_result != MsgBox::kSureBtnTag) return;
     MyLog("in GameLogin::whetherQuiteGame msg_surebtn");
     GameGlobal* global = GameGlobal::getInstance();
-    if (global->m_isOnline == 0) {
+    // Only a game that loaded the guest's save may write it: a record that was never read
+    // from it would replace the player's progress with a new guest's.
+    if (global->m_isOnline == 0 && global->m_guestSaveLoaded) {
         LocalData::saveLocalPlayerInfo(global->m_playerInfo);
         LocalData::saveLocalPropsInfoList(global->m_propsList);
     }

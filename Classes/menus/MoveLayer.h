@@ -25,8 +25,6 @@ public:
     static MoveLayer* create();
     bool init() override;
 
-    void onEnter() override;
-    void onExit() override;
     bool onTouchBegan(engine::Touch* touch) override;
     void onTouchMoved(engine::Touch* touch) override;
     void onTouchEnded(engine::Touch* touch) override;
