@@ -32,6 +32,7 @@ namespace {
 
 constexpr const char* kBarPicture = "ChooseLayer/LabelBg.png";
 constexpr int kBatchCapacity = 29;
+constexpr float kBarLabelX = 12;  // design units from the bar's left end
 
 bool settingOn(const char* key) {
     return engine::UserDefault::getInstance().getBoolForKey(key);
@@ -127,11 +128,14 @@ engine::Node* ChooseLayer::addBar(const engine::Vec2& position) {
     return bar;
 }
 
-// The value label of a bar: left-aligned, its lower left corner at the bar's origin.
+// The value label of a bar: left-aligned (anchor (0, 0)), clear of the icon that stands
+// over the bar's left end, and centred in the bar's height.
 static engine::Label* barLabel(engine::Node* bar, const std::string& text) {
     engine::Label* label = UiTools::createLabel(text, {0, 0});
     if (!label) return nullptr;
     label->setAnchorPoint({0, 0});
+    const float height = bar->getContentSize().height;
+    label->setPosition(kBarLabelX, (height - label->getContentSize().height) * 0.5f);
     bar->addChild(label);
     return label;
 }
@@ -244,7 +248,7 @@ void ChooseLayer::updateData() {
 }
 
 void ChooseLayer::createMoveLayer() {
-    removeChildByTag(kPickerTag);
+    if (getChildByTag(kPickerTag)) removeChildByTag(kPickerTag);
     MoveLayer* strip = MoveLayer::create();
     if (!strip) return;
     strip->setPosition(static_cast<float>(m_winSize.width * 1.003 * 0.5),
@@ -254,7 +258,7 @@ void ChooseLayer::createMoveLayer() {
 }
 
 void ChooseLayer::createCloudLayer(int chapter) {
-    removeChildByTag(kMoveLayerTag);
+    if (getChildByTag(kMoveLayerTag)) removeChildByTag(kMoveLayerTag);
     ChoiceSmallPoints* picker = ChoiceSmallPoints::create(chapter);
     if (!picker) return;
     picker->setPosition(0, static_cast<float>(m_winSize.height * 1.049 * 0.5));
