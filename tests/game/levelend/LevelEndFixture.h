@@ -3,7 +3,8 @@
 // GameGlobal and captured log, the game's scene factories, a Java side that counts the
 // shares (saves in the settings store), the level table of tests/data/levelend (every
 // level three rows long, no bosses), the props table and a guest who last saw the chapter
-// map. runLevel() starts a run of a level as the level picker does.
+// map. runLevel() starts a run of a level as the level picker does. The helpers are a
+// template so that the HTTP tests' fixture can carry them as well.
 
 #include <gtest/gtest.h>
 
@@ -49,37 +50,39 @@ public:
     int m_shares = 0;
 };
 
-class LevelEndFixture : public FrameFixture {
-protected:
-    void SetUp() override {
-        FrameFixture::SetUp();
-        m_side = std::make_shared<SharingSide>();
-        TheThirdParty::setJavaSide(m_side);
-        WRFileUtils::destroyInstance();
-        GameApplication::registerScenes();
-        engine::UserDefault::getInstance().setBoolForKey("IsTurnOnEffect", true);
-        engine::UserDefault::getInstance().setBoolForKey("IsGuide1", true);
-        loadShortLevels();
-        GameGlobal* global = GameGlobal::getInstance();
-        global->m_propsList = LocalData::getLocalPropsInfoList();
-        global->m_scoreListLoaded = true;  // no screen asks a server for the leaderboard
-        LocalData::setPlayerId("0");
-    }
-    void TearDown() override {
-        FrameFixture::TearDown();
-        SceneFlow::reset();
-        TheThirdParty::setJavaSide(nullptr);
-        WRFileUtils::destroyInstance();
-    }
+// What every level end test starts from (after FrameFixture's set-up): the game's scene
+// factories, `side` as the Java side, effects on, the level 1 guide seen, the short level
+// table, the props table and a guest who last saw the chapter map.
+inline void setUpLevelEnd(const std::shared_ptr<JavaSide>& side) {
+    TheThirdParty::setJavaSide(side);
+    WRFileUtils::destroyInstance();
+    GameApplication::registerScenes();
+    engine::UserDefault::getInstance().setBoolForKey("IsTurnOnEffect", true);
+    engine::UserDefault::getInstance().setBoolForKey("IsGuide1", true);
+    // The fixture's level table; the game's pictures stay the resources.
+    auto& files = engine::FileUtils::getInstance();
+    const std::string assets = files.getResourceRoot();
+    files.setResourceRoot(std::string(std::getenv("HOOF_TEST_DATA")) + "/levelend");
+    GameGlobal* global = GameGlobal::getInstance();
+    global->getPointsData();
+    files.setResourceRoot(assets);
+    global->m_propsList = LocalData::getLocalPropsInfoList();
+    global->m_scoreListLoaded = true;  // no screen asks a server for the leaderboard
+    LocalData::setPlayerId("0");
+}
 
-    // The level table of the fixture: the game's pictures stay the resources.
-    static void loadShortLevels() {
-        auto& files = engine::FileUtils::getInstance();
-        const std::string assets = files.getResourceRoot();
-        files.setResourceRoot(std::string(std::getenv("HOOF_TEST_DATA")) + "/levelend");
-        GameGlobal::getInstance()->getPointsData();
-        files.setResourceRoot(assets);
-    }
+inline void tearDownLevelEnd() {
+    SceneFlow::reset();
+    TheThirdParty::setJavaSide(nullptr);
+    WRFileUtils::destroyInstance();
+}
+
+// The helpers of the level end tests, over the fixture `Base`.
+template <typename Base>
+class LevelEndHelpers : public Base {
+protected:
+    using Base::director;
+    using Base::runScene;
 
     static GameScene* runLevel(int level) {
         engine::Scene* scene = GameScene::scene(level);
@@ -115,6 +118,19 @@ protected:
     static ChooseLayer* chapterMap() {
         return dynamic_cast<ChooseLayer*>(
             director().getRunningScene()->getChildByTag(ChooseLayer::kSceneTag));
+    }
+};
+
+class LevelEndFixture : public LevelEndHelpers<FrameFixture> {
+protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        m_side = std::make_shared<SharingSide>();
+        setUpLevelEnd(m_side);
+    }
+    void TearDown() override {
+        FrameFixture::TearDown();
+        tearDownLevelEnd();
     }
 
     std::shared_ptr<SharingSide> m_side;
