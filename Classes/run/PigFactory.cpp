@@ -4,6 +4,7 @@
 #include "engine/Random.h"
 #include "frame/GameGlobal.h"
 #include "frame/MyLog.h"
+#include "levelend/GameOver.h"
 #include "road/ClassPig.h"
 #include "road/ClassProps.h"
 #include "road/MoveDownStone.h"
@@ -123,6 +124,7 @@ void PigFactory::spawnBone() {
 
 void PigFactory::gamePass(float) {
     MyLog("in PigFactory::gamePass");
+    GameOver::create(true);
 }
 
 void PigFactory::describeState(engine::NodeState& state) const {
