@@ -1,8 +1,9 @@
 // The busiest run the game can make, against the frame it must fit in, measured in one run.
 //
 // Every level is first simulated for 20 s of game time and the one with the most road
-// objects on the road on average is taken (the runner cannot die: its blood is huge; it
-// charges whenever the charge button is ready, as a keen player does). Then, on that
+// objects on the road on average is taken (the runner takes its hits but never dies: its
+// blood is topped up before it runs out; it charges whenever the charge button is ready,
+// as a keen player does). Then, on that
 // level, after 20 s of play:
 // 1. BM_BusiestRunFrame: per frame, the Director's update (input, timers, actions) and the
 //    drawing of the whole run scene on the software renderer at 480x900, each as a
@@ -48,7 +49,7 @@ double since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// A guest with a runner that cannot die, in a fresh settings store.
+// A guest in a fresh settings store.
 void prepareGuest() {
     static const std::string dir =
         (std::filesystem::temp_directory_path() / "hoof-bench-run").string();
@@ -63,10 +64,6 @@ void prepareGuest() {
     engine::AudioEngine::getInstance().setBackend(engine::AudioEngine::Backend::Recording);
     GameGlobal::destroyInstance();
     LocalData::initLocalData();
-    GameGlobal* global = GameGlobal::getInstance();
-    PropsInfo blood = global->getPropsById("1001");
-    blood.level = "1000000";
-    global->setPropsById(blood, "1001");
 }
 
 int roadObjectCount() {
@@ -79,8 +76,11 @@ int roadObjectCount() {
 
 // One frame of play: the charge whenever the button is ready, then the Director's frame.
 void playFrame() {
-    GameInterface* hud = GameGlobal::getInstance()->getGameInterface();
+    GameGlobal* global = GameGlobal::getInstance();
+    GameInterface* hud = global->getGameInterface();
     if (hud && !hud->getImpactIcon()->m_isRestoring) hud->pressImpactBtn();
+    ClassPerson* person = global->getPerson();
+    if (person && person->m_blood < 2) person->m_blood = ClassPerson::fullBlood() + 1;
     engine::Director::getInstance().mainLoop(kFrame);
 }
 
