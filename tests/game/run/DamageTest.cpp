@@ -3,6 +3,7 @@
 // dead runner pauses the run and is offered a revival for 100 bones.
 
 #include "RunFixture.h"
+#include "levelend/GameFaile.h"
 
 namespace {
 
@@ -92,12 +93,16 @@ TEST_F(DamageTest, RevivalForHundredBones) {
     }
 }
 
-TEST_F(DamageTest, DecliningTheRevivalLeavesTheRunPaused) {
+TEST_F(DamageTest, DecliningTheRevivalOpensTheLevelFailedPanelOverThePausedRun) {
     sendPigs(3, 1);
     tapButton(openBox()->getCancelBtn());
     EXPECT_FALSE(person()->m_isAlive);
     EXPECT_FALSE(deathFigureShown());
     EXPECT_TRUE(hud()->m_isPause);
+    bool failed = false;
+    for (engine::Node* child : layer()->getChildren())
+        failed = failed || dynamic_cast<GameFaile*>(child) != nullptr;
+    EXPECT_TRUE(failed);
 }
 
 TEST_F(DamageTest, DeathUnderTheBackKeyQuestionStillOffersRevivalOnceTheQuestionCloses) {

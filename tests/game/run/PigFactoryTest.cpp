@@ -7,6 +7,7 @@
 
 #include "RunFixture.h"
 #include "engine/Sprite.h"
+#include "levelend/GameOver.h"
 
 namespace {
 
@@ -19,6 +20,11 @@ protected:
         for (ClassPig* object : roadObjects())
             if (!before.count(object)) found[object->getTypeName()].push_back(object);
         return found;
+    }
+    static GameOver* levelComplete() {
+        for (engine::Node* child : director().getRunningScene()->getChildren())
+            if (auto* panel = dynamic_cast<GameOver*>(child)) return panel;
+        return nullptr;
     }
     static std::set<ClassPig*> current() {
         std::vector<ClassPig*> all = roadObjects();
@@ -74,8 +80,14 @@ TEST_F(PigFactoryTest, RowsStopAtTheLevelsTotalAndTheBarFollows) {
     runSeconds(2);
     person()->m_isInCd = true;
     EXPECT_EQ(factory()->m_rowCount, 4);
-    runSeconds(3);
+    // The level is passed 3 s after its last row, while the last objects are on the road.
+    runSeconds(2.9);
     EXPECT_EQ(factory()->m_rowCount, 4);
+    EXPECT_EQ(levelComplete(), nullptr);
+    EXPECT_FALSE(roadObjects().empty());
+    runSeconds(0.15);
+    EXPECT_NE(levelComplete(), nullptr);
+    EXPECT_TRUE(hud()->m_isPause);
 }
 
 TEST_F(PigFactoryTest, PausingStopsTheRowsAndResumingGoesOn) {
