@@ -1,14 +1,14 @@
 #include "menus/GameLogin.h"
 
-#include "frame/GameGlobal.h"
-#include "persistence/LocalData.h"
-#include "frame/MsgBox.h"
-#include "frame/MyLog.h"
-#include "menus/StartScreen.h"
 #include "engine/Director.h"
 #include "engine/InstantActions.h"
 #include "engine/Log.h"
 #include "engine/Sprite.h"
+#include "frame/GameGlobal.h"
+#include "frame/MsgBox.h"
+#include "frame/MyLog.h"
+#include "frame/SceneFlow.h"
+#include "persistence/LocalData.h"
 
 GameLogin* GameLogin::create() {
     return createScreen<GameLogin>();
@@ -64,9 +64,7 @@ void GameLogin::showSomething() {
 
 void GameLogin::keyBackClicked() {
     MyLog("in GameLogin::keyBackClicked");
-    // The first screen stands for the title page until that screen exists.
-    if (engine::Scene* title = StartScreen::scene())
-        engine::Director::getInstance().replaceScene(title);
+    SceneFlow::replaceScene(SceneFlow::titlePage());
     MyLog("in GameLogin::keyBackClicked end");
 }
 

@@ -15,10 +15,11 @@
 #include "engine/Layer.h"
 #include "engine/Ref.h"
 #include "engine/Scene.h"
+#include "frame/Tags.h"
 
 class GameLogin : public engine::Layer {
 public:
-    static constexpr int kSceneTag = 1;
+    static constexpr int kSceneTag = SceneTag::kGameLogin;
     static constexpr const char* kQuitQuestion = "确定退出游戏吗？";
 
     static GameLogin* create();
@@ -34,7 +35,7 @@ public:
     virtual void showBg();
     // The screen's own content (placed over the background).
     virtual void showSomething();
-    // To the title page.
+    // To the title page, through SceneFlow (the title page stands on a higher floor).
     void keyBackClicked() override;
 
     // The close callback of a quit confirmation: on the confirm button (m_result 1) saves

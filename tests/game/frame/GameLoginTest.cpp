@@ -4,15 +4,17 @@
 #include "menus/GameLogin.h"
 
 #include "FrameFixture.h"
-#include "persistence/LocalData.h"
-#include "frame/MsgBox.h"
-#include "menus/StartScreen.h"
-#include "platform/TheThirdParty.h"
-#include "persistence/WRFileUtils.h"
+#include "GameApplication.h"
 #include "engine/ControlButton.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/ScrollView.h"
+#include "frame/MsgBox.h"
+#include "frame/SceneFlow.h"
+#include "menus/StartScreen.h"
+#include "persistence/LocalData.h"
+#include "persistence/WRFileUtils.h"
+#include "platform/TheThirdParty.h"
 
 namespace {
 
@@ -50,8 +52,10 @@ protected:
         FrameFixture::SetUp();
         TheThirdParty::setJavaSide(nullptr);
         WRFileUtils::destroyInstance();
+        GameApplication::registerScenes();
     }
     void TearDown() override {
+        SceneFlow::reset();
         WRFileUtils::destroyInstance();
         FrameFixture::TearDown();
     }
@@ -123,6 +127,15 @@ TEST_F(GameLoginTest, BackKeyOnTheLoginScreenGoesToTheFirstScreen) {
     ASSERT_NE(director().getRunningScene(), nullptr);
     EXPECT_EQ(director().getRunningScene()->getTag(), StartScreen::kSceneTag);
     EXPECT_NE(dynamic_cast<StartScreen*>(director().getRunningScene()->getChildren()[0]), nullptr);
+}
+
+TEST_F(GameLoginTest, BackKeyWithoutATitlePageKeepsTheLoginScreen) {
+    SceneFlow::reset();
+    engine::Scene* login = runScene(GameLogin::scene());
+    pressBack();
+    runFrames(1);
+    EXPECT_EQ(director().getRunningScene(), login);
+    EXPECT_TRUE(logged("SceneFlow: no title page scene is registered"));
 }
 
 TEST_F(GameLoginTest, CancellingTheQuitConfirmationLeavesTheScreenAsItWas) {
