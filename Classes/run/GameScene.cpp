@@ -45,9 +45,16 @@ void toChapterMap() {
     SceneFlow::replaceScene(SceneFlow::chapterMap("0", true));
 }
 
+// A panel that claims every touch: the message box, the loading overlay, or any panel
+// built on the engine's modal layer (the level end panels).
+bool isModal(const engine::Node* node) {
+    return dynamic_cast<const engine::ModalLayer*>(node) || dynamic_cast<const MsgBox*>(node) ||
+           node->getTag() == NodeTag::kLoading;
+}
+
 bool hasModal(const engine::Node* node) {
     for (const engine::Node* child : node->getChildren()) {
-        if (child->isVisible() && dynamic_cast<const engine::ModalLayer*>(child)) return true;
+        if (child->isRunning() && isModal(child)) return true;
         if (hasModal(child)) return true;
     }
     return false;
