@@ -26,7 +26,7 @@ void AbsorbStar::showImage() {
 }
 
 void AbsorbStar::startCheck() {
-    schedule(&ClassPig::checkHit, 0.01f);
+    schedule(&ClassPig::checkHit, kCheckInterval);
 }
 
 // No hit test: the star acts on the runner's row, whatever lane the runner is in.

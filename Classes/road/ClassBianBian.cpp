@@ -3,7 +3,6 @@
 #include "engine/Action.h"
 #include "engine/Sprite.h"
 #include "frame/GameGlobal.h"
-#include "road/RoadObjectTools.h"
 #include "run/ClassPerson.h"
 
 ClassBianBian::ClassBianBian(int kind, int lane, const engine::Vec2& start)
@@ -23,7 +22,7 @@ void ClassBianBian::showImage() {
 }
 
 void ClassBianBian::startCheck() {
-    schedule(&ClassPig::checkHit, 0.01f);
+    schedule(&ClassPig::checkHit, kCheckInterval);
 }
 
 // Stays armed: the runner removes the droppings when they take effect, and ignores them

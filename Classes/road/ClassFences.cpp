@@ -36,7 +36,7 @@ void ClassFences::showImage() {
 }
 
 void ClassFences::startCheck() {
-    schedule(&ClassPig::checkHit, 0.01f);
+    schedule(&ClassPig::checkHit, kCheckInterval);
 }
 
 void ClassFences::checkHit(float dt) {

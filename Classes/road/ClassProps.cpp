@@ -1,14 +1,11 @@
 #include "road/ClassProps.h"
 
-#include "engine/CompositeActions.h"
-#include "engine/InstantActions.h"
+#include "engine/Action.h"
 #include "engine/Sprite.h"
-#include "frame/Actions.h"
 #include "frame/GameGlobal.h"
 #include "frame/MyLog.h"
 #include "frame/UiTools.h"
 #include "road/RoadObjectTools.h"
-#include "run/ClassPerson.h"
 #include "run/GameInterface.h"
 
 ClassProps::ClassProps(int kind, int lane) : ClassPig(kind, lane) {}
@@ -29,7 +26,7 @@ void ClassProps::showImage() {
 }
 
 void ClassProps::startCheck() {
-    schedule(&ClassPig::checkHit, 0.01f);
+    schedule(&ClassPig::checkHit, kCheckInterval);
 }
 
 bool ClassProps::isHitPerson() {

@@ -16,6 +16,7 @@
 namespace {
 constexpr float kWaveSpeed = 1000;  // design units per second
 constexpr float kEndScale = 0.5f;
+constexpr float kCheckInterval = 0.01f;  // seconds between smashing ticks
 }  // namespace
 
 HitWaves* HitWaves::create(const engine::Vec2& start) {
@@ -36,7 +37,7 @@ bool HitWaves::init(const engine::Vec2& start) {
     // top centre, so the wave is anchored the same way and the picture fills its content.
     setAnchorPoint({0.5f, 1});
     m_sprite->setPosition(getContentSize().width * 0.5f, getContentSize().height);
-    schedule(&HitWaves::checkHit, 0.01f);
+    schedule(&HitWaves::checkHit, kCheckInterval);
 
     engine::Vec2 target = GameGlobal::getInstance()->getStartPosByRoadNum(2);
     float seconds = std::max(0.0f, (target.y - start.y) / kWaveSpeed);

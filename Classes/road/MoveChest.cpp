@@ -34,7 +34,7 @@ void MoveChest::showImage() {
 }
 
 void MoveChest::startCheck() {
-    schedule(&ClassPig::checkHit, 0.01f);
+    schedule(&ClassPig::checkHit, kCheckInterval);
 }
 
 void MoveChest::checkHit(float dt) {

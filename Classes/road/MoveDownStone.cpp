@@ -31,7 +31,7 @@ void MoveDownStone::showImage() {
 }
 
 void MoveDownStone::startCheck() {
-    schedule(&ClassPig::checkHit, 0.01f);
+    schedule(&ClassPig::checkHit, kCheckInterval);
 }
 
 bool MoveDownStone::isHitPerson() {

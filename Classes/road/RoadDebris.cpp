@@ -4,7 +4,6 @@
 #include "engine/Sprite.h"
 #include "frame/GameGlobal.h"
 #include "frame/UiTools.h"
-#include "road/RoadObjectTools.h"
 
 RoadDebris::RoadDebris(int kind, int lane) : ClassPig(kind, lane) {}
 
