@@ -5,6 +5,7 @@
 #include "engine/FileUtils.h"
 #include "engine/LabelAtlas.h"
 #include "engine/Log.h"
+#include "engine/NodeState.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
 #include "frame/GameGlobal.h"
@@ -129,4 +130,9 @@ void GameFaile::onExit() {
     ModalLayer::onExit();
     if (m_makeBlack) m_makeBlack->removeFromParent();
     m_makeBlack = nullptr;
+}
+
+void GameFaile::describeState(engine::NodeState& state) const {
+    state.set("bones", m_bones);
+    state.set("score", m_score);
 }

@@ -34,6 +34,9 @@ public:
     // Removes the dimming layer.
     void onExit() override;
 
+    // The dump: bones (of the run) and score.
+    void describeState(engine::NodeState& state) const override;
+
     int getBones() const { return m_bones; }
     int getScore() const { return m_score; }
 

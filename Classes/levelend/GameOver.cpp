@@ -10,6 +10,7 @@
 #include "engine/IntervalActions.h"
 #include "engine/LabelAtlas.h"
 #include "engine/Log.h"
+#include "engine/NodeState.h"
 #include "engine/RenderTexture.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Scene.h"
@@ -251,4 +252,13 @@ void GameOver::onExit() {
     engine::TextureCache::getInstance().removeAllTextures();
     if (m_makeBlack) m_makeBlack->removeFromParent();
     m_makeBlack = nullptr;
+}
+
+void GameOver::describeState(engine::NodeState& state) const {
+    state.set("won", m_won);
+    state.set("stars", m_stars);
+    state.set("score", m_score);
+    state.set("gold", m_gold);
+    state.set("bestStars", engine::UserDefault::getInstance().getStringForKey(
+                               GameGlobal::starKey(GameGlobal::getInstance()->m_runLevel)));
 }

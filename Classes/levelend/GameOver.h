@@ -59,6 +59,9 @@ public:
     // shared) when the picture cannot be saved.
     static bool shareScreenshot();
 
+    // The dump: won, stars, score, gold (bones owned) and the level's best stars.
+    void describeState(engine::NodeState& state) const override;
+
     bool isWon() const { return m_won; }
     int getScore() const { return m_score; }
     int getGold() const { return m_gold; }

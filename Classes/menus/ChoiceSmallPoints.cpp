@@ -8,6 +8,7 @@
 #include "engine/Director.h"
 #include "engine/InstantActions.h"
 #include "engine/IntervalActions.h"
+#include "engine/NodeState.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
@@ -188,4 +189,10 @@ void ChoiceSmallPoints::handleSelect(int tag) {
 void ChoiceSmallPoints::startLevel(int level) {
     MyLog("in ChoiceSmallPoints::startLevel");
     SceneFlow::replaceScene(GameScene::scene(level));
+}
+
+void ChoiceSmallPoints::describeState(engine::NodeState& state) const {
+    state.set("chapter", m_bigPoints);
+    state.set("selected", m_selectedPoints);
+    state.set("lastSelected", m_lastSelectedPoints);
 }

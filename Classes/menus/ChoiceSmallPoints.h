@@ -47,6 +47,9 @@ public:
     // by its bosses, filled with the chapter, followed by "%d.png".
     static std::string previewPattern(int level, int chapter);
 
+    // The dump: chapter, selected and lastSelected level numbers.
+    void describeState(engine::NodeState& state) const override;
+
     engine::Sprite* m_cloudBg1 = nullptr;
     engine::Sprite* m_cloudBg2 = nullptr;
     int m_bigPoints = 1;

@@ -11,6 +11,7 @@
 #include "engine/InstantActions.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
+#include "engine/NodeState.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
@@ -289,4 +290,9 @@ void ChooseLayer::startSelectedLevel() {
         return;
     }
     GameGlobal::getInstance()->showMsg("请先选择关卡");
+}
+
+void ChooseLayer::describeState(engine::NodeState& state) const {
+    state.set("loginGift", m_loginGift);
+    state.set("showLevels", m_showLevels);
 }

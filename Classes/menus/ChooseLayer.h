@@ -67,6 +67,9 @@ public:
     MoveLayer* getMoveLayer() const;
     ChoiceSmallPoints* getPicker() const;
 
+    // The dump: loginGift and showLevels.
+    void describeState(engine::NodeState& state) const override;
+
     engine::Label* m_scoreLabel = nullptr;
     engine::Label* m_goldLabel = nullptr;
     std::string m_loginGift;

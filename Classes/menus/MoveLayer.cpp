@@ -4,6 +4,7 @@
 
 #include "engine/Director.h"
 #include "engine/IntervalActions.h"
+#include "engine/NodeState.h"
 #include "engine/Sprite.h"
 #include "frame/MyLog.h"
 #include "menus/MoveNode.h"
@@ -99,4 +100,9 @@ void MoveLayer::nodeBackAction() {
         return;
     }
     m_moveNode->runAction(engine::MoveBy::create(std::abs(distance) / kBackSpeed, {distance, 0}));
+}
+
+void MoveLayer::describeState(engine::NodeState& state) const {
+    state.set("isClick", m_isClick);
+    state.set("contentX", m_moveNode ? m_moveNode->getPositionX() : 0.0f);
 }

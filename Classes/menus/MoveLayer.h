@@ -44,6 +44,9 @@ public:
     // The leftmost x the content may rest at: -(1020 - window width).
     float minContentX() const;
 
+    // The dump: isClick and contentX (the strip's scroll, design units).
+    void describeState(engine::NodeState& state) const override;
+
     engine::Vec2 m_lastPoint;
     engine::Vec2 m_beganPoint;
     MoveNode* m_moveNode = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/NodeState.h"
 #include "engine/Sprite.h"
 
 StarLevel* StarLevel::create(int count) {
@@ -26,4 +27,9 @@ bool StarLevel::init(int count) {
         }
     }
     return true;
+}
+
+void StarLevel::describeState(engine::NodeState& state) const {
+    // The filled stars lie over the three empty slots.
+    state.set("stars", static_cast<int>(getChildrenCount()) - kSlots);
 }

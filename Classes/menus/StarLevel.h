@@ -12,4 +12,6 @@ public:
     // `count` is clamped to 0-3 (more only comes from a damaged stored value).
     static StarLevel* create(int count);
     virtual bool init(int count);
+    // The dump: stars, the filled slots.
+    void describeState(engine::NodeState& state) const override;
 };

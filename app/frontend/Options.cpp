@@ -22,7 +22,7 @@ const char* usageText() {
     return "usage: hoofcharge [--headless] [--frame-size WxH] [--window-scale F] [--seed N]\n"
            "                  [--server URL] [--data-dir DIR] [--assets DIR] [--config FILE]\n"
            "                  [--script FILE] [--frames N] [--screenshot FILE.png]\n"
-           "                  [--dump FILE.json] [--level N]\n";
+           "                  [--dump FILE.json] [--level N] [--editor]\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string* error) {
@@ -40,6 +40,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* error) {
         std::string text;
         if (name == "--headless") {
             options.headless = true;
+        } else if (name == "--editor") {
+            options.editor = true;
         } else if (name == "--help" || name == "-h") {
             options.help = true;
         } else if (name == "--frame-size") {

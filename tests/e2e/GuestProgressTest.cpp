@@ -61,11 +61,15 @@ protected:
         return nlohmann::json::parse(text.str());
     }
 
-    static bool hasNode(const nlohmann::json& node, const std::string& type) {
-        if (node["type"] == type) return true;
+    // The first node of that type in a dumped tree (null when there is none).
+    static nlohmann::json findNode(const nlohmann::json& node, const std::string& type) {
+        if (node["type"] == type) return node;
         for (const auto& child : node["children"])
-            if (hasNode(child, type)) return true;
-        return false;
+            if (nlohmann::json found = findNode(child, type); !found.is_null()) return found;
+        return nullptr;
+    }
+    static bool hasNode(const nlohmann::json& node, const std::string& type) {
+        return !findNode(node, type).is_null();
     }
 
     fs::path m_dir;
@@ -84,9 +88,14 @@ TEST_F(GuestProgressTest, AWonLevelIsWhereTheNextRunStarts) {
     const nlohmann::json panel = dump("panel.json");
     ASSERT_TRUE(hasNode(panel["scene"], "GameOver")) << "the level was not won";
     const int bones = panel["global"]["runBones"];
+    const int stars = bones < 1 ? 1 : bones < 2 ? 2 : 3;  // three rows: 60 % is 1, 80 % is 2
+    const nlohmann::json state = findNode(panel["scene"], "GameOver")["state"];
+    EXPECT_EQ(state["stars"], stars);
+    EXPECT_EQ(state["score"], bones * 10 + 100);
+    EXPECT_EQ(state["won"], true);
     const nlohmann::json map = dump("map.json");
     EXPECT_EQ(map["scene"]["tag"], 3);
-    EXPECT_TRUE(hasNode(map["scene"], "ChoiceSmallPoints"));
+    EXPECT_EQ(findNode(map["scene"], "ChoiceSmallPoints")["state"]["chapter"], 1);
     EXPECT_EQ(map["global"]["player"]["curpoints"], "2");
 
     // The next start reads it back from the save files.
@@ -98,7 +107,6 @@ TEST_F(GuestProgressTest, AWonLevelIsWhereTheNextRunStarts) {
     EXPECT_EQ(player["curpoints"], "2");
     EXPECT_EQ(player["gold"], std::to_string(300 + bones));
     EXPECT_EQ(player["score"], std::to_string(bones * 10 + 100));
-    const int stars = bones < 1 ? 1 : bones < 2 ? 2 : 3;  // three rows: 60 % is 1, 80 % is 2
     EXPECT_EQ(start["settings"]["StarNum_SmallPoints.1"], std::to_string(stars));
     EXPECT_FALSE(fs::is_empty(m_dir / "data/sdcard"));
 

@@ -135,12 +135,13 @@ TEST_F(ChoiceSmallPointsTest, TheStartButtonStartsTheSelectedLevel) {
 
 TEST_F(ChoiceSmallPointsTest, TheBackButtonActsOnTouchDown) {
     runPicker(2);
-    engine::Node* back = map()->getPicker()->getChildByTag(ChoiceSmallPoints::kBackBtnTag);
-    director().queueTouchBegan(centreOf(back));
+    const engine::Vec2 back =
+        centreOf(map()->getPicker()->getChildByTag(ChoiceSmallPoints::kBackBtnTag));
+    director().queueTouchBegan(back);
     runFrames(1);
-    EXPECT_EQ(map()->getPicker(), nullptr);
+    EXPECT_EQ(map()->getPicker(), nullptr);  // the button is gone with its picker
     EXPECT_NE(map()->getMoveLayer(), nullptr);
-    director().queueTouchEnded(centreOf(back));
+    director().queueTouchEnded(back);
     runFrames(1);
 }
 
