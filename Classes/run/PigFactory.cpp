@@ -74,17 +74,16 @@ void PigFactory::createPig(float) {
 
 void PigFactory::spawnChest() {
     if (GameGlobal::getInstance()->m_runChests >= 1 || !chance(kChestChance)) return;
-    int chestLane = lane();
-    (void)chestLane;  // the chest (MoveChest) comes down this lane with the chest panel
+    lane();  // the chest's lane: the chest (MoveChest) joins the road with the chest panel
 }
 
 void PigFactory::spawnCreature(int chapter) {
     if (!chance(kCreatureChance)) return;
-    bool fromRight = engine::Random::next() % 2 == 0;
-    // Spiders (1), mud (2) and sand monsters (3) and birds (5) cross the road with the
-    // hazards; chapter 4 has its volcano instead.
+    // The creature's side (from the right when even). Spiders (chapter 1), mud (2) and
+    // sand monsters (3) and birds (5) cross the road with the hazards; chapter 4 has its
+    // volcano instead and no creature.
+    engine::Random::next();
     (void)chapter;
-    (void)fromRight;
 }
 
 void PigFactory::spawnStone(bool bigBossLevel) {
@@ -106,8 +105,7 @@ void PigFactory::spawnPigs() {
 
 void PigFactory::spawnSmallBoss(int hasSmallBoss, int percent) {
     if (!hasSmallBoss || !chance(percent)) return;
-    int bossLane = lane();
-    (void)bossLane;  // the small boss (SmallBoss, a pig) comes with the bosses
+    lane();  // the small boss's lane: the small boss (a pig) comes with the bosses
 }
 
 void PigFactory::spawnDebris() {
