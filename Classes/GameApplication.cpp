@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "accounts/FirstPage.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -9,7 +10,6 @@
 #include "engine/UserDefault.h"
 #include "frame/MyLog.h"
 #include "frame/SceneFlow.h"
-#include "menus/StartScreen.h"
 
 GameApplication::GameApplication(float frameWidth, float frameHeight)
     : m_frameSize(frameWidth, frameHeight) {}
@@ -39,7 +39,7 @@ void GameApplication::applyFirstRunSettings() {
 }
 
 void GameApplication::registerScenes() {
-    SceneFlow::setTitlePage([] { return StartScreen::scene(); });
+    SceneFlow::setTitlePage([] { return FirstPage::scene(); });
 }
 
 bool GameApplication::applicationDidFinishLaunching() {

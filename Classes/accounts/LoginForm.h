@@ -32,6 +32,9 @@ public:
     // Field size (design units) and placeholder colour of both account forms.
     static constexpr float kFieldWidth = 240;
     static constexpr float kFieldHeight = 50;
+    // Typed text is dark brown, not white: the field picture is light, and white text on
+    // it cannot be read.
+    static constexpr unsigned char kFieldTextRGB[3] = {90, 50, 20};
 
     static constexpr const char* kBadPhoneMsg = "手机号输入有误，请重新输入";
     static constexpr const char* kNoPasswordMsg = "请输入密码";

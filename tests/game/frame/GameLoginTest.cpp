@@ -3,16 +3,18 @@
 
 #include "menus/GameLogin.h"
 
+#include "accounts/FirstPage.h"
+
 #include "FrameFixture.h"
-#include "persistence/LocalData.h"
-#include "frame/MsgBox.h"
-#include "menus/StartScreen.h"
-#include "platform/TheThirdParty.h"
-#include "persistence/WRFileUtils.h"
 #include "engine/ControlButton.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/ScrollView.h"
+#include "frame/MsgBox.h"
+#include "menus/StartScreen.h"
+#include "persistence/LocalData.h"
+#include "persistence/WRFileUtils.h"
+#include "platform/TheThirdParty.h"
 
 namespace {
 
@@ -116,13 +118,13 @@ TEST_F(GameLoginTest, AScreenWhoseInitialisationFailsIsNotShown) {
     EXPECT_EQ(director().getRunningScene(), before);
 }
 
-TEST_F(GameLoginTest, BackKeyOnTheLoginScreenGoesToTheFirstScreen) {
+TEST_F(GameLoginTest, BackKeyOnTheLoginScreenGoesToTheTitlePage) {
     runScene(GameLogin::scene());
     pressBack();
     runFrames(1);
     ASSERT_NE(director().getRunningScene(), nullptr);
-    EXPECT_EQ(director().getRunningScene()->getTag(), StartScreen::kSceneTag);
-    EXPECT_NE(dynamic_cast<StartScreen*>(director().getRunningScene()->getChildren()[0]), nullptr);
+    EXPECT_EQ(director().getRunningScene()->getTag(), FirstPage::kSceneTag);
+    EXPECT_NE(dynamic_cast<FirstPage*>(director().getRunningScene()->getChildren()[0]), nullptr);
 }
 
 TEST_F(GameLoginTest, CancellingTheQuitConfirmationLeavesTheScreenAsItWas) {
