@@ -51,7 +51,7 @@ engine::EditBox* LoginForm::createField(const std::string& placeholder, bool pas
         {kFieldWidth, kFieldHeight}, engine::Scale9Sprite::create("GameLogin/EditBg.png"));
     if (!field) return nullptr;
     field->setAnchorPoint({0, 0.5f});
-    field->setFontColor({kFieldTextRGB[0], kFieldTextRGB[1], kFieldTextRGB[2]});
+    field->setFontColor(kFieldTextColor);
     field->setPlaceHolder(placeholder);
     field->setPlaceholderFontColor({100, 100, 100});
     if (password) field->setInputFlag(engine::EditBox::InputFlag::Password);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/Types.h"
 #include "frame/PlayerInfo.h"
 
 namespace engine {
@@ -34,7 +35,7 @@ public:
     static constexpr float kFieldHeight = 50;
     // Typed text is dark brown, not white: the field picture is light, and white text on
     // it cannot be read.
-    static constexpr unsigned char kFieldTextRGB[3] = {90, 50, 20};
+    static constexpr engine::Color3B kFieldTextColor{90, 50, 20};
 
     static constexpr const char* kBadPhoneMsg = "手机号输入有误，请重新输入";
     static constexpr const char* kNoPasswordMsg = "请输入密码";

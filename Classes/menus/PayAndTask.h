@@ -71,4 +71,8 @@ public:
 protected:
     // The tab's selected look and the list.
     void selectTaskTab();
+    // A new chapter map (no gift, on the chapter strip) in place of this screen and of the
+    // chapter map it was pushed over, so the scene stack does not grow with every visit.
+    // Nothing changes when the chapter map cannot be built.
+    static void replaceWithChapterMap();
 };

@@ -14,6 +14,7 @@
 #include "engine/ControlButton.h"
 #include "engine/EditBox.h"
 #include "engine/Label.h"
+#include "engine/Scale9Sprite.h"
 #include "engine/ScrollView.h"
 #include "engine/Sprite.h"
 #include "frame/MsgBox.h"
@@ -87,6 +88,34 @@ protected:
         tapNode(box);
         ASSERT_TRUE(box->isFocused());
         box->insertText(text);
+    }
+    // The first node of class T in the subtree of `root` (depth first, root included).
+    template <typename T>
+    static T* findNode(engine::Node* root) {
+        if (!root) return nullptr;
+        if (auto* found = dynamic_cast<T*>(root)) return found;
+        for (engine::Node* child : root->getChildren())
+            if (T* found = findNode<T>(child)) return found;
+        return nullptr;
+    }
+    // Every picture and text in the subtree of `root`, in tree order, joined by "|"; a
+    // button counts once (its backgrounds are not listed apart).
+    static std::string describe(engine::Node* root) {
+        if (!root || dynamic_cast<engine::Scale9Sprite*>(root)) return "";
+        std::string out;
+        if (!root->getPictureName().empty()) out += root->getPictureName() + "|";
+        if (!root->getDisplayText().empty()) out += "\"" + root->getDisplayText() + "\"|";
+        for (engine::Node* child : root->getChildren())
+            out += describe(child);
+        return out;
+    }
+    // A plain chapter map, then the scene `makeScene` builds pushed over it (one frame
+    // each); returns the map.
+    static engine::Scene* pushOverChapterMap(engine::Scene* (*makeScene)()) {
+        engine::Scene* map = runScene(SceneFlow::chapterMap("0", false));
+        director().pushScene(makeScene());
+        runFrames(1);
+        return map;
     }
     // Every text of the settings store, joined (for "never stored here" checks).
     static std::string settingsText() {
