@@ -144,6 +144,11 @@ MHD_Result onRequest(void* cls, MHD_Connection* connection, const char*, const c
 
     if (!state->started) {
         state->started = true;
+        if (WebPages::serves(request.path)) {
+            return server.pages().answer(connection, request.method, state->rawUri, request.address)
+                       ? MHD_YES
+                       : MHD_NO;
+        }
         const char* expected = GameService::methodOf(request.path);
         if (!expected) {
             return send(connection, request,

@@ -11,6 +11,7 @@
 
 #include "GameService.h"
 #include "ServerSettings.h"
+#include "WebPages.h"
 
 struct MHD_Daemon;
 
@@ -30,11 +31,13 @@ public:
     // The port actually bound (useful with "HOST:0").
     int port() const { return m_port; }
     GameService& service() { return m_service; }
+    WebPages& pages() { return m_pages; }
     const ServerSettings& settings() const { return m_settings; }
 
 private:
     ServerSettings m_settings;
     GameService m_service;
+    WebPages m_pages{m_service, m_settings.maxPageSize};
     MHD_Daemon* m_daemon = nullptr;
     int m_port = 0;
 };

@@ -31,6 +31,7 @@ constexpr const char* kPutScoreForUpRun = "PutScoreForUpRun";
 }  // namespace RequestTag
 
 namespace NodeTag {
+constexpr int kMsgBox = 10000;   // the message box on the running scene (at most one)
 constexpr int kLoading = 10001;  // the loading overlay on the running scene
 constexpr int kChestUI = -96;    // the chest award panel on the run layer
 }  // namespace NodeTag

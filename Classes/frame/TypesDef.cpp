@@ -1,7 +1,5 @@
 #include "frame/TypesDef.h"
 
-#include "frame/UiTools.h"
-
 std::string TypesDef::getfontName() {
     return "Arial";
 }
@@ -51,7 +49,7 @@ std::string TypesDef::getGameBgPath() {
 }
 
 std::string TypesDef::getPlayerHeadPath(int n) {
-    return UiTools::StringFormat("playerhead/%d.png", n);
+    return "playerhead/" + std::to_string(n) + ".png";
 }
 
 int TypesDef::getHeadNumber() {

@@ -1,6 +1,5 @@
 #include "menus/GameLogin.h"
 
-#include "accounts/FirstPage.h"
 #include "accounts/GameRegist.h"
 #include "accounts/LoginForm.h"
 #include "engine/AudioEngine.h"
@@ -15,6 +14,7 @@
 #include "frame/GameGlobal.h"
 #include "frame/MsgBox.h"
 #include "frame/MyLog.h"
+#include "frame/SceneFlow.h"
 #include "persistence/LocalData.h"
 
 GameLogin* GameLogin::create() {
@@ -91,8 +91,7 @@ void GameLogin::reciveHttpInfo(const std::string& text) {
 
 void GameLogin::keyBackClicked() {
     MyLog("in GameLogin::keyBackClicked");
-    if (engine::Scene* title = FirstPage::scene())
-        engine::Director::getInstance().replaceScene(title);
+    SceneFlow::replaceScene(SceneFlow::titlePage());
     MyLog("in GameLogin::keyBackClicked end");
 }
 

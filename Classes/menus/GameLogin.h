@@ -15,6 +15,7 @@
 #include "engine/Layer.h"
 #include "engine/Ref.h"
 #include "engine/Scene.h"
+#include "frame/Tags.h"
 
 namespace engine {
 class Sprite;
@@ -22,7 +23,7 @@ class Sprite;
 
 class GameLogin : public engine::Layer {
 public:
-    static constexpr int kSceneTag = 1;
+    static constexpr int kSceneTag = SceneTag::kGameLogin;
     static constexpr const char* kQuitQuestion = "确定退出游戏吗？";
 
     static GameLogin* create();
@@ -39,7 +40,7 @@ public:
     // The screen's own content (placed over the background); here the login form
     // (LoginForm) and the reply route of "Login" on the login screen.
     virtual void showSomething();
-    // To the title page.
+    // To the title page, through SceneFlow (the title page stands on a higher floor).
     void keyBackClicked() override;
 
     // The close callback of a quit confirmation: on the confirm button (m_result 1) saves

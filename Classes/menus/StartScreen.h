@@ -7,7 +7,7 @@
 
 class StartScreen : public GameLogin {
 public:
-    static constexpr int kSceneTag = 0;
+    static constexpr int kSceneTag = SceneTag::kFirstPage;
 
     static StartScreen* create();
     static engine::Scene* scene();

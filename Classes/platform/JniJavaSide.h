@@ -6,12 +6,11 @@
 // TheThirdParty::useJavaVM and shared through it; the VM belongs to the platform. Main
 // thread only; a thread that is not attached to the VM yet is attached on first use.
 
-#include <jni.h>
-
 #include <optional>
 #include <string>
 
 #include "platform/JavaSide.h"
+#include "platform/JniTypes.h"
 
 class JniJavaSide : public JavaSide {
 public:
@@ -29,19 +28,5 @@ public:
     bool share() override;
 
 private:
-    struct Method {
-        JNIEnv* env = nullptr;
-        jclass type = nullptr;
-        jmethodID id = nullptr;
-    };
-    // The static method, or a Method with no id (and no pending exception) when missing.
-    // The caller deletes `type` (a local reference) when done.
-    Method lookup(const char* name, const char* signature);
-    // True (and the exception cleared) when the last call threw.
-    static bool threw(JNIEnv* env);
-    std::optional<std::string> callString(const char* name);
-    std::optional<bool> callBoolean(const char* name);
-    bool callVoid(const char* name);
-
     JavaVM* m_vm;
 };

@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "platform/JniJavaSide.h"
 #include "engine/Log.h"
+#include "platform/JniJavaSide.h"
 
 namespace {
 

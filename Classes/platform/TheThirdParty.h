@@ -5,12 +5,11 @@
 // with no Java part at all. Also holds this build's channel identity. Main thread only;
 // the front end installs the side before the first scene starts.
 
-#include <jni.h>
-
 #include <memory>
 #include <string>
 
 #include "platform/JavaSide.h"
+#include "platform/JniTypes.h"
 
 class TheThirdParty {
 public:

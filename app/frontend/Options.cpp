@@ -1,17 +1,13 @@
 #include "frontend/Options.h"
 
-#include <charconv>
 #include <cstring>
+
+#include "engine/Text.h"
 
 namespace frontend {
 namespace {
 
-template <typename Number>
-bool parseNumber(const std::string& text, Number* out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, *out);
-    return !text.empty() && ec == std::errc() && ptr == end;
-}
+using engine::parseNumber;
 
 bool parseFrameSize(const std::string& text, int* w, int* h) {
     size_t x = text.find('x');

@@ -1,10 +1,11 @@
 #include "frontend/Script.h"
 
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
+
+#include "engine/Text.h"
 
 namespace frontend {
 namespace {
@@ -35,16 +36,10 @@ const std::unordered_map<std::string, Syntax>& syntaxTable() {
     return table;
 }
 
-std::string trim(const std::string& text) {
-    size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
+using engine::trim;
 
 bool parseFloat(const std::string& word, float* out) {
-    const char* end = word.data() + word.size();
-    auto [ptr, ec] = std::from_chars(word.data(), end, *out);
-    return ec == std::errc() && ptr == end && std::isfinite(*out);
+    return engine::parseNumber(word, out) && std::isfinite(*out);
 }
 
 // Returns an empty string on success, else the reason.

@@ -4,7 +4,8 @@
 // touch at kModalTouchPriority, swallowing it, so nothing beneath reacts; it offers each
 // touch to its own controls (added with addModalPart), in the order they were added, by
 // calling their public handlers as the dispatcher would have: a part that claims the touch
-// in `began` receives its moves and its end or cancel. Panels of equal priority: the one
+// in `began` receives its moves and its end or cancel (a panel may choose that the end goes
+// to the first claimer only, see setEndDelivery). Panels of equal priority: the one
 // that entered later is served first, so a panel opened over another takes the touches.
 //
 //   bool MyPanel::init() {
@@ -41,9 +42,17 @@ public:
     void onTouchCancelled(Touch* touch) override;
     void onExit() override;
 
+protected:
+    // Who hears the end of a touch that several parts claimed: all of them (the default),
+    // or only the first of them in the order the parts were added. Moves and cancels always
+    // reach every claimer.
+    enum class EndDelivery { AllClaimers, FirstClaimer };
+    void setEndDelivery(EndDelivery delivery) { m_endDelivery = delivery; }
+
 private:
     enum class Phase { Moved, Ended, Cancelled };
     void forward(Phase phase, Touch* touch);
+    EndDelivery m_endDelivery = EndDelivery::AllClaimers;
 
     std::vector<TouchDelegate*> m_parts;
     std::vector<TouchDelegate*> m_claimed;  // parts that claimed the current touch

@@ -81,12 +81,14 @@ void ModalLayer::forward(Phase phase, Touch* touch) {
     for (TouchDelegate* part : claimed) {
         if (std::find(m_parts.begin(), m_parts.end(), part) == m_parts.end()) continue;
         KeepAlive keep(part);
-        if (phase == Phase::Moved)
+        if (phase == Phase::Moved) {
             part->onTouchMoved(touch);
-        else if (phase == Phase::Ended)
+        } else if (phase == Phase::Ended) {
             part->onTouchEnded(touch);
-        else
+            if (m_endDelivery == EndDelivery::FirstClaimer) return;
+        } else {
             part->onTouchCancelled(touch);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/Renderer.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/Scene.h"
+#include "engine/Text.h"
 
 namespace engine {
 
@@ -20,50 +21,11 @@ EditBox* g_focused = nullptr;
 
 const char* const kDefaultFont = "Arial";
 
-// Length in bytes of the UTF-8 sequence starting at text[i], or 0 when it is not a valid
-// one (stray continuation byte, truncated, overlong, surrogate, beyond U+10FFFF).
-std::size_t sequenceLength(const std::string& text, std::size_t i) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char lead = byte(i);
-    std::size_t length;
-    char32_t code;
-    if (lead < 0x80) return 1;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        code = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        code = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        code = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (byte(i + k) & 0x3F);
-    }
-    static constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return length;
-}
-
-bool isValidUtf8(const std::string& text) {
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t n = sequenceLength(text, i);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
-}
-
 // Characters of a UTF-8 text; a byte that starts no valid sequence counts as one.
 std::size_t characterCount(const std::string& text) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); ++count)
-        i += std::max<std::size_t>(1, sequenceLength(text, i));
+        i += std::max<std::size_t>(1, utf8SequenceLength(text, i));
     return count;
 }
 
@@ -71,7 +33,7 @@ std::size_t characterCount(const std::string& text) {
 std::string firstCharacters(const std::string& text, std::size_t characters) {
     std::size_t i = 0;
     for (std::size_t count = 0; i < text.size() && count < characters; ++count)
-        i += std::max<std::size_t>(1, sequenceLength(text, i));
+        i += std::max<std::size_t>(1, utf8SequenceLength(text, i));
     return text.substr(0, i);
 }
 
@@ -260,7 +222,7 @@ std::string EditBox::filterForMode(const std::string& utf8, bool& sawReturn) con
     std::string kept;
     bool hasPoint = m_text.find('.') != std::string::npos;
     for (std::size_t i = 0; i < utf8.size();) {
-        std::size_t n = sequenceLength(utf8, i);
+        std::size_t n = utf8SequenceLength(utf8, i);
         std::string ch = utf8.substr(i, n);
         i += n;
         char c = n == 1 ? ch[0] : '\0';
@@ -363,7 +325,7 @@ bool EditBox::deleteBackward() {
     std::size_t cut = m_text.size() - 1;
     for (std::size_t start = m_text.size() > 4 ? m_text.size() - 4 : 0; start < m_text.size();
          ++start) {
-        if (sequenceLength(m_text, start) == m_text.size() - start) {
+        if (utf8SequenceLength(m_text, start) == m_text.size() - start) {
             cut = start;
             break;
         }

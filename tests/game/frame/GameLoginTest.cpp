@@ -6,11 +6,13 @@
 #include "accounts/FirstPage.h"
 
 #include "FrameFixture.h"
+#include "GameApplication.h"
 #include "engine/ControlButton.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/ScrollView.h"
 #include "frame/MsgBox.h"
+#include "frame/SceneFlow.h"
 #include "menus/StartScreen.h"
 #include "persistence/LocalData.h"
 #include "persistence/WRFileUtils.h"
@@ -52,8 +54,10 @@ protected:
         FrameFixture::SetUp();
         TheThirdParty::setJavaSide(nullptr);
         WRFileUtils::destroyInstance();
+        GameApplication::registerScenes();
     }
     void TearDown() override {
+        SceneFlow::reset();
         WRFileUtils::destroyInstance();
         FrameFixture::TearDown();
     }
@@ -125,6 +129,15 @@ TEST_F(GameLoginTest, BackKeyOnTheLoginScreenGoesToTheTitlePage) {
     ASSERT_NE(director().getRunningScene(), nullptr);
     EXPECT_EQ(director().getRunningScene()->getTag(), FirstPage::kSceneTag);
     EXPECT_NE(dynamic_cast<FirstPage*>(director().getRunningScene()->getChildren()[0]), nullptr);
+}
+
+TEST_F(GameLoginTest, BackKeyWithoutATitlePageKeepsTheLoginScreen) {
+    SceneFlow::reset();
+    engine::Scene* login = runScene(GameLogin::scene());
+    pressBack();
+    runFrames(1);
+    EXPECT_EQ(director().getRunningScene(), login);
+    EXPECT_TRUE(logged("SceneFlow: no title page scene is registered"));
 }
 
 TEST_F(GameLoginTest, CancellingTheQuitConfirmationLeavesTheScreenAsItWas) {

@@ -322,6 +322,11 @@ void softShadow(cairo_t* cr, double cx, double cy, double rx, double ry, double 
     cairo_restore(cr);
 }
 
+void groundShadow(cairo_t* cr, double cx, double cy, double rx, double ry) {
+    softShadow(cr, cx, cy, rx, ry, 0.3);
+    softShadow(cr, cx, cy, rx * 0.7, ry * 0.7, 0.38);
+}
+
 void glow(cairo_t* cr, double cx, double cy, double r, Rgb c) {
     cairo_pattern_t* p = radial(cx, cy, 0, r, {c, withAlpha(c, c.a * 0.45), withAlpha(c, 0)});
     cairo_set_source(cr, p);

@@ -1,11 +1,8 @@
-// UiTools' Java string conversion, kept with the platform bridge that uses it, so that the
-// rest of UiTools does not depend on a Java VM being present.
+#include "platform/JavaStrings.h"
 
 #include <jni.h>
 
-#include "frame/UiTools.h"
-
-std::string UiTools::jstringTostring(JNIEnv* env, jstring text) {
+std::string JavaStrings::jstringTostring(JNIEnv* env, jstring text) {
     if (!env || !text) return "";
     // The bytes of the text in GB2312, as the Java side gives them.
     jclass stringClass = env->FindClass("java/lang/String");
