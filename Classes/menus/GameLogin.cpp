@@ -3,18 +3,17 @@
 #include "accounts/GameRegist.h"
 #include "accounts/LoginForm.h"
 #include "engine/AudioEngine.h"
-#include "engine/UserDefault.h"
-#include "frame/Tags.h"
-#include "net/Http.h"
-
 #include "engine/Director.h"
 #include "engine/InstantActions.h"
 #include "engine/Log.h"
 #include "engine/Sprite.h"
+#include "engine/UserDefault.h"
 #include "frame/GameGlobal.h"
 #include "frame/MsgBox.h"
 #include "frame/MyLog.h"
 #include "frame/SceneFlow.h"
+#include "frame/Tags.h"
+#include "net/Http.h"
 #include "persistence/LocalData.h"
 
 GameLogin* GameLogin::create() {
@@ -114,7 +113,9 @@ void GameLogin::whetherQuiteGame(engine::Node* node) {
     if (!box || box->m_result != MsgBox::kSureBtnTag) return;
     MyLog("in GameLogin::whetherQuiteGame msg_surebtn");
     GameGlobal* global = GameGlobal::getInstance();
-    if (global->m_isOnline == 0) {
+    // Only a game that loaded the guest's save may write it: a record that was never read
+    // from it would replace the player's progress with a new guest's.
+    if (global->m_isOnline == 0 && global->m_guestSaveLoaded) {
         LocalData::saveLocalPlayerInfo(global->m_playerInfo);
         LocalData::saveLocalPropsInfoList(global->m_propsList);
     }

@@ -21,6 +21,7 @@ struct Options {
     std::optional<long> frames;
     std::string screenshotFile;
     std::string dumpFile;
+    std::optional<int> level;  // 1-25: start a guest game straight in the run of that level
     bool help = false;
 };
 
