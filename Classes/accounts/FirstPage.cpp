@@ -13,7 +13,7 @@
 #include "frame/GameGlobal.h"
 #include "frame/MsgBox.h"
 #include "frame/MyLog.h"
-#include "frame/SceneFlow.h"
+#include "menus/ChooseLayer.h"
 #include "net/Http.h"
 #include "persistence/LocalData.h"
 #include "platform/TheThirdParty.h"
@@ -127,7 +127,8 @@ void FirstPage::start() {
     global->m_isOnline = 0;
     LocalData::initLocalData();
     if (online) LoginForm::commitInfo(global->m_playerInfo);
-    SceneFlow::replaceScene(SceneFlow::chapterMap("0", false));
+    if (engine::Scene* map = ChooseLayer::scene("0", false))
+        engine::Director::getInstance().replaceScene(map);
 }
 
 void FirstPage::reciveHttpInfo(const std::string& text) {

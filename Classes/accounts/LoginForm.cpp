@@ -16,7 +16,7 @@
 #include "frame/GameGlobal.h"
 #include "frame/MyLog.h"
 #include "frame/MyTools.h"
-#include "frame/SceneFlow.h"
+#include "menus/ChooseLayer.h"
 #include "menus/GameLogin.h"
 #include "net/ServerApi.h"
 
@@ -170,7 +170,8 @@ void LoginForm::takeLoginReply(const std::string& text) {
         return;
     }
     global->m_playerInfo = *player;
-    SceneFlow::replaceScene(SceneFlow::chapterMap(results.getString("givegold", "0"), false));
+    if (engine::Scene* map = ChooseLayer::scene(results.getString("givegold", "0"), false))
+        engine::Director::getInstance().replaceScene(map);
     commitInfo(*player);
 }
 

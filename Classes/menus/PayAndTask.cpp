@@ -12,8 +12,8 @@
 #include "engine/UserDefault.h"
 #include "frame/GameGlobal.h"
 #include "frame/MyLog.h"
-#include "frame/SceneFlow.h"
 #include "frame/UiTools.h"
+#include "menus/ChooseLayer.h"
 
 namespace {
 
@@ -232,7 +232,7 @@ void PayAndTask::onBtnClick(engine::Node* button) {
 }
 
 void PayAndTask::replaceWithChapterMap() {
-    engine::Scene* map = SceneFlow::chapterMap("0", false);
+    engine::Scene* map = ChooseLayer::scene("0", false);
     if (!map) return;
     engine::Director& director = engine::Director::getInstance();
     if (director.getSceneCount() > 1) director.popScene();

@@ -60,7 +60,7 @@ TEST_F(FirstPageTest, TheButtonsAppearOnceTheIntroHasRunItsOnePointNineSeconds) 
     EXPECT_TRUE(buttons(page).empty());
     EXPECT_EQ(page->getChildByTag(FirstPage::kTitleTag), nullptr);
     tap({240, 225});  // where start will be: nothing there yet
-    EXPECT_TRUE(m_chapterMapGifts.empty());
+    EXPECT_EQ(runningTag(), SceneTag::kFirstPage);
 
     runSeconds(0.1);
     ASSERT_EQ(buttons(page).size(), 2u);
@@ -79,7 +79,9 @@ TEST_F(FirstPageTest, StartWithoutAStoredAccountPlaysAGuestFromTheDefaults) {
 
     EXPECT_TRUE(audioCalled("playEffect Music/btn.wav"));
     EXPECT_EQ(runningTag(), SceneTag::kChooseLayer);
-    EXPECT_EQ(m_chapterMapGifts, std::vector<std::string>{"0"});
+    ASSERT_NE(chapterMap(), nullptr);
+    EXPECT_EQ(chapterMap()->m_loginGift, "0");
+    EXPECT_FALSE(chapterMap()->m_showLevels);
     GameGlobal* global = GameGlobal::getInstance();
     EXPECT_EQ(global->m_isOnline, 0);
     EXPECT_EQ(global->m_playerInfo, PlayerInfo());
@@ -107,7 +109,10 @@ TEST_F(FirstPageTest, StartWithAStoredAccountLogsInAgainstTheReferenceServer) {
     EXPECT_NE(global->m_playerInfo.id, "0");
     EXPECT_EQ(global->m_playerInfo.name, "小猪");
     EXPECT_EQ(global->m_playerInfo.gold, "350") << "300 for a new account, 50 the day's gift";
-    EXPECT_EQ(m_chapterMapGifts, std::vector<std::string>{"50"});
+    ASSERT_NE(chapterMap(), nullptr);
+    EXPECT_EQ(chapterMap()->m_loginGift, "50");
+    runSeconds(0.4);
+    EXPECT_EQ(boxText(), "今天第一次登陆，奖励你50金币");
     EXPECT_TRUE(logged("Code: 200, tag = CommitInfo")) << "the login is reported";
     for (const std::string& line : logLines())
         EXPECT_EQ(line.find("secret77"), std::string::npos) << line;
@@ -126,7 +131,6 @@ TEST_F(FirstPageTest, ARefusedLoginShowsTheServersMessageAndStaysOnThePage) {
     EXPECT_EQ(boxText(), "账号或密码错误");
     EXPECT_EQ(runningTag(), SceneTag::kFirstPage);
     EXPECT_EQ(GameGlobal::getInstance()->m_isOnline, 1);
-    EXPECT_TRUE(m_chapterMapGifts.empty());
     EXPECT_EQ(AccountStore::getPassword(), "wrongpass") << "kept for the next try";
 }
 

@@ -1,15 +1,15 @@
 #pragma once
 // Fixture of the screen tests: HttpFixture's fresh Director, settings store, assets,
 // GameGlobal, Http and captured log; no Java side (so no SD path: the save store keeps
-// its items in the settings store, and the network counts as down), and a scene flow
-// whose chapter map is a plain scene of the chapter map's tag that remembers the gift it
-// was opened with (the chapter map itself is another screen's; these tests only follow
-// the way to it). Helpers find the widgets of the running screen and type into fields.
+// its items in the settings store, and the network counts as down), the game's scene flow,
+// and a leaderboard counted as loaded so that the chapter map asks no server for it.
+// Helpers find the widgets of the running screen and type into fields.
 
 #include <string>
 #include <vector>
 
 #include "../http/HttpFixture.h"
+#include "GameApplication.h"
 #include "accounts/FirstPage.h"
 #include "engine/ControlButton.h"
 #include "engine/EditBox.h"
@@ -20,6 +20,7 @@
 #include "frame/MsgBox.h"
 #include "frame/SceneFlow.h"
 #include "frame/Tags.h"
+#include "menus/ChooseLayer.h"
 #include "persistence/WRFileUtils.h"
 #include "platform/TheThirdParty.h"
 
@@ -29,14 +30,8 @@ protected:
         HttpFixture::SetUp();
         TheThirdParty::setJavaSide(nullptr);
         WRFileUtils::destroyInstance();
-        SceneFlow::reset();
-        SceneFlow::setTitlePage([] { return FirstPage::scene(); });
-        SceneFlow::setChapterMap([this](const std::string& gift, bool toLevelPicker) {
-            m_chapterMapGifts.push_back(gift + (toLevelPicker ? "/picker" : ""));
-            engine::Scene* map = engine::Scene::create();
-            map->setTag(SceneTag::kChooseLayer);
-            return map;
-        });
+        GameApplication::registerScenes();
+        GameGlobal::getInstance()->m_scoreListLoaded = true;
     }
     void TearDown() override {
         HttpFixture::TearDown();
@@ -45,6 +40,10 @@ protected:
     }
 
     static engine::Scene* running() { return director().getRunningScene(); }
+    // The chapter map running now, or null.
+    static ChooseLayer* chapterMap() {
+        return runningTag() == SceneTag::kChooseLayer ? screen<ChooseLayer>() : nullptr;
+    }
     static int runningTag() { return running() ? running()->getTag() : -99; }
     // The screen layer of the running scene (its first child).
     template <typename Screen>
@@ -112,7 +111,7 @@ protected:
     // A plain chapter map, then the scene `makeScene` builds pushed over it (one frame
     // each); returns the map.
     static engine::Scene* pushOverChapterMap(engine::Scene* (*makeScene)()) {
-        engine::Scene* map = runScene(SceneFlow::chapterMap("0", false));
+        engine::Scene* map = runScene(ChooseLayer::scene("0", false));
         director().pushScene(makeScene());
         runFrames(1);
         return map;
@@ -124,6 +123,4 @@ protected:
             all += key + "=" + value + "\n";
         return all;
     }
-
-    std::vector<std::string> m_chapterMapGifts;
 };

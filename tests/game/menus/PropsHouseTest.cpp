@@ -127,7 +127,8 @@ TEST_F(PropsHouseTest, TheBackButtonOpensANewChapterMapInPlaceOfTheOldOne) {
     EXPECT_EQ(runningTag(), SceneTag::kChooseLayer);
     EXPECT_NE(running(), m_map);
     EXPECT_EQ(director().getSceneCount(), 1u);
-    EXPECT_EQ(m_chapterMapGifts.back(), "0");
+    ASSERT_NE(chapterMap(), nullptr);
+    EXPECT_EQ(chapterMap()->m_loginGift, "0");
 }
 
 TEST_F(PropsHouseTest, AnAccountUpgradesThroughTheReferenceServer) {
