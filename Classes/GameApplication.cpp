@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "accounts/FirstPage.h"
 #include "editor/UIedit.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -45,7 +46,7 @@ void GameApplication::registerScenes() {
     SceneFlow::setChapterMap([](const std::string& giveGold, bool toLevelPicker) {
         return ChooseLayer::scene(giveGold, toLevelPicker);
     });
-    SceneFlow::setTitlePage([] { return startAsGuest(); });
+    SceneFlow::setTitlePage([] { return FirstPage::scene(); });
 }
 
 engine::Scene* GameApplication::startAsGuest() {

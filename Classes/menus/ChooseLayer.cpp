@@ -25,7 +25,11 @@
 #include "frame/MyLog.h"
 #include "frame/UiTools.h"
 #include "menus/ChoiceSmallPoints.h"
+#include "menus/GameSet.h"
 #include "menus/MoveLayer.h"
+#include "menus/PayAndTask.h"
+#include "menus/PropsHouse.h"
+#include "menus/Ranking.h"
 #include "net/DataHandlers.h"
 #include "persistence/LocalData.h"
 
@@ -47,6 +51,19 @@ engine::ControlButton* startButton(const std::string& normal, const std::string&
         background ? engine::ControlButton::create(background) : nullptr;
     if (!button) return nullptr;
     button->setBackgroundSpriteForState(engine::Scale9Sprite::create(pressed),
+                                        engine::Control::State::Highlighted);
+    button->setPreferredSize(background->getOriginalSize());
+    button->setZoomOnTouchDown(false);
+    return button;
+}
+
+// A bottom button of the sprite sheet's frames, made like startButton.
+engine::ControlButton* frameButton(const std::string& normal, const std::string& pressed) {
+    engine::Scale9Sprite* background = engine::Scale9Sprite::createWithSpriteFrameName(normal);
+    engine::ControlButton* button =
+        background ? engine::ControlButton::create(background) : nullptr;
+    if (!button) return nullptr;
+    button->setBackgroundSpriteForState(engine::Scale9Sprite::createWithSpriteFrameName(pressed),
                                         engine::Control::State::Highlighted);
     button->setPreferredSize(background->getOriginalSize());
     button->setZoomOnTouchDown(false);
@@ -141,6 +158,19 @@ static engine::Label* barLabel(engine::Node* bar, const std::string& text) {
     return label;
 }
 
+void ChooseLayer::addBarButton(engine::Node* bar, int tag) {
+    // An empty button a little larger than the bar makes the whole bar a button.
+    engine::ControlButton* button = engine::ControlButton::create();
+    if (!button) return;
+    const engine::Size size = bar->getContentSize();
+    button->setPreferredSize({size.width + 50, size.height + 50});
+    button->setPosition(bar->getPosition());
+    button->setTag(tag);
+    button->addTargetWithActionForControlEvents(this, &ChooseLayer::onBtnClick,
+                                                engine::Control::kEventTouchUpInside);
+    addChild(button);
+}
+
 void ChooseLayer::showBars() {
     const PlayerInfo& player = GameGlobal::getInstance()->m_playerInfo;
     const float barY = static_cast<float>(m_winSize.height * 16.0 / 17);
@@ -155,6 +185,7 @@ void ChooseLayer::showBars() {
             arrow->setPosition(size.width, size.height * 0.5f);
             bar->addChild(arrow);
         }
+        addBarButton(bar, kScoreBarTag);
     }
     if (engine::Node* bar = addBar({static_cast<float>(m_winSize.width * 3.8 / 5), barY})) {
         const engine::Size size = bar->getContentSize();
@@ -174,12 +205,31 @@ void ChooseLayer::showBars() {
             tasks->setPosition(lightAt);
             bar->addChild(tasks);
         }
+        addBarButton(bar, kGoldBarTag);
     }
 }
 
 void ChooseLayer::showButtons() {
-    // The bars' tap areas (tags 0, 1) and the settings and props house buttons (tags 2, 3,
-    // at x = w / 6 and w x 1.3 / 3 on this row) come with their screens.
+    const float rowY = static_cast<float>(m_winSize.height / 15);
+    const struct {
+        const char* normal;
+        const char* pressed;
+        float x;
+        int tag;
+    } framed[] = {
+        {"SetBtnBg1.png", "SetBtnBg2.png", static_cast<float>(m_winSize.width / 6), kSetBtnTag},
+        {"PropsHouseBtn1.png", "PropsHouseBtn2.png", static_cast<float>(m_winSize.width * 1.3 / 3),
+         kPropsHouseBtnTag},
+    };
+    for (const auto& b : framed) {
+        if (engine::ControlButton* button = frameButton(b.normal, b.pressed)) {
+            button->setPosition(b.x, rowY);
+            button->setTag(b.tag);
+            button->addTargetWithActionForControlEvents(this, &ChooseLayer::onBtnClick,
+                                                        engine::Control::kEventTouchUpInside);
+            addChild(button);
+        }
+    }
     engine::ControlButton* start =
         startButton("ChooseLayer/StartGameBtn1.png", "ChooseLayer/StartGameBtn2.png");
     if (!start) return;
@@ -278,9 +328,27 @@ ChoiceSmallPoints* ChooseLayer::getPicker() const {
 void ChooseLayer::onBtnClick(engine::Node* button) {
     MyLog("in ChooseLayer::onBtnClick");
     if (settingOn("IsTurnOnEffect")) engine::AudioEngine::getInstance().playEffect("Music/btn.wav");
-    // The bars and the settings and props house buttons push their screens (tags 0-3)
-    // once those screens exist.
-    if (button->getTag() == kStartBtnTag) startSelectedLevel();
+    engine::Scene* pushed = nullptr;
+    switch (button->getTag()) {
+        case kScoreBarTag:
+            pushed = Ranking::scene();
+            break;
+        case kGoldBarTag:
+            pushed = PayAndTask::scene();
+            break;
+        case kSetBtnTag:
+            pushed = GameSet::scene();
+            break;
+        case kPropsHouseBtnTag:
+            pushed = PropsHouse::scene();
+            break;
+        case kStartBtnTag:
+            startSelectedLevel();
+            break;
+        default:
+            break;
+    }
+    if (pushed) engine::Director::getInstance().pushScene(pushed);
 }
 
 void ChooseLayer::startSelectedLevel() {

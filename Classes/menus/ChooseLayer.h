@@ -79,6 +79,8 @@ private:
     // The sprite of a bar (score or bones) at `position`; null when it cannot be made.
     engine::Node* addBar(const engine::Vec2& position);
     void showBars();
+    // The empty button over a bar that makes the whole bar a button (tag `tag`).
+    void addBarButton(engine::Node* bar, int tag);
     void showButtons();
     void startSelectedLevel();
 };

@@ -117,6 +117,7 @@ public:
 
 private:
     void handle(const SDL_Event& event) {
+        if (handleTextEntry(event)) return;
         auto& director = engine::Director::getInstance();
         switch (event.type) {
             case SDL_MOUSEBUTTONDOWN:
@@ -231,15 +232,77 @@ private:
                 design.height - (py - viewport.getMinY()) / scale};
     }
 
-    // Text input (and the on-screen keyboard where one exists) only while a box has focus.
+    // What a desktop user expects of a focused edit box: the input method's composition
+    // shown as it is typed, Tab (Shift+Tab) to the next (previous) box, Enter to finish,
+    // Backspace, and Ctrl+V / Shift+Insert to paste. Typed text itself arrives as
+    // SDL_TEXTINPUT. True when the event was the box's.
+    bool handleTextEntry(const SDL_Event& event) {
+        engine::EditBox* box = engine::EditBox::getFocused();
+        if (!box) return false;
+        if (event.type == SDL_TEXTEDITING) {
+            box->setCompositionText(event.edit.text);
+            return true;
+        }
+        if (event.type != SDL_KEYDOWN) return false;
+        const SDL_Keycode key = event.key.keysym.sym;
+        const Uint16 mod = event.key.keysym.mod;
+        if (!box->getCompositionText().empty()) {
+            // The input method owns the keys while it composes.
+            return key == SDLK_BACKSPACE || key == SDLK_RETURN || key == SDLK_KP_ENTER ||
+                   key == SDLK_TAB;
+        }
+        if (key == SDLK_TAB) {
+            engine::EditBox::focusNext((mod & KMOD_SHIFT) != 0);
+        } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+            box->insertText("\n");
+        } else if (key == SDLK_BACKSPACE) {
+            box->deleteBackward();
+        } else if ((key == SDLK_v && (mod & KMOD_CTRL)) ||
+                   (key == SDLK_INSERT && (mod & KMOD_SHIFT))) {
+            if (char* clipboard = SDL_GetClipboardText()) {
+                box->paste(clipboard);
+                SDL_free(clipboard);
+            }
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // Text input (and the on-screen keyboard or input method) only while a box has focus;
+    // the input method's candidate window opens under the focused box.
     void syncTextInput() {
-        bool wanted = engine::EditBox::getFocused() != nullptr;
+        engine::EditBox* focused = engine::EditBox::getFocused();
+        bool wanted = focused != nullptr;
         if (wanted != static_cast<bool>(SDL_IsTextInputActive())) {
             if (wanted)
                 SDL_StartTextInput();
             else
                 SDL_StopTextInput();
         }
+        if (focused && focused != m_textInputBox) {
+            engine::Size size = focused->getContentSize();
+            SDL_Point low = toWindow(focused->convertToWorldSpace({0, 0}));
+            SDL_Point high = toWindow(focused->convertToWorldSpace({size.width, size.height}));
+            SDL_Rect rect{std::min(low.x, high.x), std::min(low.y, high.y),
+                          std::abs(high.x - low.x), std::abs(high.y - low.y)};
+            SDL_SetTextInputRect(&rect);
+        }
+        m_textInputBox = focused;
+    }
+
+    // Design units -> window coordinates (points), the inverse of toDesign.
+    SDL_Point toWindow(engine::Vec2 point) const {
+        int windowW = 1, windowH = 1;
+        SDL_GetWindowSize(m_window, &windowW, &windowH);
+        engine::Size output = m_renderer->getOutputSize();
+        engine::Rect viewport = m_renderer->getViewport();
+        float scale = m_renderer->getScale();
+        engine::Size design = m_renderer->getDesignSize();
+        float px = viewport.getMinX() + point.x * scale;
+        float py = viewport.getMinY() + (design.height - point.y) * scale;
+        return {static_cast<int>(std::lround(px * static_cast<float>(windowW) / output.width)),
+                static_cast<int>(std::lround(py * static_cast<float>(windowH) / output.height))};
     }
 
     const Options& m_options;
@@ -248,6 +311,7 @@ private:
     std::unique_ptr<engine::SdlRenderer> m_renderer;
     bool m_fingerDown = false;
     bool m_background = false;
+    engine::EditBox* m_textInputBox = nullptr;  // compared only, never dereferenced
     bool m_controllersOn = false;
     std::vector<SDL_GameController*> m_controllers;
     int m_stickSide = 0;  // -1 left, 1 right, 0 centred

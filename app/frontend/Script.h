@@ -4,6 +4,8 @@
 // with the line that holds it.
 //
 //   wait SECONDS                 advance the game by whole frames
+//   replies [SECONDS]            run frames until every request sent to the server has
+//                                been answered (at most SECONDS of real time, default 10)
 //   tap X Y                      touch down and up at one point
 //   swipe X1 Y1 X2 Y2 [SECONDS]  down, moves, up
 //   down X Y | move X Y | up X Y
@@ -24,6 +26,7 @@ namespace frontend {
 struct ScriptCommand {
     enum class Kind {
         Wait,
+        Replies,
         Tap,
         Swipe,
         Down,

@@ -48,6 +48,16 @@ TEST(ScriptTest, ParsesEveryCommand) {
     EXPECT_EQ(c[13].kind, Kind::Quit);
 }
 
+TEST(ScriptTest, RepliesTakesAnOptionalLimit) {
+    std::string error;
+    auto script = parseScript("replies\nreplies 2.5\n", "s", &error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->commands.size(), 2u);
+    EXPECT_EQ(script->commands[0].kind, Kind::Replies);
+    EXPECT_TRUE(script->commands[0].numbers.empty());
+    EXPECT_EQ(script->commands[1].numbers, (std::vector<float>{2.5f}));
+}
+
 TEST(ScriptTest, ErrorsNameTheLine) {
     struct Case {
         const char* source;
@@ -65,6 +75,8 @@ TEST(ScriptTest, ErrorsNameTheLine) {
         {"back 3\n", "s:1: usage: back"},
         {"key jump\n", "s:1: usage: key left|right|action|pause"},
         {"key\n", "s:1: usage: key"},
+        {"replies 1 2\n", "s:1: usage: replies [SECONDS]"},
+        {"replies -3\n", "s:1: seconds must not be negative"},
     };
     for (const Case& c : cases) {
         std::string error;

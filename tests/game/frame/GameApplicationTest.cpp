@@ -5,6 +5,7 @@
 #include "GameApplication.h"
 
 #include "FrameFixture.h"
+#include "accounts/FirstPage.h"
 #include "engine/Director.h"
 #include "engine/IntervalActions.h"
 #include "engine/Scene.h"
@@ -48,7 +49,7 @@ TEST_F(GameApplicationTest, DesignResolutionKeepsTheScreenShapeAround480x900) {
     }
 }
 
-TEST_F(GameApplicationTest, LaunchSetsTheDirectorUpAndRunsTheFirstScreen) {
+TEST_F(GameApplicationTest, LaunchSetsTheDirectorUpAndRunsTheTitlePage) {
     GameApplication app(720, 1280);
     ASSERT_TRUE(app.applicationDidFinishLaunching());
     EXPECT_EQ(director().getFrameSize(), engine::Size(720, 1280));
@@ -57,10 +58,9 @@ TEST_F(GameApplicationTest, LaunchSetsTheDirectorUpAndRunsTheFirstScreen) {
     runFrames(1);
     engine::Scene* scene = director().getRunningScene();
     ASSERT_NE(scene, nullptr);
-    // A guest's start on the chapter map, until the title page exists.
-    EXPECT_EQ(scene->getTag(), ChooseLayer::kSceneTag);
+    EXPECT_EQ(scene->getTag(), FirstPage::kSceneTag);
     ASSERT_EQ(scene->getChildrenCount(), 1u);
-    auto* screen = dynamic_cast<ChooseLayer*>(scene->getChildren()[0]);
+    auto* screen = dynamic_cast<FirstPage*>(scene->getChildren()[0]);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->m_winSize, engine::Size(506.25f, 900));
 }

@@ -3,6 +3,8 @@
 
 #include "menus/GameLogin.h"
 
+#include "accounts/FirstPage.h"
+
 #include "FrameFixture.h"
 #include "GameApplication.h"
 #include "engine/ControlButton.h"
@@ -131,18 +133,8 @@ TEST_F(GameLoginTest, BackKeyOnTheLoginScreenGoesToTheTitlePage) {
     pressBack();
     runFrames(1);
     ASSERT_NE(director().getRunningScene(), nullptr);
-    // Until the title page exists, its place is the guest's start on the chapter map.
-    EXPECT_EQ(director().getRunningScene()->getTag(), ChooseLayer::kSceneTag);
-    EXPECT_NE(dynamic_cast<ChooseLayer*>(director().getRunningScene()->getChildren()[0]), nullptr);
-}
-
-TEST_F(GameLoginTest, BackKeyWithoutATitlePageKeepsTheLoginScreen) {
-    SceneFlow::reset();
-    engine::Scene* login = runScene(GameLogin::scene());
-    pressBack();
-    runFrames(1);
-    EXPECT_EQ(director().getRunningScene(), login);
-    EXPECT_TRUE(logged("SceneFlow: no title page scene is registered"));
+    EXPECT_EQ(director().getRunningScene()->getTag(), FirstPage::kSceneTag);
+    EXPECT_NE(dynamic_cast<FirstPage*>(director().getRunningScene()->getChildren()[0]), nullptr);
 }
 
 TEST_F(GameLoginTest, CancellingTheQuitConfirmationLeavesTheScreenAsItWas) {

@@ -59,6 +59,9 @@ TEST_F(GuestSaveTest, TheGameStartsAsAGuestOnTheChapterMapWithTheSaveRead) {
     GameApplication app(480, 900);
     ASSERT_TRUE(app.applicationDidFinishLaunching());
     runFrames(1);
+    runSeconds(2);  // the title page's intro; then its start button
+    tap({240, 225});
+    runFrames(1);
     ASSERT_NE(map(), nullptr);
     EXPECT_EQ(runningSceneTag(), ChooseLayer::kSceneTag);
     EXPECT_NE(map()->getMoveLayer(), nullptr);  // on the chapter strip
@@ -77,7 +80,7 @@ TEST_F(GuestSaveTest, TheGameStartsAsAGuestOnTheChapterMapWithTheSaveRead) {
 }
 
 TEST_F(GuestSaveTest, TheChapterMapSavesWhatTheGuestPlayed) {
-    runScene(SceneFlow::titlePage());
+    runScene(GameApplication::startAsGuest());
     GameGlobal* global = GameGlobal::getInstance();
     global->m_playerInfo.curpoints = "8";
     global->m_playerInfo.gold = "1010";
@@ -90,7 +93,7 @@ TEST_F(GuestSaveTest, TheChapterMapSavesWhatTheGuestPlayed) {
 }
 
 TEST_F(GuestSaveTest, CancellingTheQuitConfirmationLeavesTheScreenAsItWas) {
-    runScene(SceneFlow::titlePage());
+    runScene(GameApplication::startAsGuest());
     ChooseLayer* screen = map();
     const std::size_t children = director().getRunningScene()->getChildrenCount();
     GameGlobal::getInstance()->m_playerInfo.gold = "5";
@@ -119,7 +122,7 @@ TEST_F(GuestSaveTest, QuittingWhereNoSaveWasReadKeepsItIntact) {
         // A chapter map reached without reading the save.
         {"chapter map, save not read", [] { return ChooseLayer::scene("0", false); }, 0, false},
         // A player with an account never writes the guest's save.
-        {"chapter map, account", [] { return SceneFlow::titlePage(); }, 1, false},
+        {"chapter map, account", [] { return GameApplication::startAsGuest(); }, 1, false},
     };
     for (const Case& c : cases) {
         director().reset();
