@@ -100,14 +100,17 @@ engine::Scene* ChooseLayer::scene(const std::string& loginGift, bool showLevels)
 
 void ChooseLayer::showBg() {}
 
-void ChooseLayer::showSomething() {
-    MyLog("in ChooseLayer::showSomething");
-    // Another player than the last one on this device starts with no stars.
+void ChooseLayer::checkPlayer() {
     const PlayerInfo player = GameGlobal::getInstance()->m_playerInfo;
     if (player.id != LocalData::getPlayerId()) {
         LocalData::setPlayerId(player.id);
         GameGlobal::cleanPointsStarNum();
     }
+}
+
+void ChooseLayer::showSomething() {
+    MyLog("in ChooseLayer::showSomething");
+    checkPlayer();
     engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(kSheet);
     if (auto* batch =
             engine::SpriteBatchNode::create("ChooseLayer/ChooseLayerRes.png", kBatchCapacity))

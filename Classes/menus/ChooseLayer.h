@@ -37,6 +37,10 @@ public:
     // `showLevels`: open on the level picker of the last run's chapter.
     static ChooseLayer* create(const std::string& loginGift, bool showLevels);
     static engine::Scene* scene(const std::string& loginGift, bool showLevels);
+    // The player check of the map's arrival: another player than the last one on this
+    // device (by id in the save store) starts with no level stars. Also run by a start
+    // that goes straight into a run, so the map's first visit afterwards keeps its stars.
+    static void checkPlayer();
     ChooseLayer(std::string loginGift, bool showLevels);
     ~ChooseLayer() override;
 

@@ -19,6 +19,7 @@
 #include "frontend/Dump.h"
 #include "frontend/Screenshot.h"
 #include "frontend/ScriptRunner.h"
+#include "menus/ChooseLayer.h"
 #include "persistence/LocalData.h"
 #include "platform/TheThirdParty.h"
 #include "run/GameScene.h"
@@ -70,6 +71,7 @@ bool launch(GameApplication& application, const Options& options) {
     if (!options.level) return true;
     GameGlobal::getInstance()->m_isOnline = 0;
     LocalData::initLocalData();
+    ChooseLayer::checkPlayer();
     engine::Scene* run = GameScene::scene(*options.level);
     if (!run) return fail("--level: level " + std::to_string(*options.level) + " cannot be built");
     engine::Director::getInstance().replaceScene(run);

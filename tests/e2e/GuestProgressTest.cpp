@@ -17,6 +17,9 @@ using testsupport::runProgram;
 
 namespace {
 
+// The title page's buttons come after its intro; its start button starts a guest.
+constexpr const char* kGuestStart = "wait 2.1\ntap 240 225\nwait 0.5\n";
+
 class GuestProgressTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -98,8 +101,8 @@ TEST_F(GuestProgressTest, AWonLevelIsWhereTheNextRunStarts) {
     EXPECT_EQ(findNode(map["scene"], "ChoiceSmallPoints")["state"]["chapter"], 1);
     EXPECT_EQ(map["global"]["player"]["curpoints"], "2");
 
-    // The next start reads it back from the save files.
-    auto next = game("wait 0.5\ndump start.json\nquit\n");
+    // The next start, as a guest from the title page, reads it back from the save files.
+    auto next = game(std::string(kGuestStart) + "dump start.json\nquit\n");
     ASSERT_EQ(next.exitCode, 0) << next.output;
     const nlohmann::json start = dump("start.json");
     EXPECT_EQ(start["scene"]["tag"], 3);
@@ -111,11 +114,12 @@ TEST_F(GuestProgressTest, AWonLevelIsWhereTheNextRunStarts) {
     EXPECT_FALSE(fs::is_empty(m_dir / "data/sdcard"));
 
     // A visit that quits from the chapter map writes back what it read; the progress stays.
-    auto quit = game("wait 0.5\nback\nwait 0.5\ntap 140 372\nwait 0.2\ndump after.json\n");
+    auto quit =
+        game(std::string(kGuestStart) + "back\nwait 0.5\ntap 140 372\nwait 0.2\ndump after.json\n");
     ASSERT_EQ(quit.exitCode, 0) << quit.output;
     EXPECT_NE(quit.output.find("游客模式保存数据"), std::string::npos) << quit.output;
     EXPECT_FALSE(fs::exists(m_dir / "after.json")) << "the confirmed quit ended the game";
-    auto last = game("wait 0.5\ndump last.json\nquit\n");
+    auto last = game(std::string(kGuestStart) + "dump last.json\nquit\n");
     ASSERT_EQ(last.exitCode, 0) << last.output;
     EXPECT_EQ(dump("last.json")["global"]["player"], player);
 }
