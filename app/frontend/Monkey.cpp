@@ -5,17 +5,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <typeinfo>
 
 #include "engine/ControlButton.h"
 #include "engine/Director.h"
 #include "engine/EditBox.h"
+#include "engine/HttpClient.h"
 #include "engine/KeypadDispatcher.h"
 #include "engine/Label.h"
+#include "engine/ModalLayer.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "frame/MsgBox.h"
@@ -122,11 +126,17 @@ engine::Vec2 middleOf(const engine::Node& node) {
     return node.convertToWorldSpace({size.width / 2, size.height / 2});
 }
 
-// The name of the screen showing: the scene's first layer's class and the scene's tag.
+// The name of the screen showing: the scene's first layer's class and the scene's tag,
+// and the class of the panel standing over it, if any ("GameScene#8/GameFaile").
 std::string screenName(const engine::Scene& scene) {
     const auto& children = scene.getChildren();
-    const std::string type = children.empty() ? scene.getTypeName() : children[0]->getTypeName();
-    return type + "#" + std::to_string(scene.getTag());
+    std::string name = children.empty() ? scene.getTypeName() : children[0]->getTypeName();
+    name += "#" + std::to_string(scene.getTag());
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if ((*it)->isVisible() && dynamic_cast<const engine::ModalLayer*>(*it))
+            return name + "/" + (*it)->getTypeName();
+    }
+    return name;
 }
 
 }  // namespace
@@ -146,6 +156,22 @@ engine::Vec2 Monkey::randomPoint() const {
     const int w = static_cast<int>(win.width) + 2 * kMargin;
     const int h = static_cast<int>(win.height) + 2 * kMargin;
     return {static_cast<float>(pick(w) - kMargin), static_cast<float>(pick(h) - kMargin)};
+}
+
+void Monkey::step() {
+    settleReplies();
+    beforeFrame();
+    engine::Director& director = engine::Director::getInstance();
+    director.mainLoop(static_cast<float>(director.getAnimationInterval()));
+    afterFrame();
+}
+
+void Monkey::settleReplies() {
+    engine::HttpClient& client = engine::HttpClient::getInstance();
+    while (client.inFlight() > 0) {
+        engine::HttpClient::dispatchPending();
+        if (client.inFlight() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void Monkey::beforeFrame() {
@@ -334,13 +360,8 @@ int playMonkey(unsigned seed, long events, const std::function<bool()>& launch, 
         std::snprintf(watch->reason, sizeof watch->reason, "the game did not start");
         return 1;
     }
-    engine::Director& director = engine::Director::getInstance();
-    const float dt = static_cast<float>(director.getAnimationInterval());
-    while (!monkey.finished()) {
-        monkey.beforeFrame();
-        director.mainLoop(dt);
-        monkey.afterFrame();
-    }
+    while (!monkey.finished())
+        monkey.step();
     if (!monkey.failure().empty()) {
         std::snprintf(watch->reason, sizeof watch->reason, "%s", monkey.failure().c_str());
         status = 1;

@@ -29,11 +29,8 @@ TEST_P(MonkeyGameTest, EveryScreenTakesTheEventsOfTheSeed) {
     GameApplication application(480, 900);
     ASSERT_TRUE(application.applicationDidFinishLaunching());
     frontend::Monkey monkey(seed, eventsPerSeed());
-    while (!monkey.finished()) {
-        monkey.beforeFrame();
-        director().mainLoop(kFrame);
-        monkey.afterFrame();
-    }
+    while (!monkey.finished())
+        monkey.step();
     std::printf("%s\n", monkey.summary().c_str());
     EXPECT_EQ(monkey.failure(), "") << "at event " << monkey.eventsSent() << " of seed " << seed;
     GameConfig::getInstance().reset();
