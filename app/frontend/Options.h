@@ -22,6 +22,7 @@ struct Options {
     std::string screenshotFile;
     std::string dumpFile;
     bool editor = false;  // open the layout editor instead of the title page
+    std::optional<int> level;  // 1-25: start a guest game straight in the run of that level
     bool help = false;
 };
 

@@ -63,6 +63,13 @@ std::string parseLine(const std::string& line, ScriptCommand* command) {
         command->kind = Kind::Setting;
         return command->text.empty() ? "usage: setting KEY VALUE" : "";
     }
+    if (verb == "key") {
+        command->kind = Kind::Key;
+        command->text = rest;
+        if (rest != "left" && rest != "right" && rest != "action" && rest != "pause")
+            return "usage: key left|right|action|pause";
+        return {};
+    }
     if (verb == "screenshot" || verb == "dump") {
         command->kind = verb == "dump" ? Kind::Dump : Kind::Screenshot;
         command->text = rest;

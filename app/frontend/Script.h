@@ -8,6 +8,7 @@
 //   swipe X1 Y1 X2 Y2 [SECONDS]  down, moves, up
 //   down X Y | move X Y | up X Y
 //   back                         the back key
+//   key left|right|action|pause  a game key (the desktop keys: lane, charge, pause)
 //   text STRING                  type into the edit box that has focus
 //   setting KEY VALUE            write the settings store (true/false or text)
 //   screenshot FILE.png          the running scene as the player sees it
@@ -29,6 +30,7 @@ struct ScriptCommand {
         Move,
         Up,
         Back,
+        Key,
         Text,
         Setting,
         Screenshot,
@@ -38,7 +40,7 @@ struct ScriptCommand {
     Kind kind = Kind::Quit;
     int line = 0;
     std::vector<float> numbers;  // coordinates, seconds
-    std::string text;            // text, setting key, file name
+    std::string text;            // text, setting key, file name, game key
     std::string value;           // setting value
 };
 

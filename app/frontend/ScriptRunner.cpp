@@ -13,6 +13,14 @@ namespace {
 constexpr double kFramesPerSecond = 60.0;
 constexpr float kDefaultSwipeSeconds = 0.1f;
 
+// The names of the script's `key` command (checked when the script was read).
+engine::GameKey gameKeyNamed(const std::string& name) {
+    if (name == "left") return engine::GameKey::Left;
+    if (name == "right") return engine::GameKey::Right;
+    if (name == "action") return engine::GameKey::Action;
+    return engine::GameKey::Pause;
+}
+
 long framesFor(double seconds) {
     return std::lround(seconds * kFramesPerSecond);
 }
@@ -74,6 +82,9 @@ bool ScriptRunner::run(const ScriptCommand& command) {
             return true;
         case Kind::Back:
             deliver({InputStep::Kind::Back, {}});
+            return true;
+        case Kind::Key:
+            engine::Director::getInstance().queueGameKey(gameKeyNamed(command.text));
             return true;
         case Kind::Text:
             if (engine::EditBox* box = engine::EditBox::getFocused()) {

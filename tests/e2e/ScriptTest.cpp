@@ -63,6 +63,8 @@ TEST(ScriptTest, ErrorsNameTheLine) {
         {"setting\n", "s:1: usage: setting KEY VALUE"},
         {"screenshot\n", "s:1: usage: screenshot FILE"},
         {"back 3\n", "s:1: usage: back"},
+        {"key jump\n", "s:1: usage: key left|right|action|pause"},
+        {"key\n", "s:1: usage: key"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -84,10 +86,15 @@ TEST(OptionsTest, ParsesAndRefuses) {
     EXPECT_EQ(*options->frames, 2);
     EXPECT_EQ(options->dumpFile, "d.json");
 
-    const char* bad[][3] = {{"hoofcharge", "--frame-size", "720"},
-                            {"hoofcharge", "--frames", "-1"},
-                            {"hoofcharge", "--window-scale", "0"},
-                            {"hoofcharge", "--bogus", "1"}};
+    const char* level[] = {"hoofcharge", "--level", "25"};
+    ASSERT_TRUE(frontend::parseOptions(3, const_cast<char**>(level), &error)) << error;
+    EXPECT_EQ(*frontend::parseOptions(3, const_cast<char**>(level), &error)->level, 25);
+
+    const char* bad[][3] = {
+        {"hoofcharge", "--frame-size", "720"}, {"hoofcharge", "--level", "0"},
+        {"hoofcharge", "--level", "26"},       {"hoofcharge", "--level", "2x"},
+        {"hoofcharge", "--frames", "-1"},      {"hoofcharge", "--window-scale", "0"},
+        {"hoofcharge", "--bogus", "1"}};
     for (auto& argv : bad) {
         EXPECT_FALSE(frontend::parseOptions(3, const_cast<char**>(argv), &error)) << argv[1];
         EXPECT_NE(error.find(argv[1]), std::string::npos) << error;
