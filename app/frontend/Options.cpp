@@ -22,8 +22,7 @@ const char* usageText() {
     return "usage: hoofcharge [--headless] [--frame-size WxH] [--window-scale F] [--seed N]\n"
            "                  [--server URL] [--data-dir DIR] [--assets DIR] [--config FILE]\n"
            "                  [--script FILE] [--frames N] [--screenshot FILE.png]\n"
-           "                  [--dump FILE.json] [--level N] [--editor]
-";
+           "                  [--dump FILE.json] [--level N] [--editor]\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string* error) {
