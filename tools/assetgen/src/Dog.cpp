@@ -185,7 +185,7 @@ void drawDogBack(cairo_t* cr, double cx, double cy, double scale, const DogPose&
     const double liftL = std::max(0.0, c) + 0.3 * std::max(0.0, s);
     const double liftR = std::max(0.0, -c) + 0.3 * std::max(0.0, -s);
     const double bob = pose.charging ? -2 : -4 * std::abs(c);
-    groundShadow(cr, 0, 53, 30, 7);
+    groundShadow(cr, 0, 53, 35, 7);
     cairo_rotate(cr, rad(pose.lean));
     cairo_translate(cr, 0, bob);
     // A foot kicked back comes towards the viewer: it is drawn over the body.
