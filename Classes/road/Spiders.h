@@ -54,7 +54,9 @@ public:
 
     bool isFromRight() const { return m_side; }
     int getDoRoadNum() const { return m_doRoadNum; }
-    const engine::Vec2& getDoPos() const { return m_doPos; }
+    const engine::Vec2& getDoPoint() const { return m_doPos; }
+    bool isStopped() const { return m_isStopped; }
+    bool hasDropped() const { return m_hasDropped; }
 
 protected:
     Spiders() = default;
