@@ -87,7 +87,9 @@ void GameLogin::whetherQuiteGame(engine::Node* node) {
     if (!box || box->m_result != MsgBox::kSureBtnTag) return;
     MyLog("in GameLogin::whetherQuiteGame msg_surebtn");
     GameGlobal* global = GameGlobal::getInstance();
-    if (global->m_isOnline == 0) {
+    // Only a game that loaded the guest's save may write it: a record that was never read
+    // from it would replace the player's progress with a new guest's.
+    if (global->m_isOnline == 0 && global->m_guestSaveLoaded) {
         LocalData::saveLocalPlayerInfo(global->m_playerInfo);
         LocalData::saveLocalPropsInfoList(global->m_propsList);
     }

@@ -39,7 +39,8 @@ public:
     void keyBackClicked() override;
 
     // The close callback of a quit confirmation: on the confirm button (m_result 1) saves
-    // the guest's progress when playing without an account, then ends the game.
+    // the guest's progress when playing without an account and the guest's save was
+    // loaded in this process (GameGlobal::m_guestSaveLoaded), then ends the game.
     void whetherQuiteGame(engine::Node* node);
 
     // Opens the quit confirmation ("确定退出游戏吗？", confirm and cancel) with

@@ -2,7 +2,6 @@
 
 #include "engine/CompositeActions.h"
 #include "engine/InstantActions.h"
-#include "engine/Log.h"
 #include "engine/NodeState.h"
 #include "engine/Random.h"
 #include "engine/Sprite.h"
@@ -10,18 +9,12 @@
 #include "frame/GameGlobal.h"
 #include "frame/MyLog.h"
 #include "frame/UiTools.h"
+#include "levelend/GameOver.h"
 #include "road/AbsorbStar.h"
 #include "road/BossFire.h"
 #include "road/ClassBianBian.h"
 #include "road/ClassFences.h"
 #include "run/ClassPerson.h"
-
-#if __has_include("levelend/GameOver.h")
-#include "levelend/GameOver.h"
-#define HOOF_HAS_GAME_OVER 1
-#else
-#define HOOF_HAS_GAME_OVER 0
-#endif
 
 namespace {
 constexpr float kBossScale = 0.5f;
@@ -159,15 +152,7 @@ void BigBoss::buckleBlood(int n) {
     if (blood > 0) return;
     // A fallen boss attacks no more; the level complete panel takes over the run.
     unschedule(&BigBoss::bossCommand);
-    openLevelComplete();
-}
-
-void BigBoss::openLevelComplete() {
-#if HOOF_HAS_GAME_OVER
     GameOver::create(true);
-#else
-    engine::log("BigBoss: the big boss is beaten; no level complete panel in this build");
-#endif
 }
 
 std::string BigBoss::stateName() const {

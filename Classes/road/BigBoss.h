@@ -61,7 +61,6 @@ protected:
 
 private:
     void attack(int chapter, int lane);
-    static void openLevelComplete();
 
     engine::Sprite* m_commandSprite = nullptr;  // the command animation while it plays
 };

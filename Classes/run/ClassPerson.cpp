@@ -15,6 +15,7 @@
 #include "frame/MsgBox.h"
 #include "frame/MyLog.h"
 #include "frame/UiTools.h"
+#include "levelend/GameFaile.h"
 #include "road/ClassPig.h"
 #include "road/HitWaves.h"
 #include "run/GameInterface.h"
@@ -408,4 +409,5 @@ void ClassPerson::fuhuoFailed() {
     MyLog("in ClassPerson::fuhuoFailed");
     if (GameScene* layer = GameGlobal::getInstance()->getGameLayer())
         layer->removeChildByTag(kDieFigureTag);
+    GameFaile::create();
 }

@@ -54,9 +54,11 @@ void toChapterMap() {
 
 // A panel that claims every touch: the message box, the loading overlay, or any panel
 // built on the engine's modal layer (the level end panels).
+// The first-run guide page counts too: the run has not started beneath it, and only a
+// touch, which also starts the run, takes it away.
 bool isModal(const engine::Node* node) {
     return dynamic_cast<const engine::ModalLayer*>(node) || dynamic_cast<const MsgBox*>(node) ||
-           node->getTag() == NodeTag::kLoading;
+           dynamic_cast<const NewerGuide*>(node) || node->getTag() == NodeTag::kLoading;
 }
 
 bool hasModal(const engine::Node* node) {

@@ -68,8 +68,9 @@ private:
     // The lane change of a qualifying swipe: dx > 5 right, dx < -5 left; nothing while
     // the game is paused.
     void swipeLane(float dx);
-    // True while a modal panel (message box, level end panel, loading overlay) stands in
-    // the running scene, so that nothing of the run may be touched.
+    // True while a modal panel (message box, level end panel, loading overlay) or the
+    // first-run guide page stands in the running scene, so that nothing of the run may be
+    // touched.
     bool isCoveredByModal() const;
     void buildRunner();
     static void registerRoutes();

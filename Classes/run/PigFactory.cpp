@@ -4,6 +4,7 @@
 #include "engine/Random.h"
 #include "frame/GameGlobal.h"
 #include "frame/MyLog.h"
+#include "levelend/GameOver.h"
 #include "road/BigBoss.h"
 #include "road/Bird.h"
 #include "road/ClassPig.h"
@@ -141,6 +142,7 @@ void PigFactory::spawnBone() {
 
 void PigFactory::gamePass(float) {
     MyLog("in PigFactory::gamePass");
+    GameOver::create(true);
 }
 
 void PigFactory::describeState(engine::NodeState& state) const {

@@ -12,6 +12,7 @@
 
 #include "../run/RunFixture.h"
 #include "engine/CompositeActions.h"
+#include "levelend/GameOver.h"
 #include "road/AbsorbStar.h"
 #include "road/BigBoss.h"
 #include "road/BossFire.h"
@@ -34,6 +35,15 @@ protected:
         for (PigsProperties& row : global()->m_pigsProperties)
             if (row.pigId == id) return row;
         throw std::runtime_error("no pig row");
+    }
+    // Level complete panels in the running scene, and whether they rate a won run.
+    static int gameOvers() {
+        int count = 0;
+        for (engine::Node* child : director().getRunningScene()->getChildren()) {
+            auto* panel = dynamic_cast<GameOver*>(child);
+            if (panel && panel->isWon()) ++count;
+        }
+        return count;
     }
 };
 
@@ -135,7 +145,9 @@ TEST_P(BigBossWeaponTest, AttacksFiveSecondsPlusItsCommandAfterItAppearsFromTheR
     EXPECT_TRUE(boss->m_sprite->isVisible());
     EXPECT_EQ(boss->m_roadNum, 4);
     EXPECT_EQ(boss->getPosition(), global()->getStartPosByRoadNum(4));
-    if (std::string(c.weapon) == "BossFire") EXPECT_EQ(roadObjects("BossFire")[0]->m_roadNum, 4);
+    if (std::string(c.weapon) == "BossFire") {
+        EXPECT_EQ(roadObjects("BossFire")[0]->m_roadNum, 4);
+    }
 
     // The next attack follows the runner again, 5 s after the first command began.
     putRunner(0);
@@ -168,7 +180,7 @@ TEST_F(BossesTest, FiveStonesThatHitWinAndMissesAndLateHitsCostNothing) {
         runSeconds(0.5);
         EXPECT_EQ(boss->blood, 5 - hit);
     }
-    EXPECT_FALSE(logged("the big boss is beaten"));
+    EXPECT_EQ(gameOvers(), 0);
     throwStone();
     throwStone();  // a second stone in flight when the boss falls
     runSeconds(0.5);
@@ -177,6 +189,7 @@ TEST_F(BossesTest, FiveStonesThatHitWinAndMissesAndLateHitsCostNothing) {
     EXPECT_FALSE(boss->isScheduled(&BigBoss::bossCommand)) << "a fallen boss attacks no more";
     boss->buckleBlood(1);
     EXPECT_EQ(boss->blood, 0) << "a beaten boss takes no more hits";
+    EXPECT_EQ(gameOvers(), 1) << "one level complete panel, the late stone changes nothing";
 }
 
 TEST_F(BossesTest, ThePausedBigBossKeepsItsTimerStill) {

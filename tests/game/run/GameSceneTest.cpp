@@ -60,10 +60,16 @@ TEST_F(GameSceneTest, GuidePagesShowOnceForLevelsOneAndFive) {
     EXPECT_TRUE(settings.getBoolForKey("IsGuide1"));
     EXPECT_TRUE(settings.getBoolForKey("IsGuide2"));
 
-    // A waiting runner starts with the touch that takes the page away.
+    // A waiting runner starts with the touch that takes the page away; the game keys wait
+    // for it too.
     settings.setBoolForKey("IsGuide1", false);
     startRun(1, false);
+    hud()->getImpactIcon()->inRestore(30);
+    director().queueGameKey(engine::GameKey::Action);
+    director().queueGameKey(engine::GameKey::Left);
     runSeconds(2);
+    EXPECT_FALSE(person()->m_isImpact);
+    EXPECT_EQ(person()->roadNum, 2);
     EXPECT_EQ(factory()->m_rowCount, 0);
     tap({240, 450});
     EXPECT_EQ(guidePages(), 0);
