@@ -153,6 +153,7 @@ void ChestUI::showZero(float) {
 
 void ChestUI::msgForMe(const std::string& text) {
     engine::log("穿件同一msg接口");
+    m_hasOutcome = true;
     MsgBoxObj obj;
     obj.msg = text;
     obj.btnNum = 1;
@@ -217,7 +218,9 @@ void ChestUI::buyPropOnServer() {
 
 void ChestUI::reciveHttpInfo(const std::string& reply, const std::string& tag) {
     MyLog("in ChestUI::reciveHttpInfo");
-    if (!m_isAwarding || m_isClosed) return;
+    // Only the step in flight is answered: after the outcome (or a failure) a late reply
+    // must not spend the price a second time.
+    if (!m_isAwarding || m_isClosed || m_hasOutcome) return;
     std::optional<engine::Json> json = engine::Json::parse(reply);
     if (!json || !json->isObject()) {
         // A reply that is no JSON tells nothing: like a failed request, the award is
@@ -285,7 +288,7 @@ void ChestUI::takeBackPrice() {
 void ChestUI::reciveHttpInfoFailed(const std::string& tag) {
     MyLog("in ChestUI::reciveHttpInfoFailed");
     engine::log("ChestUI: the chest award's request %s failed", tag.c_str());
-    if (m_isClosed) return;
+    if (m_isClosed || m_hasOutcome) return;
     takeBackPrice();
     msgForMe(kNetworkText);
 }

@@ -88,5 +88,6 @@ private:
     engine::ControlButton* m_getBtn = nullptr;
     bool m_isAwarding = false;  // the get button has been pressed: no second award
     bool m_isClosed = false;
-    int m_lentPrice = 0;  // bones added by the first step of a server award, until spent
+    bool m_hasOutcome = false;  // the message of the outcome is up: the award is settled
+    int m_lentPrice = 0;        // bones added by the first step of a server award, until spent
 };
