@@ -7,7 +7,8 @@
 // 1. BM_BusiestRunFrame: per frame, the Director's update (input, timers, actions) and the
 //    drawing of the whole run scene on the software renderer at 480x900, each as a
 //    fraction of the 16.7 ms frame (mean and worst over 20 s). Target: update + draw
-//    (mean) <= 0.25.
+//    (mean) <= 0.25. BM_HazardLevelFrame measures the same on level 20 (volcano, magma,
+//    boss fire) and level 25 (birds, ice, snow).
 // 2. BM_BusiestRunSimulation: headless play, update only, 60 s of game time: game seconds
 //    per second of wall time. Target >= 1000 (aim 2000).
 
@@ -120,10 +121,10 @@ const Busiest& busiestLevel() {
     return busiest;
 }
 
-void BM_BusiestRunFrame(benchmark::State& state) {
-    const Busiest& busiest = busiestLevel();
+// Update and draw of every frame of 20 s of `level`, after 20 s of play.
+void measureFrames(benchmark::State& state, int level) {
     std::unique_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::createOffscreen(480, 900);
-    startRun(busiest.level, 20);
+    startRun(level, 20);
     engine::Director& director = engine::Director::getInstance();
     renderer->setDesignSize(director.getWinSize());
     double updateSum = 0, drawSum = 0, updateWorst = 0, drawWorst = 0, objects = 0;
@@ -145,7 +146,7 @@ void BM_BusiestRunFrame(benchmark::State& state) {
         }
     }
     double n = static_cast<double>(frames);
-    state.counters["level"] = busiest.level;
+    state.counters["level"] = level;
     state.counters["road_objects"] = objects / n;
     state.counters["update_fraction"] = updateSum / n / kFrameBudget;
     state.counters["draw_fraction"] = drawSum / n / kFrameBudget;
@@ -154,7 +155,18 @@ void BM_BusiestRunFrame(benchmark::State& state) {
     state.counters["draw_worst_fraction"] = drawWorst / kFrameBudget;
     director.reset();
 }
+
+void BM_BusiestRunFrame(benchmark::State& state) {
+    measureFrames(state, busiestLevel().level);
+}
 BENCHMARK(BM_BusiestRunFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The chapter hazards' own load: level 20 (chapter 4's big boss: volcano, magma, fire) and
+// level 25 (chapter 5's big boss: birds, ice, the snow of its frost).
+void BM_HazardLevelFrame(benchmark::State& state) {
+    measureFrames(state, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_HazardLevelFrame)->Arg(20)->Arg(25)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_BusiestRunSimulation(benchmark::State& state) {
     const Busiest& busiest = busiestLevel();
