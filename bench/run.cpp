@@ -1,9 +1,9 @@
 // The busiest run the game can make, against the frame it must fit in, measured in one run.
 //
 // Every level is first simulated for 20 s of game time and the one with the most road
-// objects on the road on average is taken (the runner cannot die: its blood is huge; it
-// charges whenever the charge button is ready, as a keen player does). Then, on that
-// level, after 20 s of play:
+// objects on the road on average is taken (the runner is kept alive: full blood every frame,
+// revived at once; it charges whenever the charge button is ready, as a keen player does). Then, on
+// that level, after 20 s of play:
 // 1. BM_BusiestRunFrame: per frame, the Director's update (input, timers, actions) and the
 //    drawing of the whole run scene on the software renderer at 480x900, each as a
 //    fraction of the 16.7 ms frame (mean and worst over 20 s). Target: update + draw
@@ -49,7 +49,7 @@ double since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// A guest with a runner that cannot die, in a fresh settings store.
+// A guest with full blood at the top level of prop "1001", in a fresh settings store.
 void prepareGuest() {
     static const std::string dir =
         (std::filesystem::temp_directory_path() / "hoof-bench-run").string();
@@ -66,7 +66,7 @@ void prepareGuest() {
     LocalData::initLocalData();
     GameGlobal* global = GameGlobal::getInstance();
     PropsInfo blood = global->getPropsById("1001");
-    blood.level = "1000000";
+    blood.level = blood.maxLevel.empty() ? "10" : blood.maxLevel;
     global->setPropsById(blood, "1001");
 }
 
@@ -78,8 +78,14 @@ int roadObjectCount() {
     return count;
 }
 
-// One frame of play: the charge whenever the button is ready, then the Director's frame.
+// One frame of play: the runner kept alive (full blood, revived at once: a huge blood
+// would make the HUD lay a star per point on every hit), the charge whenever the button is
+// ready, then the Director's frame.
 void playFrame() {
+    if (ClassPerson* person = GameGlobal::getInstance()->getPerson()) {
+        if (!person->m_isAlive) person->fuhuoSuccess();
+        person->m_blood = ClassPerson::fullBlood();
+    }
     GameInterface* hud = GameGlobal::getInstance()->getGameInterface();
     if (hud && !hud->getImpactIcon()->m_isRestoring) hud->pressImpactBtn();
     engine::Director::getInstance().mainLoop(kFrame);
