@@ -1,9 +1,9 @@
 // The busiest run the game can make, against the frame it must fit in, measured in one run.
 //
 // Every level is first simulated for 20 s of game time and the one with the most road
-// objects on the road on average is taken (the runner is kept alive: full blood every frame,
-// revived at once; it charges whenever the charge button is ready, as a keen player does). Then, on
-// that level, after 20 s of play:
+// objects on the road on average is taken (the runner is kept alive: full blood every
+// frame, revived at once; it charges whenever the charge button is ready, as a keen player
+// does). Then, on that level, after 20 s of play:
 // 1. BM_BusiestRunFrame: per frame, the Director's update (input, timers, actions) and the
 //    drawing of the whole run scene on the software renderer at 480x900, each as a
 //    fraction of the 16.7 ms frame (mean and worst over 20 s). Target: update + draw
