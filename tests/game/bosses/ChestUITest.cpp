@@ -166,8 +166,11 @@ TEST_F(ChestUITest, AGuestsPropAwardRaisesOneLevelAndItsPriceAndIsSaved) {
     EXPECT_EQ(global()->m_runChests, 1);
     closeBox();
     EXPECT_EQ(panel(), nullptr);
-    for (const PropsInfo& stored : LocalData::getLocalPropsInfoList())
-        if (stored.id == "1001") EXPECT_EQ(stored.level, "4");
+    for (const PropsInfo& stored : LocalData::getLocalPropsInfoList()) {
+        if (stored.id == "1001") {
+            EXPECT_EQ(stored.level, "4");
+        }
+    }
 }
 
 TEST_F(ChestUITest, APressAfterTheCountdownHasRunOutGivesNothing) {
