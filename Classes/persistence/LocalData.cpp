@@ -105,9 +105,9 @@ PlayerInfo LocalData::getLocalPlayerInfo() {
 void LocalData::saveLocalPlayerInfo(const PlayerInfo& info) {
     DataHide* hide = DataHide::getInstance();
     WRFileUtils* files = WRFileUtils::getInstance();
-    files->saveFile(kCurpointsKey, hide->setDataAsCiphertext(info.curpoints), kWriteMode);
-    files->saveFile(kGoldKey, hide->setDataAsCiphertext(info.gold), kWriteMode);
-    files->saveFile(kScoreKey, hide->setDataAsCiphertext(info.score), kWriteMode);
+    files->saveFiles({{kCurpointsKey, hide->setDataAsCiphertext(info.curpoints)},
+                      {kGoldKey, hide->setDataAsCiphertext(info.gold)},
+                      {kScoreKey, hide->setDataAsCiphertext(info.score)}});
 }
 
 std::string LocalData::propLevelKey(const PropsInfo& prop) {
@@ -130,10 +130,10 @@ std::string LocalData::getPropsGold(const PropsInfo& prop) {
 
 void LocalData::saveLocalPropsInfoList(const std::vector<PropsInfo>& list) {
     DataHide* hide = DataHide::getInstance();
-    for (const auto& prop : list) {
-        WRFileUtils::getInstance()->saveFile(propLevelKey(prop),
-                                             hide->setDataAsCiphertext(prop.level), kWriteMode);
-    }
+    WRFileUtils::Items items;
+    for (const auto& prop : list)
+        items.emplace_back(propLevelKey(prop), hide->setDataAsCiphertext(prop.level));
+    WRFileUtils::getInstance()->saveFiles(items);
 }
 
 std::vector<PropsInfo> LocalData::getLocalPropsInfoList() {
