@@ -69,6 +69,7 @@ void clearDirectory(const std::string& dir) {
 }
 
 void silenceLog() {
+    if (std::getenv("HOOF_FUZZ_LOG")) return;
     engine::setLogSink([](const std::string&) {});
 }
 

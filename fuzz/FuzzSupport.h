@@ -37,7 +37,8 @@ const std::string& scratchDir();
 void clearDirectory(const std::string& dir);
 
 // Sends the engine's log lines nowhere: a target runs millions of inputs, most of them
-// refused with a line each.
+// refused with a line each (HOOF_FUZZ_LOG set in the environment keeps them, to look at
+// what one input does).
 void silenceLog();
 
 // The game's assets folder of this checkout (resource root of the targets that read
