@@ -88,6 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::vector<std::string> keys = itemKeys();
     const std::vector<std::string> items =
         fuzzsupport::pieces(fuzzsupport::asText(data, size), keys.size());
+    // Items moved aside by earlier inputs would pile up (and slow every later move).
+    fuzzsupport::clearDirectory(WRFileUtils::getInstance()->getSdPath());
     for (std::size_t i = 0; i < keys.size(); ++i)
         writeItem(keys[i], items[i]);
 
