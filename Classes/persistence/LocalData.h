@@ -46,6 +46,9 @@ public:
     static std::string getPropsGold(const PropsInfo& prop);
     // Stores each prop's level, enciphered, under its own key; the levels as one set.
     static void saveLocalPropsInfoList(const std::vector<PropsInfo>& list);
+    // Both of the above as one set: the levels bought and the bones paid for them are
+    // saved together or not at all.
+    static void saveLocalProgress(const PlayerInfo& info, const std::vector<PropsInfo>& list);
     // The props of "Data/PropsList.json" with stored levels and prices; empty when the
     // table is missing or does not parse.
     static std::vector<PropsInfo> getLocalPropsInfoList();

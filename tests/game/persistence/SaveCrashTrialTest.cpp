@@ -1,10 +1,10 @@
 // Crash trials of the guest's save: a child process saves the player's record and the
-// prop levels in a loop, as the game does, and is killed with SIGKILL at a random moment
-// (seeded). After each kill a start-up of the save store, as the next game's, must find
-// each set all old or all new (never mixed, torn or missing once saved), never older than
-// the last one found, and no temporary file left. HOOF_CRASH_TRIALS sets the number of
-// trials (default 300; 1,000 by hand). The start-up's three cases are also checked one by
-// one on files laid out by hand.
+// prop levels in a loop, as the game does (as two sets, or as one), and is killed with SIGKILL at a
+// random moment (seeded). After each kill a start-up of the save store, as the next game's, must
+// find each set all old or all new (never mixed, torn or missing once saved), never older than the
+// last one found, and no temporary file left. HOOF_CRASH_TRIALS sets the number of trials (default
+// 300; 1,000 by hand). The start-up's three cases are also checked one by one on files laid out by
+// hand.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -92,17 +92,27 @@ protected:
         fs::remove_all(m_dir);
     }
 
-    // The child: a game that starts up and saves generation after generation until killed.
-    [[noreturn]] static void saveForever(long from) {
+    // The child: a game that starts up and saves generation after generation until killed,
+    // the levels and the record as two sets (as a run's end and the chest do) or as one
+    // (as the props house does).
+    // After its first generation it writes a byte to `ready`, so the kill that follows
+    // falls among later saves, however slow the machine.
+    [[noreturn]] static void saveForever(long from, bool together, int ready) {
         WRFileUtils::destroyInstance();
         std::vector<PropsInfo> props = LocalData::getLocalPropsInfoList();
         for (long generation = from;; ++generation) {
+            if (generation == from + 1 && ::write(ready, "!", 1) != 1) std::_Exit(3);
             for (PropsInfo& prop : props)
                 prop.level = std::to_string(generation);
-            LocalData::saveLocalPropsInfoList(props);
-            LocalData::saveLocalPlayerInfo(recordOf(generation));
+            if (together) {
+                LocalData::saveLocalProgress(recordOf(generation), props);
+            } else {
+                LocalData::saveLocalPropsInfoList(props);
+                LocalData::saveLocalPlayerInfo(recordOf(generation));
+            }
         }
     }
+    void runTrials(bool together);
 
     // What a start-up finds: the record's and the props' generation (0: nothing saved
     // yet), or a description of the fault.
@@ -147,34 +157,47 @@ protected:
     engine::LogSink m_oldSink;
 };
 
-TEST_F(SaveCrashTrialTest, AKilledSaveLeavesEachSetAllOldOrAllNew) {
-    std::mt19937 random(20261223);
+void SaveCrashTrialTest::runTrials(bool together) {
+    std::mt19937 random(together ? 20261224 : 20261223);
     std::uniform_int_distribution<int> moment(0, 20000);  // microseconds
     Found last;
-    int saved = 0;
     const int count = trials();
     for (int trial = 0; trial < count; ++trial) {
         const long from = std::max({last.record, last.props, kFirstGeneration - 1}) + 1;
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
-        if (child == 0) saveForever(from);
+        if (child == 0) saveForever(from, together, ready[1]);
+        ::close(ready[1]);
+        char byte = 0;
+        const bool started = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
         ::usleep(static_cast<useconds_t>(moment(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(started) << "trial " << trial << ": the saving child died on its own";
 
         const Found found = startUp();
         ASSERT_EQ(found.fault, "") << "trial " << trial;
         ASSERT_GE(found.record, last.record) << "trial " << trial << ": the record went back";
         ASSERT_GE(found.props, last.props) << "trial " << trial << ": the levels went back";
-        if (last.record != 0) {
-            ASSERT_NE(found.record, 0) << "trial " << trial << ": the record was lost";
+        if (together) {
+            ASSERT_EQ(found.record, found.props) << "trial " << trial << ": levels without bones";
         }
-        if (found.record > last.record) ++saved;
+        // The child had saved its first generation: the record moved on.
+        ASSERT_GT(found.record, last.record) << "trial " << trial;
         last = found;
     }
-    // The kills fell during saves, not only before the first one.
-    EXPECT_GT(saved, count / 4);
+}
+
+TEST_F(SaveCrashTrialTest, AKilledSaveLeavesEachSetAllOldOrAllNew) {
+    runTrials(false);
+}
+
+TEST_F(SaveCrashTrialTest, AKilledSaveOfLevelsAndBonesTogetherLeavesBothOldOrBothNew) {
+    runTrials(true);
 }
 
 TEST_F(SaveCrashTrialTest,
