@@ -5,6 +5,7 @@
 // "results"."message" the game shows as it stands; every value a JSON string). Owned by
 // the HttpServer; handle() runs on any worker thread at once.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -15,7 +16,6 @@
 
 #include "FormCodec.h"
 #include "GameStore.h"
-#include "LoginThrottle.h"
 #include "PropsTable.h"
 #include "ServerSettings.h"
 
@@ -48,6 +48,10 @@ public:
     // Opens the database and reads the props table. False with a reason in *error.
     bool start(std::string* error);
 
+    // While draining (the server is stopping), /health answers 503 so that a load
+    // balancer sends the next requests elsewhere.
+    void setDraining(bool draining) { m_draining = draining; }
+
     // The method a path answers to, or nullptr for an unknown path.
     static const char* methodOf(const std::string& path);
 
@@ -68,6 +72,7 @@ private:
     ApiReply propList(const ApiRequest& r);
     ApiReply propUpgrade(const ApiRequest& r);
     ApiReply score(const ApiRequest& r);
+    ApiReply health(const ApiRequest& r);
 
     // The account the request names in "userid" when its session belongs to it; else a
     // refusal in *refusal. Guests ("0") pass only where `guestAllowed`.
@@ -77,9 +82,10 @@ private:
     std::string newSession(std::int64_t userId, std::string* cookie);
 
     ServerSettings m_settings;
-    GameStore m_store;
+    std::unique_ptr<GameStore> m_store;
     PropsTable m_props;
-    LoginThrottle m_throttle;
+    ThrottleLimits m_throttle;
+    std::atomic<bool> m_draining{false};
     Clock m_clock;
     std::counting_semaphore<256> m_hashGate;
     std::string m_dummyHash;  // verified for unknown accounts so that they cost the same

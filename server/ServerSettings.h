@@ -31,8 +31,12 @@ struct ServerSettings {
     std::uint64_t pwhashMem = crypto_pwhash_MEMLIMIT_INTERACTIVE;  // bytes
     int maxConcurrentHashes = 4;  // hashing beyond this waits (then answers "busy")
 
-    int loginFailLimitAccount = 5;   // failed logins of one account per window
+    int loginFailLimitAccount = 5;   // failed logins of one account from one address per window
     int loginFailLimitAddress = 20;  // failed logins from one address per window
+    // Failed logins of one account over all addresses per window: far above the per-address
+    // limit, so that strangers cannot easily lock the owner out, while a guesser spread over
+    // many addresses still gets no more tries than this.
+    int loginFailLimitAccountTotal = 100;
     int loginFailWindowSeconds = 900;
     int sessionDays = 30;
 
@@ -48,6 +52,7 @@ struct ServerSettings {
     // process; a power cut can lose the last commits but never corrupts the file) or "full"
     // (every commit is on disk before the reply).
     std::string synchronous = "normal";
+    int dbPoolSize = 8;  // PostgreSQL connections of this instance at most
 
     // Sets one setting by its key ("daily_gift" or "daily-gift"). Returns false with a
     // reason in *error for an unknown key or a bad value.

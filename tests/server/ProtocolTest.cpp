@@ -96,6 +96,38 @@ TEST_F(ProtocolTest, DataSurvivesARestartInWalMode) {
     EXPECT_EQ(login(c, "13600000002", "secret1").code(), "1");
 }
 
+void execSql(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &message), SQLITE_OK) << message;
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+// A database of the first release (no version table, no throttle or upload tables) is
+// migrated at start-up and keeps its accounts; one of a newer schema is refused.
+TEST_F(ProtocolTest, SchemaIsMigratedAndANewerOneRefused) {
+    Client c;
+    const std::string id = newPlayer(c, "13600000004");
+    ASSERT_EQ(uploadScore(c, id, "555", "66", "2").code(), "1");
+    stopServer();
+    execSql(m_settings.db,
+            "DROP TABLE schema_version; DROP TABLE login_failures; DROP TABLE accepted_uploads;");
+    startServer();
+    EXPECT_EQ(login(c, "13600000004", "secret1").result("gold"), "555");
+    EXPECT_EQ(uploadScore(c, id, "556", "66", "2").code(), "1");
+    EXPECT_EQ(uploadScore(c, id, "556", "66", "2").code(), "0");  // the replay table is back
+    stopServer();
+
+    execSql(m_settings.db, "UPDATE schema_version SET version = 99");
+    hoofserver::HttpServer newer(m_settings);
+    std::string error;
+    EXPECT_FALSE(newer.start(&error));
+    EXPECT_NE(error.find("schema version 99 is newer than this server's (2)"), std::string::npos)
+        << error;
+}
+
 TEST(FormCodecTest, DecodesLikeAFormParserAndRefusesAmbiguity) {
     struct Case {
         const char* text;
