@@ -1,18 +1,25 @@
 #pragma once
 // The HTTP front of the game server on libmicrohttpd: a pool of worker threads, each
 // polling its connections (epoll where available), with bounded memory per connection, a
-// connection limit and an idle time-out. It reads each request (refusing unknown paths,
-// wrong methods and oversized bodies as early as possible), decodes the query or form
-// body, hands it to the GameService and writes the reply. Owned by main() or a test; the
-// daemon runs from start() until stop() or destruction.
+// connection limit (in all and per client address), an idle time-out and a deadline for
+// each request head (ConnectionWatch). Connections are kept alive for a bounded number of
+// requests; pipelined requests are answered in order. It reads each request (refusing
+// unknown paths, wrong methods and oversized bodies as early as possible), decodes the
+// query or form body, hands it to the GameService and writes the reply. Owned by main() or
+// a test; the daemon runs from start() until stop() or destruction. stop() drains: it
+// stops accepting, lets the requests in flight finish, then closes.
 
+#include <atomic>
 #include <memory>
+#include <set>
 #include <string>
 
+#include "ConnectionWatch.h"
 #include "GameService.h"
 #include "ServerSettings.h"
 
 struct MHD_Daemon;
+struct MHD_Connection;
 
 namespace hoofserver {
 
@@ -31,10 +38,19 @@ public:
     int port() const { return m_port; }
     GameService& service() { return m_service; }
     const ServerSettings& settings() const { return m_settings; }
+    ConnectionWatch& watch() { return m_watch; }
+    bool draining() const { return m_draining; }
+
+    // The client's address: the peer's, or, when the peer is a trusted proxy, the last
+    // address of its X-Forwarded-For header.
+    std::string clientAddress(MHD_Connection* connection) const;
 
 private:
     ServerSettings m_settings;
     GameService m_service;
+    ConnectionWatch m_watch;
+    std::set<std::string> m_trustedProxies;
+    std::atomic<bool> m_draining{false};
     MHD_Daemon* m_daemon = nullptr;
     int m_port = 0;
 };

@@ -104,6 +104,14 @@ bool ServerSettings::set(const std::string& rawKey, const std::string& value, st
         {"threads", integer(&ServerSettings::threads, 0, 256)},
         {"max_connections", integer(&ServerSettings::maxConnections, 1, 100000)},
         {"per_address_connections", integer(&ServerSettings::perAddressConnections, 0, 100000)},
+        {"request_head_seconds", integer(&ServerSettings::requestHeadSeconds, 1, 3600)},
+        {"keep_alive_requests", integer(&ServerSettings::keepAliveRequests, 1, 1000000)},
+        {"drain_seconds", integer(&ServerSettings::drainSeconds, 0, 3600)},
+        {"trusted_proxies",
+         [](ServerSettings& s, const std::string& v, std::string*) {
+             s.trustedProxies = v;
+             return true;
+         }},
         {"connection_timeout_seconds", integer(&ServerSettings::connectionTimeoutSeconds, 1, 3600)},
         {"max_body_bytes", integer(&ServerSettings::maxBodyBytes, 64, 1 << 20)},
         {"connection_memory_bytes", integer(&ServerSettings::connectionMemoryBytes, 4096, 1 << 22)},

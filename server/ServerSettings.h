@@ -42,8 +42,15 @@ struct ServerSettings {
 
     int threads = 0;  // HTTP worker threads; 0 = one per core, at most 8
     int maxConnections = 1024;
-    int perAddressConnections = 0;  // 0 = no limit per client address
+    int perAddressConnections = 32;  // 0 = no limit per client address
     int connectionTimeoutSeconds = 30;
+    // A request's line and headers must be complete this many seconds after the
+    // connection opened or its previous reply went out (also the keep-alive idle time).
+    int requestHeadSeconds = 10;
+    int keepAliveRequests = 100;  // requests per connection; the last reply closes it
+    int drainSeconds = 10;        // at shutdown, how long requests in flight may take
+    // Addresses of proxies (HAProxy) whose X-Forwarded-For names the client, comma-separated.
+    std::string trustedProxies;
     int maxBodyBytes = 8192;
     int connectionMemoryBytes = 32768;  // request line, headers and buffers per connection
     int maxPageSize = 100;              // leaderboard rows per page at most

@@ -1,6 +1,13 @@
 #include "ServerFixture.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -54,6 +61,7 @@ Client::~Client() {
 
 Reply Client::perform(curl_slist* headers) {
     Reply reply;
+    if (!m_extraHeader.empty()) headers = curl_slist_append(headers, m_extraHeader.c_str());
     curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &reply.body);
@@ -62,6 +70,9 @@ Reply Client::perform(curl_slist* headers) {
     const CURLcode rc = curl_easy_perform(m_curl);
     EXPECT_EQ(rc, CURLE_OK) << curl_easy_strerror(rc);
     curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &reply.status);
+    long connects = 0;
+    curl_easy_getinfo(m_curl, CURLINFO_NUM_CONNECTS, &connects);
+    m_connects += connects;
     curl_slist_free_all(headers);
     // Reset the per-request options so the next call starts clean (cookies stay).
     curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, nullptr);
@@ -125,6 +136,87 @@ void Client::setSessionCookie(const std::string& value) {
     const std::string line = std::string("Set-Cookie: ") + hoofserver::GameService::kSessionCookie +
                              "=" + value + "; Path=/; Domain=127.0.0.1";
     curl_easy_setopt(m_curl, CURLOPT_COOKIELIST, line.c_str());
+}
+
+void Client::setSourceAddress(const std::string& address) {
+    curl_easy_setopt(m_curl, CURLOPT_INTERFACE, ("host!" + address).c_str());
+}
+
+long Client::connectionsMade() const {
+    return m_connects;
+}
+
+RawConnection::RawConnection(int port, const std::string& sourceAddress) {
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, sourceAddress.c_str(), &local.sin_addr);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+    if (::bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::connect(m_fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+RawConnection::~RawConnection() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+bool RawConnection::send(const std::string& bytes) {
+    return m_fd >= 0 && ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+                            static_cast<ssize_t>(bytes.size());
+}
+
+std::string RawConnection::readReplies(int count, int timeoutMs) {
+    std::string got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto complete = [&] {
+        // Every reply of this server has a Content-Length; count the whole ones.
+        int whole = 0;
+        std::size_t at = 0;
+        while (true) {
+            const auto head = got.find("\r\n\r\n", at);
+            if (head == std::string::npos) break;
+            const auto lengthAt = got.find("Content-Length: ", at);
+            if (lengthAt == std::string::npos || lengthAt > head) break;
+            const std::size_t length = std::strtoul(got.c_str() + lengthAt + 16, nullptr, 10);
+            if (got.size() < head + 4 + length) break;
+            at = head + 4 + length;
+            ++whole;
+        }
+        return whole;
+    };
+    while (m_fd >= 0 && complete() < count) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              end - std::chrono::steady_clock::now())
+                              .count();
+        pollfd p{m_fd, POLLIN, 0};
+        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) break;
+        char buffer[4096];
+        const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+bool RawConnection::closedWithin(int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (m_fd >= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              end - std::chrono::steady_clock::now())
+                              .count();
+        pollfd p{m_fd, POLLIN, 0};
+        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) return false;
+        char buffer[4096];
+        const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+        if (n <= 0) return true;
+    }
+    return true;
 }
 
 std::string enc(const std::string& value) {

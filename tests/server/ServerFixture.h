@@ -48,10 +48,40 @@ public:
     std::string sessionCookie() const;
     // Replaces the session cookie with the given value (a forged or borrowed one).
     void setSessionCookie(const std::string& value);
+    // Connects from this local address (any of 127.0.0.0/8) instead of 127.0.0.1.
+    void setSourceAddress(const std::string& address);
+    // Sends this header with every request ("Name: value").
+    void addHeader(const std::string& header) { m_extraHeader = header; }
+    // Connections this client has opened so far (kept-alive ones are reused).
+    long connectionsMade() const;
 
 private:
     Reply perform(curl_slist* headers);
     CURL* m_curl;
+    std::string m_extraHeader;
+    long m_connects = 0;
+};
+
+// A plain TCP connection to the server, for what an HTTP client library will not send
+// (pipelined requests, a head trickled line by line).
+class RawConnection {
+public:
+    RawConnection(int port, const std::string& sourceAddress = "127.0.0.1");
+    ~RawConnection();
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return m_fd >= 0; }
+    // False when the server has closed the connection.
+    bool send(const std::string& bytes);
+    // Reads until `count` replies have arrived whole, the peer closed, or `timeoutMs`
+    // passed; returns everything read.
+    std::string readReplies(int count, int timeoutMs);
+    // Waits up to `timeoutMs` for the server to close the connection (a read of 0 bytes).
+    bool closedWithin(int timeoutMs);
+
+private:
+    int m_fd = -1;
 };
 
 // Percent-encodes a value the way the game does (RFC 3986 unreserved characters stay).
