@@ -124,6 +124,8 @@ std::unique_ptr<PostgresStore::Connection> PostgresStore::connect(std::string* e
         if (error) *error = std::string("PostgreSQL: ") + PQerrorMessage(c->conn);
         return nullptr;
     }
+    // Notices ("relation already exists, skipping") are not errors: not logged.
+    PQsetNoticeProcessor(c->conn, [](void*, const char*) {}, nullptr);
     return c;
 }
 

@@ -149,49 +149,10 @@ TEST_F(ProxyTest, AddressesComeFromATrustedProxysHeaderOnly) {
     EXPECT_EQ(login(honest, "13500000002", "secret1").code(), "1");
 }
 
-// Starts the built server with these arguments; returns its pid and sets *port from its
-// first line (0 when it did not start). Its stderr goes to `log`.
-pid_t startExecutable(const std::vector<std::string>& args, const std::string& log, int* port) {
-    int out[2];
-    if (pipe(out) != 0) return -1;
-    const std::string exe = binDir() + "/hoofcharge-server";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        if (FILE* err = std::fopen(log.c_str(), "w")) dup2(fileno(err), STDERR_FILENO);
-        close(out[0]);
-        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    FILE* lines = fdopen(out[0], "r");
-    char line[512] = {};
-    *port = 0;
-    if (std::fgets(line, sizeof line, lines)) {
-        std::sscanf(line, "hoofcharge-server: listening on 127.0.0.1:%d", port);
-    }
-    std::fclose(lines);
-    return pid;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-int exitCode(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // SIGTERM: no new connections, the request in flight is answered, then a clean exit. A
 // second server on the taken port names that port in its error.
 TEST(ServerDrainTest, SigtermFinishesTheRequestInFlight) {
+    if (onPostgres()) GTEST_SKIP() << "the same with either backend: run with SQLite only";
     const auto dir =
         std::filesystem::temp_directory_path() / ("hoofserver-drain-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);

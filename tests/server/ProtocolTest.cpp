@@ -55,6 +55,7 @@ TEST_F(ProtocolTest, BadRequestsGetAClear4xxAndTheServerGoesOn) {
 }
 
 TEST_F(ProtocolTest, DataSurvivesARestartInWalMode) {
+    if (onPostgres()) GTEST_SKIP() << "reads the SQLite file";
     Client c;
     const std::string id = newPlayer(c, "13600000002");
     ASSERT_EQ(uploadScore(c, id, "777", "55", "2").code(), "1");
@@ -96,31 +97,23 @@ TEST_F(ProtocolTest, DataSurvivesARestartInWalMode) {
     EXPECT_EQ(login(c, "13600000002", "secret1").code(), "1");
 }
 
-void execSql(const std::string& path, const char* sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    char* message = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &message), SQLITE_OK) << message;
-    sqlite3_free(message);
-    sqlite3_close(db);
-}
-
-// A database of the first release (no version table, no throttle or upload tables) is
-// migrated at start-up and keeps its accounts; one of a newer schema is refused.
+// A database at schema version 1 (on SQLite also one of the first release, which has no
+// version table) is migrated at start-up and keeps its accounts; a newer one is refused.
 TEST_F(ProtocolTest, SchemaIsMigratedAndANewerOneRefused) {
     Client c;
     const std::string id = newPlayer(c, "13600000004");
     ASSERT_EQ(uploadScore(c, id, "555", "66", "2").code(), "1");
     stopServer();
-    execSql(m_settings.db,
-            "DROP TABLE schema_version; DROP TABLE login_failures; DROP TABLE accepted_uploads;");
+    execSql("DROP TABLE login_failures; DROP TABLE accepted_uploads; " +
+            std::string(onPostgres() ? "UPDATE schema_version SET version = 1"
+                                     : "DROP TABLE schema_version"));
     startServer();
     EXPECT_EQ(login(c, "13600000004", "secret1").result("gold"), "555");
     EXPECT_EQ(uploadScore(c, id, "556", "66", "2").code(), "1");
     EXPECT_EQ(uploadScore(c, id, "556", "66", "2").code(), "0");  // the replay table is back
     stopServer();
 
-    execSql(m_settings.db, "UPDATE schema_version SET version = 99");
+    execSql("UPDATE schema_version SET version = 99");
     hoofserver::HttpServer newer(m_settings);
     std::string error;
     EXPECT_FALSE(newer.start(&error));
@@ -129,6 +122,7 @@ TEST_F(ProtocolTest, SchemaIsMigratedAndANewerOneRefused) {
 }
 
 TEST(FormCodecTest, DecodesLikeAFormParserAndRefusesAmbiguity) {
+    if (onPostgres()) GTEST_SKIP() << "no database of its own: run with SQLite only";
     struct Case {
         const char* text;
         bool ok;
@@ -157,6 +151,7 @@ TEST(FormCodecTest, DecodesLikeAFormParserAndRefusesAmbiguity) {
 }
 
 TEST(ServerSettingsTest, FileThenFlagsAndClearErrors) {
+    if (onPostgres()) GTEST_SKIP() << "no database of its own: run with SQLite only";
     const auto path = std::filesystem::temp_directory_path() /
                       ("hoofserver-settings-" + std::to_string(::getpid()) + ".conf");
     {
@@ -212,6 +207,7 @@ TEST(ServerSettingsTest, FileThenFlagsAndClearErrors) {
 // The built executable, configured by a file and a flag, talks to a real client, logs one
 // line per refused request (without the password sent) and stops cleanly on SIGTERM.
 TEST(ServerExecutableTest, StartsFromConfigFileAndFlags) {
+    if (onPostgres()) GTEST_SKIP() << "no database of its own: run with SQLite only";
     const std::string bin = binDir();
     const std::string data = testDataDir();
     const auto dir =

@@ -1,15 +1,20 @@
 #include "ServerFixture.h"
 
 #include <arpa/inet.h>
+#include <libpq-fe.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "MD5.h"
@@ -59,7 +64,7 @@ Client::~Client() {
     curl_easy_cleanup(m_curl);
 }
 
-Reply Client::perform(curl_slist* headers) {
+Reply Client::perform(curl_slist* headers, bool mustArrive) {
     Reply reply;
     if (!m_extraHeader.empty()) headers = curl_slist_append(headers, m_extraHeader.c_str());
     curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers);
@@ -68,8 +73,11 @@ Reply Client::perform(curl_slist* headers) {
     curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &collect);
     curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, &reply.headers);
     const CURLcode rc = curl_easy_perform(m_curl);
-    EXPECT_EQ(rc, CURLE_OK) << curl_easy_strerror(rc);
-    curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &reply.status);
+    if (mustArrive) {
+        EXPECT_EQ(rc, CURLE_OK) << curl_easy_strerror(rc);
+    }
+    if (rc != CURLE_OK) reply.status = -1;
+    if (rc == CURLE_OK) curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &reply.status);
     long connects = 0;
     curl_easy_getinfo(m_curl, CURLINFO_NUM_CONNECTS, &connects);
     m_connects += connects;
@@ -87,6 +95,13 @@ Reply Client::get(const std::string& url) {
     curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(m_curl, CURLOPT_HTTPGET, 1L);
     return perform(nullptr);
+}
+
+bool Client::tryGet(const std::string& url, Reply* reply) {
+    curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(m_curl, CURLOPT_HTTPGET, 1L);
+    *reply = perform(nullptr, false);
+    return reply->status > 0;
 }
 
 Reply Client::post(const std::string& url, const std::string& body,
@@ -240,13 +255,56 @@ std::string binDir() {
     return value && *value ? value : HOOF_SERVER_BIN_DIR;
 }
 
+bool onPostgres() {
+    const char* value = std::getenv("HOOF_TEST_BACKEND");
+    return value && std::string(value) == "postgres";
+}
+
+namespace {
+
+std::string pgClusterUri() {
+    const char* value = std::getenv("HOOF_TEST_PG_STATE");
+    std::ifstream in(std::string(value && *value ? value : HOOF_SERVER_PG_STATE) + "/uri");
+    std::string uri;
+    std::getline(in, uri);
+    return uri;
+}
+
+// Runs one statement on a PostgreSQL database; the error text, empty on success.
+std::string pgExec(const std::string& uri, const std::string& sql) {
+    PGconn* conn = PQconnectdb(uri.c_str());
+    std::string error;
+    if (PQstatus(conn) != CONNECTION_OK) {
+        error = PQerrorMessage(conn);
+    } else {
+        PGresult* r = PQexec(conn, sql.c_str());
+        const auto status = PQresultStatus(r);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) error = PQerrorMessage(conn);
+        PQclear(r);
+    }
+    PQfinish(conn);
+    return error;
+}
+
+}  // namespace
+
 void ServerTest::SetUp() {
     std::random_device random;
-    m_dir = std::filesystem::temp_directory_path() /
-            ("hoofserver-test-" + std::to_string(random()) + std::to_string(random()));
+    const std::string tag = std::to_string(random()) + std::to_string(random());
+    m_dir = std::filesystem::temp_directory_path() / ("hoofserver-test-" + tag);
     std::filesystem::create_directories(m_dir);
     m_settings.listen = "127.0.0.1:0";
     m_settings.db = (m_dir / "server.db").string();
+    if (onPostgres()) {
+        const std::string uri = pgClusterUri();
+        if (uri.empty()) GTEST_FAIL() << "no PostgreSQL test cluster (run through ctest)";
+        if (uri.rfind("skip:", 0) == 0) GTEST_SKIP() << uri;
+        m_pgAdminUri = uri;
+        m_pgDatabase = "test_" + tag;
+        ASSERT_EQ(pgExec(uri, "CREATE DATABASE " + m_pgDatabase), "");
+        const auto at = uri.find("/postgres?");
+        m_settings.db = uri.substr(0, at + 1) + m_pgDatabase + uri.substr(at + 9);
+    }
     m_settings.dataDir = testDataDir() + "/server";
     m_settings.pwhashOps = crypto_pwhash_OPSLIMIT_MIN;
     m_settings.pwhashMem = crypto_pwhash_MEMLIMIT_MIN;
@@ -257,6 +315,9 @@ void ServerTest::SetUp() {
 
 void ServerTest::TearDown() {
     stopServer();
+    if (!m_pgDatabase.empty()) {
+        EXPECT_EQ(pgExec(m_pgAdminUri, "DROP DATABASE " + m_pgDatabase + " WITH (FORCE)"), "");
+    }
     std::error_code ignored;
     std::filesystem::remove_all(m_dir, ignored);
 }
@@ -271,6 +332,28 @@ void ServerTest::startServer() {
 
 void ServerTest::stopServer() {
     m_server.reset();
+}
+
+std::unique_ptr<hoofserver::HttpServer> ServerTest::startInstance() {
+    auto server = std::make_unique<hoofserver::HttpServer>(m_settings);
+    std::string error;
+    EXPECT_TRUE(server->start(&error)) << error;
+    auto clock = m_clock;
+    server->service().setClock([clock] { return clock->load(); });
+    return server;
+}
+
+void ServerTest::execSql(const std::string& sql) {
+    if (onPostgres()) {
+        EXPECT_EQ(pgExec(m_settings.db, sql), "");
+        return;
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(m_settings.db.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << message;
+    sqlite3_free(message);
+    sqlite3_close(db);
 }
 
 std::string ServerTest::url(const std::string& pathAndQuery) const {
@@ -298,12 +381,56 @@ std::string ServerTest::newPlayer(Client& c, const std::string& phone, const std
     return in.result("id");
 }
 
+std::string ServerTest::scoreTarget(const std::string& id, const std::string& gold,
+                                    const std::string& score, const std::string& curpoints,
+                                    const std::string& key) {
+    const std::string appkey = md5Hex(id + "-" + gold + "-" + score + "-" + curpoints + "-" + key);
+    return "/pig/score.json?userid=" + enc(id) + "&gold=" + enc(gold) + "&score=" + enc(score) +
+           "&curpoints=" + enc(curpoints) + "&appkey=" + appkey;
+}
+
 Reply ServerTest::uploadScore(Client& c, const std::string& id, const std::string& gold,
                               const std::string& score, const std::string& curpoints,
                               const std::string& key) {
-    const std::string appkey = md5Hex(id + "-" + gold + "-" + score + "-" + curpoints + "-" + key);
-    return c.get(url("/pig/score.json?userid=" + enc(id) + "&gold=" + enc(gold) + "&score=" +
-                     enc(score) + "&curpoints=" + enc(curpoints) + "&appkey=" + appkey));
+    return c.get(url(scoreTarget(id, gold, score, curpoints, key)));
+}
+
+pid_t startExecutable(const std::vector<std::string>& args, const std::string& log, int* port) {
+    int out[2];
+    if (pipe(out) != 0) return -1;
+    const std::string exe = binDir() + "/hoofcharge-server";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        if (FILE* err = std::fopen(log.c_str(), "w")) dup2(fileno(err), STDERR_FILENO);
+        close(out[0]);
+        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    FILE* lines = fdopen(out[0], "r");
+    char line[512] = {};
+    *port = 0;
+    if (std::fgets(line, sizeof line, lines)) {
+        std::sscanf(line, "hoofcharge-server: listening on 127.0.0.1:%d", port);
+    }
+    std::fclose(lines);
+    return pid;
+}
+
+int exitCode(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 }  // namespace servertest

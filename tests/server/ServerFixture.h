@@ -2,7 +2,10 @@
 // Shared pieces of the server tests: a libcurl client with its own cookie store (one
 // client = one device), and a fixture that runs the server in-process on an ephemeral
 // port of 127.0.0.1 with a temporary database, cheap password hashing and a clock the
-// test moves by hand.
+// test moves by hand. The database is an SQLite file, or, when HOOF_TEST_BACKEND is
+// "postgres", a fresh database in the test cluster that tests/server/pg-cluster.sh runs
+// (its URI in $HOOF_TEST_PG_STATE/uri); the test is skipped, saying why, when that
+// cluster could not be had because PostgreSQL is not installed.
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "HttpServer.h"
 
@@ -38,6 +42,8 @@ public:
     Client& operator=(const Client&) = delete;
 
     Reply get(const std::string& url);
+    // A GET that may fail to get through (a server being killed): false then, no failure.
+    bool tryGet(const std::string& url, Reply* reply);
     Reply post(const std::string& url, const std::string& body,
                const std::string& contentType = "application/x-www-form-urlencoded");
     // A request with a chunked body (no Content-Length).
@@ -56,7 +62,7 @@ public:
     long connectionsMade() const;
 
 private:
-    Reply perform(curl_slist* headers);
+    Reply perform(curl_slist* headers, bool mustArrive = true);
     CURL* m_curl;
     std::string m_extraHeader;
     long m_connects = 0;
@@ -90,6 +96,15 @@ std::string md5Hex(const std::string& text);
 // HOOF_TEST_DATA and HOOF_BIN_DIR, or the build's paths when the variable is not set.
 std::string testDataDir();
 std::string binDir();
+// True in the run of the suite against PostgreSQL.
+bool onPostgres();
+
+// Starts the built server with these arguments; returns its pid and sets *port from its
+// first line (0 when it did not start). Its stderr goes to the file `log`.
+pid_t startExecutable(const std::vector<std::string>& args, const std::string& log, int* port);
+// Waits for the process and returns its exit code (-1 when it did not exit by itself).
+int exitCode(pid_t pid);
+std::string readFile(const std::string& path);
 
 class ServerTest : public ::testing::Test {
 protected:
@@ -102,6 +117,10 @@ protected:
     virtual void adjust(hoofserver::ServerSettings&) {}
     void startServer();
     void stopServer();
+    // Another instance over the same database (nothing shared with the first but that).
+    std::unique_ptr<hoofserver::HttpServer> startInstance();
+    // Runs SQL on the test's database, outside the server.
+    void execSql(const std::string& sql);
 
     std::string url(const std::string& pathAndQuery) const;
     Reply registerUser(Client& c, const std::string& phone, const std::string& name,
@@ -110,12 +129,18 @@ protected:
     std::string newPlayer(Client& c, const std::string& phone, const std::string& name = "tester",
                           const std::string& password = "secret1");
     Reply login(Client& c, const std::string& phone, const std::string& password);
+    // The path and query of a signed score upload, as the game builds it.
+    static std::string scoreTarget(const std::string& id, const std::string& gold,
+                                   const std::string& score, const std::string& curpoints,
+                                   const std::string& key = "Hc8pG2bQ");
     Reply uploadScore(Client& c, const std::string& id, const std::string& gold,
                       const std::string& score, const std::string& curpoints,
                       const std::string& key = "Hc8pG2bQ");
     void advance(std::int64_t seconds) { m_now += seconds; }
 
     std::filesystem::path m_dir;
+    std::string m_pgAdminUri;  // the cluster's "postgres" database (PostgreSQL runs only)
+    std::string m_pgDatabase;
     hoofserver::ServerSettings m_settings;
     std::unique_ptr<hoofserver::HttpServer> m_server;
     std::shared_ptr<std::atomic<std::int64_t>> m_clock =
