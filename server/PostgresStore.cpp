@@ -125,7 +125,8 @@ std::unique_ptr<PostgresStore::Connection> PostgresStore::connect(std::string* e
         return nullptr;
     }
     // Notices ("relation already exists, skipping") are not errors: not logged.
-    PQsetNoticeProcessor(c->conn, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        c->conn, [](void*, const char*) {}, nullptr);
     return c;
 }
 

@@ -2,8 +2,9 @@
 // Settings of the reference game server: where it listens, its database and data
 // directory, the score signing constant, the account rules (daily gift, password hashing
 // cost, login throttling) and the HTTP limits. Filled from the defaults below, then a
-// "key = value" config file, then the command line (flags win over the file). One value,
-// owned by main() or by a test, copied into the server when it starts.
+// "key = value" config file, then the command line (flags win over the file), both parsed
+// by CLI11. One value, owned by main() or by a test, copied into the server when it
+// starts.
 
 #include <sodium.h>
 
@@ -61,22 +62,29 @@ struct ServerSettings {
     std::string synchronous = "normal";
     int dbPoolSize = 8;  // PostgreSQL connections of this instance at most
 
-    // Sets one setting by its key ("daily_gift" or "daily-gift"). Returns false with a
-    // reason in *error for an unknown key or a bad value.
-    bool set(const std::string& key, const std::string& value, std::string* error);
+    // What a command line asks for: run with these settings, print a text (the help page
+    // or the version) and exit 0, or refuse it (exit 2) with the reason in `text`.
+    struct CommandLine {
+        enum class Outcome { Run, Print, Bad };
+        Outcome outcome = Outcome::Run;
+        std::string text;
+    };
 
-    // Reads "key = value" lines ('#' starts a comment line). Stops at the first bad line
-    // and names it in *error ("file:line: reason").
+    // Applies a command line (without the program name): "--config FILE" is read first,
+    // wherever it stands, then every flag wins over the file. Each setting is a flag
+    // "--name VALUE" or "--name=VALUE" (dashes or underscores alike) and a config file
+    // line "name = value" ('#' starts a comment line; no quoting: the value is the rest
+    // of the line). The option table in ServerSettings.cpp is the one list of settings,
+    // ranges, defaults and help texts.
+    CommandLine parseCommandLine(const std::vector<std::string>& args);
+
+    // Reads a config file alone (as "--config FILE"). False with the reason in *error.
     bool loadFile(const std::string& path, std::string* error);
-
-    // Applies the command line: "--config FILE" first (wherever it stands), then every
-    // other "--key VALUE" in order. "--help" sets *wantHelp. False with *error on a bad
-    // argument.
-    bool parseCommandLine(const std::vector<std::string>& args, bool* wantHelp, std::string* error);
 
     // Checks the values that only make sense together (called once before starting).
     bool validate(std::string* error) const;
 
+    // The help page: every option with its argument, default and an example.
     static std::string usage();
 };
 

@@ -62,6 +62,7 @@ TEST_F(HostileClientTest, PipelinedRequestsAreAnsweredInOrder) {
 }
 
 TEST_F(HostileClientTest, ATrickledHeadIsCutAndOneAddressCannotTakeEverySlot) {
+    const auto start = std::chrono::steady_clock::now();
     std::vector<std::unique_ptr<RawConnection>> held;
     for (int i = 0; i < m_settings.perAddressConnections; ++i) {
         held.push_back(std::make_unique<RawConnection>(m_server->port(), "127.0.0.2"));
@@ -74,7 +75,6 @@ TEST_F(HostileClientTest, ATrickledHeadIsCutAndOneAddressCannotTakeEverySlot) {
     EXPECT_EQ(other.get(url(kBoard)).code(), "1");
 
     // A header line every 300 ms keeps the idle time-out away, not the head deadline.
-    const auto start = std::chrono::steady_clock::now();
     bool cut = false;
     for (int i = 0; i < 20 && !cut; ++i) {
         held[0]->send("X-Trickle: " + std::to_string(i) + "\r\n");
@@ -83,14 +83,19 @@ TEST_F(HostileClientTest, ATrickledHeadIsCutAndOneAddressCannotTakeEverySlot) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_TRUE(cut);
-    EXPECT_GE(seconds, 0.5);
-    EXPECT_LT(seconds, 3.0);
+    EXPECT_GE(seconds, 0.9);  // the deadline counts from the connection's start
+    EXPECT_LT(seconds, 4.0);
     for (auto& connection : held)
         EXPECT_TRUE(connection->closedWithin(2000));
-    // The slots are free again.
-    RawConnection again(m_server->port(), "127.0.0.2");
-    ASSERT_TRUE(again.send(get("/health")));
-    EXPECT_NE(again.readReplies(1, 2000).find("HTTP/1.1 200"), std::string::npos);
+    // The slots are free again once the server has closed its side (a moment later).
+    bool served = false;
+    for (int i = 0; i < 40 && !served; ++i) {
+        RawConnection again(m_server->port(), "127.0.0.2");
+        served = again.send(get("/health")) &&
+                 again.readReplies(1, 500).find("HTTP/1.1 200") != std::string::npos;
+        if (!served) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(served);
 }
 
 class SpreadGuessTest : public ServerTest {

@@ -158,20 +158,18 @@ TEST(ServerSettingsTest, FileThenFlagsAndClearErrors) {
         std::ofstream out(path);
         out << "# comment\n\nlisten = 0.0.0.0:9000\ndaily-gift = 7\nsynchronous = full\n";
     }
+    using Outcome = hoofserver::ServerSettings::CommandLine::Outcome;
     hoofserver::ServerSettings s;
-    bool help = false;
-    std::string error;
-    ASSERT_TRUE(s.parseCommandLine(
-        {"--daily-gift", "9", "--config", path.string(), "--db=x.db", "--pwhash-ops", "min"}, &help,
-        &error))
-        << error;
+    const auto parsed = s.parseCommandLine(
+        {"--daily-gift", "9", "--config", path.string(), "--db=x.db", "--pwhash_ops", "min"});
+    ASSERT_EQ(parsed.outcome, Outcome::Run) << parsed.text;
     EXPECT_EQ(s.listen, "0.0.0.0:9000");
     EXPECT_EQ(s.dailyGift, 9);  // the flag wins over the file, wherever --config stands
     EXPECT_EQ(s.synchronous, "full");
     EXPECT_EQ(s.db, "x.db");
     EXPECT_EQ(s.pwhashOps, crypto_pwhash_OPSLIMIT_MIN);
     hoofserver::ServerSettings joined;  // "--config=FILE" reads the file as well
-    ASSERT_TRUE(joined.parseCommandLine({"--config=" + path.string()}, &help, &error)) << error;
+    ASSERT_EQ(joined.parseCommandLine({"--config=" + path.string()}).outcome, Outcome::Run);
     EXPECT_EQ(joined.listen, "0.0.0.0:9000");
     EXPECT_EQ(joined.dailyGift, 7);
 
@@ -180,18 +178,38 @@ TEST(ServerSettingsTest, FileThenFlagsAndClearErrors) {
         const char* error;
     };
     const Bad bad[] = {
-        {{"--daily-gift", "-1"}, "daily_gift: \"-1\" is out of range (0 to 1000000000)"},
-        {{"--threads", "many"}, "threads: \"many\" is not a whole number"},
-        {{"--colour", "red"}, "unknown setting \"colour\""},
-        {{"--synchronous", "off"}, "synchronous: must be \"normal\" or \"full\""},
-        {{"--db"}, "--db needs a value"},
-        {{"stray"}, "unexpected argument \"stray\""},
+        {{"--daily-gift", "-1"}, "--daily-gift: \"-1\" is out of range (0 to 1000000000)"},
+        {{"--threads", "many"}, "--threads: \"many\" is not a whole number"},
+        {{"--colour", "red"}, "unknown setting \"--colour\""},
+        {{"--login_fail_limit_accounts=3"}, "unknown setting \"--login_fail_limit_accounts\""},
+        {{"--synchronous", "off"}, "--synchronous: must be \"normal\" or \"full\""},
+        {{"--pwhash-mem", "lots"}, "--pwhash-mem: \"lots\" is not a whole number"},
+        {{"--db"}, "--db: 1 required FILE|URI missing"},
+        {{"stray"}, "The following argument was not expected: stray"},
+        {{"--signing-key", ""}, "--signing-key: must not be empty"},
     };
     for (const Bad& b : bad) {
         hoofserver::ServerSettings t;
-        EXPECT_FALSE(t.parseCommandLine(b.args, &help, &error));
-        EXPECT_EQ(error, b.error);
+        const auto refused = t.parseCommandLine(b.args);
+        EXPECT_EQ(refused.outcome, Outcome::Bad);
+        EXPECT_EQ(refused.text, b.error);
     }
+    // The help page lists every setting with its argument, default and an example; the
+    // version names the schema version.
+    const std::string help = hoofserver::ServerSettings::usage();
+    for (const char* line :
+         {"--listen HOST:PORT [default: 127.0.0.1:8787]", "--daily-gift BONES [default: 100]",
+          "e.g. --daily-gift 50", "--pwhash-ops COST [default: interactive]",
+          "--synchronous MODE [default: normal]", "--config FILE", "--version"}) {
+        EXPECT_NE(help.find(line), std::string::npos) << line << "\n" << help;
+    }
+    EXPECT_EQ(help.find("Hc8pG2bQ"), std::string::npos);
+    EXPECT_EQ(hoofserver::ServerSettings().parseCommandLine({"--help"}).text, help);
+    EXPECT_NE(hoofserver::ServerSettings()
+                  .parseCommandLine({"--version"})
+                  .text.find("database schema version 2"),
+              std::string::npos);
+    std::string error;
     {
         std::ofstream out(path);
         out << "listen = 127.0.0.1:1\nno equals sign\n";
@@ -199,6 +217,18 @@ TEST(ServerSettingsTest, FileThenFlagsAndClearErrors) {
     hoofserver::ServerSettings t;
     EXPECT_FALSE(t.loadFile(path.string(), &error));
     EXPECT_EQ(error, path.string() + ":2: expected \"key = value\"");
+    {
+        std::ofstream out(path);
+        out << "signing_key = a#b=c d \n";
+    }
+    EXPECT_TRUE(t.loadFile(path.string(), &error)) << error;
+    EXPECT_EQ(t.signingKey, "a#b=c d");  // the rest of the line, as it stands
+    {
+        std::ofstream out(path);
+        out << "# settings\ncolour = red\n";
+    }
+    EXPECT_FALSE(t.loadFile(path.string(), &error));
+    EXPECT_EQ(error, path.string() + ":2: unknown setting \"colour\"");
     t.signingKey = "short";
     EXPECT_FALSE(t.validate(&error));
     std::filesystem::remove(path);
@@ -265,6 +295,13 @@ TEST(ServerExecutableTest, StartsFromConfigFileAndFlags) {
     EXPECT_NE(logged.find("404 GET /nothing from 127.0.0.1: unknown path"), std::string::npos);
     EXPECT_EQ(logged.find("Hunter2Secret"), std::string::npos);
     EXPECT_EQ(logged.find("Hc8pG2bQ"), std::string::npos);
+
+    // A bad value ends the executable with exit code 2 and names the setting.
+    int noPort = 0;
+    const std::string badLog = (dir / "bad.txt").string();
+    EXPECT_EQ(exitCode(startExecutable({"--threads", "many"}, badLog, &noPort)), 2);
+    EXPECT_NE(readFile(badLog).find("--threads: \"many\" is not a whole number"),
+              std::string::npos);
     std::filesystem::remove_all(dir);
 }
 
