@@ -11,7 +11,9 @@
 #      HOOF_LB_BIND=127.0.0.1:8787  HOOF_LB_PER_ADDRESS=64  HOOF_PG_PORT=55432
 #      HOOF_STATE=/tmp/hoof-deploy (what "stop" needs)  HOOF_SERVER_ARGS="" (more flags for
 #      every instance, e.g. "--pwhash-ops min --pwhash-mem min" for a load test)
-#      HOOF_CPUS="" (a taskset CPU list for all of it, e.g. 0-7)
+#      HOOF_SERVER_BIN=hoofcharge-server (the benchmark runs its ceiling the same way)
+#      CPU pinning (taskset lists), for load tests: HOOF_INSTANCE_CPUS="0-1 2-3 4-5" (one
+#      list per instance), HOOF_LB_CPUS=6-7, HOOF_PG_CPUS=8-10 (empty: not pinned)
 # initdb refuses to run as root: as root the cluster runs as the user "nobody".
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,7 +25,10 @@ per_address=${HOOF_LB_PER_ADDRESS:-64}
 pg_port=${HOOF_PG_PORT:-55432}
 state=${HOOF_STATE:-/tmp/hoof-deploy}
 server_args=${HOOF_SERVER_ARGS:-}
-cpus=${HOOF_CPUS:-}
+server_bin=${HOOF_SERVER_BIN:-hoofcharge-server}
+read -r -a instance_cpus <<<"${HOOF_INSTANCE_CPUS:-}"
+lb_cpus=${HOOF_LB_CPUS:-}
+pg_cpus=${HOOF_PG_CPUS:-}
 
 say() { echo "run-local: $*"; }
 die() { echo "run-local: $*" >&2; exit 1; }
@@ -33,12 +38,18 @@ find_bin() {
   ls -d /usr/lib/postgresql/*/bin/"$1" 2>/dev/null | sort -V | tail -1
 }
 
-as_owner() {
-  if [ "$(id -u)" -eq 0 ]; then runuser -u nobody -- "$@"; else "$@"; fi
-}
+owner=()
+[ "$(id -u)" -eq 0 ] && owner=(runuser -u nobody --)
+as_owner() { "${owner[@]}" "$@"; }
 
+# pinned CPUS COMMAND...: becomes COMMAND on those CPUs (anywhere when CPUS is empty). Run
+# it in the background or in a subshell: it replaces the shell it runs in, so that $! is
+# the program's own pid.
 pinned() {
-  if [ -n "$cpus" ]; then taskset -c "$cpus" "$@"; else "$@"; fi
+  local cpus=$1
+  shift
+  if [ -n "$cpus" ]; then exec taskset -c "$cpus" "$@"; fi
+  exec "$@"
 }
 
 start_postgres() {
@@ -51,9 +62,9 @@ start_postgres() {
     { cat "$state/initdb.log" >&2; die "initdb failed"; }
   # TCP on loopback, as instances on other machines would reach it (there: a real address,
   # password or certificate authentication instead of "trust").
-  as_owner "$pg_ctl" -D "$state/pg/data" -l "$state/pg/server.log" -w -t 60 \
-    -o "-c listen_addresses=127.0.0.1 -c port=$pg_port -c unix_socket_directories='$state/pg' \
-        -c max_connections=200" start >/dev/null ||
+  (pinned "$pg_cpus" "${owner[@]}" "$pg_ctl" -D "$state/pg/data" -l "$state/pg/server.log" -w \
+    -t 60 -o "-c listen_addresses=127.0.0.1 -c port=$pg_port \
+              -c unix_socket_directories='$state/pg' -c max_connections=200" start) >/dev/null ||
     { cat "$state/pg/server.log" >&2; die "PostgreSQL did not start"; }
   echo "$pg_ctl" >"$state/pg_ctl"
   say "PostgreSQL on 127.0.0.1:$pg_port (data in $state/pg/data)"
@@ -63,7 +74,7 @@ start_instance() {
   local n=$1 uri=$2
   local log="$state/instance$n"
   # shellcheck disable=SC2086
-  pinned "$build/bin/hoofcharge-server" --listen 127.0.0.1:0 --db "$uri" \
+  pinned "${instance_cpus[$((n - 1))]:-}" "$build/bin/$server_bin" --listen 127.0.0.1:0 --db "$uri" \
     --data-dir "$root/assets/Data" --trusted-proxies 127.0.0.1 --per-address-connections 0 \
     $server_args >"$log.out" 2>"$log.err" &
   echo $! >>"$state/instance.pids"
@@ -80,7 +91,7 @@ start_instance() {
 
 start() {
   [ -e "$state" ] && die "$state exists: run \"$0 stop\" first"
-  [ -x "$build/bin/hoofcharge-server" ] || die "build hoofcharge-server in $build first"
+  [ -x "$build/bin/$server_bin" ] || die "build $server_bin in $build first"
   command -v haproxy >/dev/null || die "haproxy is missing (scripts/setup installs it)"
   mkdir -p "$state"
   # Whatever fails half-way, nothing stays behind.
@@ -95,7 +106,7 @@ start() {
     say "instance $n on $address"
   done
   HOOF_LB_BIND=$lb_bind HOOF_LB_PER_ADDRESS=$per_address \
-    pinned haproxy -f "$state/haproxy.cfg" -db >"$state/haproxy.log" 2>&1 &
+    pinned "$lb_cpus" haproxy -f "$state/haproxy.cfg" -db >"$state/haproxy.log" 2>&1 &
   echo $! >"$state/haproxy.pid"
   for _ in $(seq 100); do
     if curl -sf -o /dev/null "http://$lb_bind/health"; then

@@ -147,7 +147,7 @@ MHD_Result finish(HttpServer& server, MHD_Connection* connection, RequestState& 
             MHD_lookup_connection_value(connection, MHD_COOKIE_KIND, GameService::kSessionCookie)) {
         request.sessionToken = cookie;
     }
-    return send(connection, state, request, server.service().handle(request));
+    return send(connection, state, request, server.answer(request));
 }
 
 MHD_Result onRequest(void* cls, MHD_Connection* connection, const char*, const char* method,

@@ -10,6 +10,7 @@
 // stops accepting, lets the requests in flight finish, then closes.
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -32,6 +33,15 @@ public:
 
     // Opens the service (database, props table) and starts listening. False with a reason.
     bool start(std::string* error);
+
+    // Answers every request that passed the HTTP checks with `handler` instead of the
+    // GameService (set before start()): the benchmark's ceiling, the same server with a
+    // constant answer.
+    using Handler = std::function<ApiReply(const ApiRequest&)>;
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+    ApiReply answer(const ApiRequest& request) {
+        return m_handler ? m_handler(request) : m_service.handle(request);
+    }
     void stop();
 
     // The port actually bound (useful with "HOST:0").
@@ -49,6 +59,7 @@ private:
     ServerSettings m_settings;
     GameService m_service;
     ConnectionWatch m_watch;
+    Handler m_handler;
     std::set<std::string> m_trustedProxies;
     std::atomic<bool> m_draining{false};
     MHD_Daemon* m_daemon = nullptr;

@@ -52,6 +52,24 @@ private:
     PGresult* m_r;
 };
 
+// The result text of the schema's functions.
+GameStore::Result outcome(const std::string& text) {
+    static const std::pair<const char*, GameStore::Result> kResults[] = {
+        {"ok", GameStore::Result::Ok},
+        {"not_found", GameStore::Result::NotFound},
+        {"score_lowered", GameStore::Result::ScoreLowered},
+        {"replayed", GameStore::Result::Replayed},
+        {"level_jump", GameStore::Result::LevelJump},
+        {"top_level", GameStore::Result::TopLevel},
+        {"too_few_bones", GameStore::Result::TooFewBones},
+        {"throttled", GameStore::Result::Throttled},
+    };
+    for (const auto& [name, result] : kResults) {
+        if (text == name) return result;
+    }
+    return GameStore::Result::Error;
+}
+
 }  // namespace
 
 struct PostgresStore::Connection {
@@ -213,23 +231,6 @@ void PostgresStore::giveBack(std::unique_ptr<Connection> connection) {
     m_poolWake.notify_one();
 }
 
-GameStore::Result PostgresStore::transaction(const std::function<Result(Connection&)>& body) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Connection& c = *lease;
-    if (!c.plain("BEGIN")) return Result::Error;
-    const Result result = body(c);
-    if (result != Result::Ok) {
-        c.plain("ROLLBACK");
-        return result;
-    }
-    if (!c.plain("COMMIT")) {
-        c.plain("ROLLBACK");
-        return Result::Error;
-    }
-    return Result::Ok;
-}
-
 GameStore::Result PostgresStore::insertAccount(const std::string& phone, const std::string& name,
                                                const std::string& passwordHash, std::int64_t gold,
                                                const DeviceInfo& device, std::int64_t now,
@@ -278,28 +279,20 @@ GameStore::Result PostgresStore::updatePasswordHash(std::int64_t id,
 GameStore::Result PostgresStore::applyLoginGift(std::int64_t id, const std::string& day,
                                                 std::int64_t gift, Account* account,
                                                 std::int64_t* given) {
-    return transaction([&](Connection& c) {
-        Rows r = c.run(
-            "SELECT name, gold, score, curpoints, resurrection, gift_day "
-            "FROM accounts WHERE id = $1 FOR UPDATE",
-            {id});
-        if (!r.ok()) return Result::Error;
-        if (r.count() == 0) return Result::NotFound;
-        account->id = id;
-        account->name = r.text(0, 0);
-        account->gold = r.integer(0, 1);
-        account->score = r.integer(0, 2);
-        account->curpoints = r.integer(0, 3);
-        account->resurrection = r.integer(0, 4);
-        *given = 0;
-        if (r.text(0, 5) == day) return Result::Ok;
-        Rows u = c.run("UPDATE accounts SET gold = gold + $1, gift_day = $2 WHERE id = $3",
-                       {gift, day, id});
-        if (!u.ok()) return Result::Error;
-        *given = gift;
-        account->gold += gift;
-        return Result::Ok;
-    });
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Rows r = (*lease).run("SELECT * FROM hoof_login_gift($1, $2, $3)", {id, day, gift});
+    if (!r.ok() || r.count() != 1) return Result::Error;
+    const Result result = outcome(r.text(0, 0));
+    if (result != Result::Ok) return result;
+    account->id = id;
+    account->name = r.text(0, 1);
+    account->gold = r.integer(0, 2);
+    account->score = r.integer(0, 3);
+    account->curpoints = r.integer(0, 4);
+    account->resurrection = r.integer(0, 5);
+    *given = r.integer(0, 6);
+    return Result::Ok;
 }
 
 GameStore::Result PostgresStore::insertSession(const std::string& tokenHash, std::int64_t userId,
@@ -336,31 +329,16 @@ GameStore::Result PostgresStore::beginLogin(const std::string& phone, const std:
                                             std::int64_t now, const ThrottleLimits& limits,
                                             std::int64_t* attempt) {
     pruneLoginFailures(now, limits.windowSeconds);
-    return transaction([&](Connection& c) {
-        // Always the phone number's lock first, then the address's: no two attempts wait
-        // for each other in a circle.
-        if (!c.run("SELECT pg_advisory_xact_lock(1, hashtext($1))", {phone}).ok() ||
-            !c.run("SELECT pg_advisory_xact_lock(2, hashtext($1))", {address}).ok()) {
-            return Result::Error;
-        }
-        Rows n = c.run(
-            "SELECT (SELECT count(*) FROM login_failures "
-            "        WHERE phone = $1 AND address = $2 AND at > $3), "
-            "       (SELECT count(*) FROM login_failures WHERE address = $2 AND at > $3), "
-            "       (SELECT count(*) FROM login_failures WHERE phone = $1 AND at > $3)",
-            {phone, address, now - limits.windowSeconds});
-        if (!n.ok() || n.count() != 1) return Result::Error;
-        if (n.integer(0, 0) >= limits.pair || n.integer(0, 1) >= limits.address ||
-            n.integer(0, 2) >= limits.accountTotal) {
-            return Result::Throttled;
-        }
-        Rows r =
-            c.run("INSERT INTO login_failures(phone, address, at) VALUES($1, $2, $3) RETURNING id",
-                  {phone, address, now});
-        if (!r.ok() || r.count() != 1) return Result::Error;
-        *attempt = r.integer(0, 0);
-        return Result::Ok;
-    });
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Rows r =
+        (*lease).run("SELECT * FROM hoof_begin_login($1, $2, $3, $4, $5, $6, $7)",
+                     {phone, address, now, std::int64_t{limits.pair}, std::int64_t{limits.address},
+                      std::int64_t{limits.accountTotal}, std::int64_t{limits.windowSeconds}});
+    if (!r.ok() || r.count() != 1) return Result::Error;
+    const Result result = outcome(r.text(0, 0));
+    if (result == Result::Ok) *attempt = r.integer(0, 1);
+    return result;
 }
 
 GameStore::Result PostgresStore::cancelLogin(std::int64_t attempt) {
@@ -383,39 +361,14 @@ GameStore::Result PostgresStore::loginSucceeded(const std::string& phone,
 GameStore::Result PostgresStore::applyScore(std::int64_t id, const Progress& upload,
                                             const std::string& signature, std::int64_t,
                                             Progress* after) {
-    return transaction([&](Connection& c) {
-        Rows r =
-            c.run("SELECT gold, score, curpoints FROM accounts WHERE id = $1 FOR UPDATE", {id});
-        if (!r.ok()) return Result::Error;
-        if (r.count() == 0) return Result::NotFound;
-        const Progress stored{r.integer(0, 0), r.integer(0, 1), r.integer(0, 2)};
-        *after = stored;
-        if (upload.score < stored.score) return Result::ScoreLowered;
-        Rows seen = c.run("SELECT 1 FROM accepted_uploads WHERE user_id = $1 AND signature = $2",
-                          {id, signature});
-        if (!seen.ok()) return Result::Error;
-        if (seen.count() > 0) return Result::Replayed;
-        if (upload.curpoints > stored.curpoints + 1) return Result::LevelJump;
-        Progress next = upload;
-        if (next.curpoints < stored.curpoints) next.curpoints = stored.curpoints;
-        if (!c.run("UPDATE accounts SET gold = $1, score = $2, curpoints = $3 WHERE id = $4",
-                   {next.gold, next.score, next.curpoints, id})
-                 .ok()) {
-            return Result::Error;
-        }
-        // As in the SQLite backend: only uploads at the stored score can be replayed.
-        if (upload.score > stored.score &&
-            !c.run("DELETE FROM accepted_uploads WHERE user_id = $1", {id}).ok()) {
-            return Result::Error;
-        }
-        if (!c.run("INSERT INTO accepted_uploads(user_id, signature) VALUES($1, $2)",
-                   {id, signature})
-                 .ok()) {
-            return Result::Error;
-        }
-        *after = next;
-        return Result::Ok;
-    });
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Rows r = (*lease).run("SELECT * FROM hoof_apply_score($1, $2, $3, $4, $5)",
+                          {id, upload.gold, upload.score, upload.curpoints, signature});
+    if (!r.ok() || r.count() != 1) return Result::Error;
+    const Result result = outcome(r.text(0, 0));
+    if (result != Result::NotFound) *after = {r.integer(0, 1), r.integer(0, 2), r.integer(0, 3)};
+    return result;
 }
 
 GameStore::Result PostgresStore::propLevels(std::int64_t id,
@@ -431,31 +384,18 @@ GameStore::Result PostgresStore::propLevels(std::int64_t id,
 
 GameStore::Result PostgresStore::upgradeProp(std::int64_t id, const PropRule& rule,
                                              std::int64_t* newLevel, std::int64_t* goldLeft) {
-    return transaction([&](Connection& c) {
-        Rows g = c.run("SELECT gold FROM accounts WHERE id = $1 FOR UPDATE", {id});
-        if (!g.ok()) return Result::Error;
-        if (g.count() == 0) return Result::NotFound;
-        const std::int64_t gold = g.integer(0, 0);
-        Rows l = c.run("SELECT level FROM prop_levels WHERE user_id = $1 AND number = $2",
-                       {id, rule.number});
-        if (!l.ok()) return Result::Error;
-        const std::int64_t level = l.count() == 1 ? l.integer(0, 0) : rule.initLevel;
-        *newLevel = level;
-        *goldLeft = gold;
-        if (level >= rule.maxLevel) return Result::TopLevel;
-        const std::int64_t price = rule.priceAt(level);
-        if (gold < price) return Result::TooFewBones;
-        if (!c.run("UPDATE accounts SET gold = gold - $1 WHERE id = $2", {price, id}).ok() ||
-            !c.run("INSERT INTO prop_levels(user_id, number, level) VALUES($1, $2, $3) "
-                   "ON CONFLICT(user_id, number) DO UPDATE SET level = excluded.level",
-                   {id, rule.number, level + 1})
-                 .ok()) {
-            return Result::Error;
-        }
-        *newLevel = level + 1;
-        *goldLeft = gold - price;
-        return Result::Ok;
-    });
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Rows r = (*lease).run(
+        "SELECT * FROM hoof_upgrade_prop($1, $2, $3, $4, $5, $6)",
+        {id, rule.number, rule.initLevel, rule.maxLevel, rule.upgradeBase, rule.upgradeStep});
+    if (!r.ok() || r.count() != 1) return Result::Error;
+    const Result result = outcome(r.text(0, 0));
+    if (result != Result::NotFound) {
+        *newLevel = r.integer(0, 1);
+        *goldLeft = r.integer(0, 2);
+    }
+    return result;
 }
 
 GameStore::Result PostgresStore::topScores(

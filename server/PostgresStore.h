@@ -3,15 +3,15 @@
 // one database. A pool of at most `poolSize` connections, made on demand and shared by the
 // worker threads (a thread waits up to 10 s for a free one); a connection that broke is
 // dropped and made again on the next borrow. Every statement is prepared once per
-// connection with bound parameters. Each write is one transaction that locks the rows it
-// checks (SELECT ... FOR UPDATE) before changing them, so parallel requests on different
-// instances are judged one after the other; the login throttle serialises the attempts of
-// one phone number and of one address with transaction-scoped advisory locks. A reply is
-// only sent once its COMMIT has returned.
+// connection with bound parameters. A write that checks before it changes (score upload,
+// prop upgrade, daily gift, login attempt) is one call of a function of the schema
+// (SchemaSteps.cpp): one round trip and one transaction, which locks the account row (the
+// login throttle: advisory locks of the phone number and the address) before it checks,
+// so parallel requests on different instances are judged one after the other. A reply is
+// only sent once that statement has committed.
 
 #include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <mutex>
 
 #include "GameStore.h"
@@ -67,9 +67,6 @@ private:
     bool migrate(Connection& c, std::string* error);
     Lease borrow();
     void giveBack(std::unique_ptr<Connection> connection);
-    // Runs `body` between BEGIN and COMMIT on one pooled connection; anything but Ok (and
-    // a failed COMMIT) rolls it back.
-    Result transaction(const std::function<Result(Connection&)>& body);
     // Drops the login failures older than the window, at most once a minute (outside any
     // transaction: the counts only look inside the window anyway).
     void pruneLoginFailures(std::int64_t now, int windowSeconds);

@@ -119,6 +119,102 @@ CREATE TABLE accepted_uploads(
     user_id BIGINT NOT NULL REFERENCES accounts(id),
     signature TEXT NOT NULL,
     PRIMARY KEY(user_id, signature));
+
+-- The writes that check before they change, each one statement (one round trip, its own
+-- transaction): the account row is locked first, so parallel calls on any instance are
+-- judged one after the other. Results: 'ok' or the reason of the refusal.
+CREATE FUNCTION hoof_apply_score(p_id BIGINT, p_gold BIGINT, p_score BIGINT,
+                                 p_curpoints BIGINT, p_signature TEXT,
+                                 OUT r_result TEXT, OUT r_gold BIGINT, OUT r_score BIGINT,
+                                 OUT r_curpoints BIGINT)
+LANGUAGE plpgsql AS $$
+BEGIN
+    SELECT gold, score, curpoints INTO r_gold, r_score, r_curpoints
+        FROM accounts WHERE id = p_id FOR UPDATE;
+    IF NOT FOUND THEN r_result := 'not_found'; RETURN; END IF;
+    IF p_score < r_score THEN r_result := 'score_lowered'; RETURN; END IF;
+    IF EXISTS (SELECT 1 FROM accepted_uploads WHERE user_id = p_id AND signature = p_signature)
+    THEN r_result := 'replayed'; RETURN; END IF;
+    IF p_curpoints > r_curpoints + 1 THEN r_result := 'level_jump'; RETURN; END IF;
+    -- Only an upload at the stored score can be replayed (a lower one is refused), so a
+    -- higher score lets the player's older signatures go.
+    IF p_score > r_score THEN DELETE FROM accepted_uploads WHERE user_id = p_id; END IF;
+    INSERT INTO accepted_uploads(user_id, signature) VALUES(p_id, p_signature);
+    r_gold := p_gold;
+    r_score := p_score;
+    r_curpoints := greatest(p_curpoints, r_curpoints);
+    UPDATE accounts SET gold = r_gold, score = r_score, curpoints = r_curpoints WHERE id = p_id;
+    r_result := 'ok';
+END $$;
+
+CREATE FUNCTION hoof_upgrade_prop(p_id BIGINT, p_number TEXT, p_init BIGINT, p_top BIGINT,
+                                  p_base BIGINT, p_step BIGINT,
+                                  OUT r_result TEXT, OUT r_level BIGINT, OUT r_gold BIGINT)
+LANGUAGE plpgsql AS $$
+DECLARE
+    price BIGINT;
+BEGIN
+    SELECT gold INTO r_gold FROM accounts WHERE id = p_id FOR UPDATE;
+    IF NOT FOUND THEN r_result := 'not_found'; RETURN; END IF;
+    SELECT level INTO r_level FROM prop_levels WHERE user_id = p_id AND number = p_number;
+    IF NOT FOUND THEN r_level := p_init; END IF;
+    IF r_level >= p_top THEN r_result := 'top_level'; RETURN; END IF;
+    price := p_base + p_step * r_level;
+    IF r_gold < price THEN r_result := 'too_few_bones'; RETURN; END IF;
+    UPDATE accounts SET gold = gold - price WHERE id = p_id;
+    INSERT INTO prop_levels(user_id, number, level) VALUES(p_id, p_number, r_level + 1)
+        ON CONFLICT(user_id, number) DO UPDATE SET level = excluded.level;
+    r_level := r_level + 1;
+    r_gold := r_gold - price;
+    r_result := 'ok';
+END $$;
+
+CREATE FUNCTION hoof_login_gift(p_id BIGINT, p_day TEXT, p_gift BIGINT,
+                                OUT r_result TEXT, OUT r_name TEXT, OUT r_gold BIGINT,
+                                OUT r_score BIGINT, OUT r_curpoints BIGINT,
+                                OUT r_resurrection BIGINT, OUT r_given BIGINT)
+LANGUAGE plpgsql AS $$
+DECLARE
+    last_day TEXT;
+BEGIN
+    SELECT name, gold, score, curpoints, resurrection, gift_day
+        INTO r_name, r_gold, r_score, r_curpoints, r_resurrection, last_day
+        FROM accounts WHERE id = p_id FOR UPDATE;
+    IF NOT FOUND THEN r_result := 'not_found'; RETURN; END IF;
+    r_given := 0;
+    IF last_day IS DISTINCT FROM p_day THEN
+        UPDATE accounts SET gold = gold + p_gift, gift_day = p_day WHERE id = p_id;
+        r_given := p_gift;
+        r_gold := r_gold + p_gift;
+    END IF;
+    r_result := 'ok';
+END $$;
+
+-- The attempts of one phone number and of one address are judged one at a time
+-- (transaction-scoped advisory locks, always the phone number's first, so no two attempts
+-- wait for each other in a circle); a failure counts from the moment it is let through.
+CREATE FUNCTION hoof_begin_login(p_phone TEXT, p_address TEXT, p_now BIGINT, p_pair INT,
+                                 p_address_limit INT, p_total INT, p_window INT,
+                                 OUT r_result TEXT, OUT r_attempt BIGINT)
+LANGUAGE plpgsql AS $$
+DECLARE
+    since BIGINT := p_now - p_window;
+BEGIN
+    PERFORM pg_advisory_xact_lock(1, hashtext(p_phone));
+    PERFORM pg_advisory_xact_lock(2, hashtext(p_address));
+    IF (SELECT count(*) FROM login_failures
+            WHERE phone = p_phone AND address = p_address AND at > since) >= p_pair
+       OR (SELECT count(*) FROM login_failures
+            WHERE address = p_address AND at > since) >= p_address_limit
+       OR (SELECT count(*) FROM login_failures
+            WHERE phone = p_phone AND at > since) >= p_total THEN
+        r_result := 'throttled';
+        RETURN;
+    END IF;
+    INSERT INTO login_failures(phone, address, at) VALUES(p_phone, p_address, p_now)
+        RETURNING id INTO r_attempt;
+    r_result := 'ok';
+END $$;
 )sql",
 };
 

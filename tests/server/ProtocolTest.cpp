@@ -105,7 +105,9 @@ TEST_F(ProtocolTest, SchemaIsMigratedAndANewerOneRefused) {
     ASSERT_EQ(uploadScore(c, id, "555", "66", "2").code(), "1");
     stopServer();
     execSql("DROP TABLE login_failures; DROP TABLE accepted_uploads; " +
-            std::string(onPostgres() ? "UPDATE schema_version SET version = 1"
+            std::string(onPostgres() ? "DROP FUNCTION hoof_apply_score, hoof_upgrade_prop, "
+                                       "hoof_login_gift, hoof_begin_login; "
+                                       "UPDATE schema_version SET version = 1"
                                      : "DROP TABLE schema_version"));
     startServer();
     EXPECT_EQ(login(c, "13600000004", "secret1").result("gold"), "555");
