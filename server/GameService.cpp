@@ -241,6 +241,7 @@ ApiReply GameService::registerAccount(const ApiRequest& r) {
     switch (m_store->insertAccount(*phone, *name, hash, m_settings.newPlayerGold, device, m_clock(),
                                    &id)) {
         case GameStore::Result::Ok:
+            ++m_ownBoardWrites;
             return {200, successBody(json::object()), {}, {}};
         case GameStore::Result::Conflict:
             return refuse(kMsgPhoneTaken, "register: phone number taken");
@@ -384,17 +385,23 @@ ApiReply GameService::scoreTop(const ApiRequest& r) {
         return badRequest("bad pages or pagesize");
     }
     const auto key = std::make_pair(page, pageSize);
-    // No generation: another instance may have changed the board, so it is read afresh.
+    // The store knows every change (one SQLite process): a copy is good until the next
+    // change. Otherwise other instances write too: a copy is good for board_cache_ms, or
+    // until this instance itself takes an upload.
     const std::optional<std::uint64_t> known = m_store->boardGeneration();
-    const std::uint64_t generation = known.value_or(0);
-    if (known) {
+    const std::uint64_t generation = known.value_or(m_ownBoardWrites.load());
+    const bool cacheable = known || m_settings.boardCacheMs > 0;
+    const auto now = std::chrono::steady_clock::now();
+    const auto maxAge = std::chrono::milliseconds(m_settings.boardCacheMs);
+    if (cacheable) {
         std::lock_guard lock(m_boardMutex);
         if (m_boardGeneration != generation) {
             m_boardCache.clear();
             m_boardGeneration = generation;
         }
-        if (auto it = m_boardCache.find(key); it != m_boardCache.end()) {
-            return {200, *it->second, {}, {}};
+        if (auto it = m_boardCache.find(key);
+            it != m_boardCache.end() && (known || now - it->second.made < maxAge)) {
+            return {200, *it->second.body, {}, {}};
         }
     }
     std::vector<std::pair<std::string, std::int64_t>> rows;
@@ -410,9 +417,10 @@ ApiReply GameService::scoreTop(const ApiRequest& r) {
         // Only a board read under the generation it was read for is kept; a newer
         // upload has already cleared it or will clear it on the next read.
         std::lock_guard lock(m_boardMutex);
-        if (known && m_boardGeneration == generation && m_store->boardGeneration() == known) {
+        if (cacheable && m_boardGeneration == generation &&
+            m_store->boardGeneration().value_or(m_ownBoardWrites.load()) == generation) {
             if (m_boardCache.size() >= 64) m_boardCache.clear();
-            m_boardCache[key] = body;
+            m_boardCache[key] = {body, now};
         }
     }
     return {200, *body, {}, {}};
@@ -487,7 +495,10 @@ ApiReply GameService::score(const ApiRequest& r) {
         return refuse(kMsgBadValues, "score: values out of range");
     }
     Progress after;
-    switch (m_store->applyScore(userId, upload, expected, m_clock(), &after)) {
+    const GameStore::Result stored =
+        m_store->applyScore(userId, upload, expected, m_clock(), &after);
+    if (stored == GameStore::Result::Ok) ++m_ownBoardWrites;
+    switch (stored) {
         case GameStore::Result::Ok:
             return {200,
                     successBody({{"gold", std::to_string(after.gold)},

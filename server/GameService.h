@@ -6,6 +6,7 @@
 // the HttpServer; handle() runs on any worker thread at once.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -90,10 +91,15 @@ private:
     std::counting_semaphore<256> m_hashGate;
     std::string m_dummyHash;  // verified for unknown accounts so that they cost the same
 
+    // Leaderboard replies by (page, page size), made under m_boardGeneration.
+    struct BoardCopy {
+        std::shared_ptr<const std::string> body;
+        std::chrono::steady_clock::time_point made;
+    };
     std::mutex m_boardMutex;
     std::uint64_t m_boardGeneration = 0;
-    std::map<std::pair<std::int64_t, std::int64_t>, std::shared_ptr<const std::string>>
-        m_boardCache;
+    std::map<std::pair<std::int64_t, std::int64_t>, BoardCopy> m_boardCache;
+    std::atomic<std::uint64_t> m_ownBoardWrites{0};  // uploads and registrations taken here
 };
 
 }  // namespace hoofserver

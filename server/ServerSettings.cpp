@@ -157,6 +157,10 @@ public:
                "request line and headers per connection (larger: 414/431)", "32768");
         number("max-page-size", m_s.maxPageSize, 1, 10000, "leaderboard rows per page at most",
                "100");
+        number("board-cache-ms", m_s.boardCacheMs, 0, 600000,
+               "PostgreSQL: the leaderboard is answered from a copy at most this old, in "
+               "ms (uploads on other instances show within it; 0 = read every time)",
+               "500");
         number("db-pool-size", m_s.dbPoolSize, 1, 1000,
                "PostgreSQL connections of this instance at most", "16");
         number("drain-seconds", m_s.drainSeconds, 0, 3600,

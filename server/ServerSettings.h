@@ -55,6 +55,10 @@ struct ServerSettings {
     int maxBodyBytes = 8192;
     int connectionMemoryBytes = 32768;  // request line, headers and buffers per connection
     int maxPageSize = 100;              // leaderboard rows per page at most
+    // With PostgreSQL, other instances change the leaderboard unseen: an instance answers
+    // it from a copy at most this old (0 = read it every time). With SQLite the copy is
+    // exact (this process sees every change) and this is not used.
+    int boardCacheMs = 1000;
 
     // SQLite synchronous mode in WAL: "normal" (default: a commit survives a crash of this
     // process; a power cut can lose the last commits but never corrupts the file) or "full"

@@ -10,21 +10,22 @@
 # usage: bench/server/run_wrk.sh [BUILD_DIR]          (default: build-release)
 # env:   DURATION=10s CONNECTIONS=64 WRK_THREADS=4 SERVER_THREADS=2 PLAYERS=240
 #        CPU sets (taskset lists; keep them apart): INSTANCE_CPUS="0-1 2-3 4-5" (one per
-#        instance; the SQLite instance takes the first) LB_CPUS=6-7 PG_CPUS=8-10
-#        WRK_CPUS=11-14
+#        instance; the SQLite instance takes the first) LB_CPUS=6-8 PG_CPUS=9-11
+#        WRK_CPUS=12-14. A worker thread waits for the database while PostgreSQL works on
+#        its statement, so an instance runs more threads (SERVER_THREADS=8) than it has CPUs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build-release}
 duration=${DURATION:-10s}
 connections=${CONNECTIONS:-64}
-wrk_threads=${WRK_THREADS:-4}
-server_threads=${SERVER_THREADS:-2}
+wrk_threads=${WRK_THREADS:-3}
+server_threads=${SERVER_THREADS:-8}
 players=${PLAYERS:-240}
 instance_cpus=${INSTANCE_CPUS:-0-1 2-3 4-5}
-lb_cpus=${LB_CPUS:-6-7}
-pg_cpus=${PG_CPUS:-8-10}
-wrk_cpus=${WRK_CPUS:-11-14}
+lb_cpus=${LB_CPUS:-6-8}
+pg_cpus=${PG_CPUS:-9-11}
+wrk_cpus=${WRK_CPUS:-12-14}
 signing_key=Hc8pG2bQ
 board="/pig/userscoretop.json?pages=1&pagesize=30"
 first_cpus=${instance_cpus%% *}
@@ -55,8 +56,9 @@ server_flags=(--threads "$server_threads" --pwhash-ops min --pwhash-mem min
 start_direct() {
   local log=$1
   shift
+  # One address (wrk) opens every connection: no per-address limit here.
   taskset -c "$first_cpus" "$@" --listen 127.0.0.1:0 --data-dir "$root/assets/Data" \
-    "${server_flags[@]}" >"$log" 2>"$log.err" &
+    --per-address-connections 0 "${server_flags[@]}" >"$log" 2>"$log.err" &
   pids+=($!)
   for _ in $(seq 100); do
     if grep -q 'listening on' "$log" 2>/dev/null; then
@@ -71,6 +73,7 @@ start_direct() {
 }
 
 stop_direct() {
+  cat "$work"/*.log.err >>"$work/refusals.log" 2>/dev/null || true
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   pids=()
@@ -82,18 +85,19 @@ start_deploy() {
   HOOF_STATE=$deploy_state HOOF_BUILD=$build HOOF_INSTANCES=$n HOOF_SERVER_BIN=$bin \
     HOOF_LB_BIND=127.0.0.1:18787 HOOF_LB_PER_ADDRESS=100000 HOOF_INSTANCE_CPUS=$instance_cpus \
     HOOF_LB_CPUS=$lb_cpus HOOF_PG_CPUS=$pg_cpus \
-    HOOF_SERVER_ARGS="${server_flags[*]} --db-pool-size 8" \
+    HOOF_SERVER_ARGS="${server_flags[*]} --db-pool-size $server_threads" \
     "$root/deploy/run-local.sh" start >"$work/deploy.log" 2>&1 ||
     { cat "$work/deploy.log" >&2; exit 1; }
   base="http://127.0.0.1:18787"
 }
 
 stop_deploy() {
+  cat "$deploy_state"/instance*.err >>"$work/refusals.log" 2>/dev/null || true
   HOOF_STATE=$deploy_state "$root/deploy/run-local.sh" stop >/dev/null
 }
 
 # Registers and logs in $players players at $base, gives each a score (for the board),
-# and writes "id cookie" lines to $work/players.
+# and writes "id cookie score" lines to $work/players.
 prepare() {
   : >"$work/players"
   for i in $(seq 1 "$players"); do
@@ -106,7 +110,7 @@ prepare() {
     key=$(printf '%s' "$id-500-$i-1-$signing_key" | md5sum | cut -d' ' -f1)
     curl -sf -o /dev/null -b "$cookie" \
       "$base/pig/score.json?userid=$id&gold=500&score=$i&curpoints=1&appkey=$key"
-    echo "$id $cookie" >>"$work/players"
+    echo "$id $cookie $i" >>"$work/players"
   done
   local rows
   rows=$(curl -sf "$base$board" | grep -o '"username"' | wc -l)
@@ -114,8 +118,10 @@ prepare() {
 }
 
 # The upload script: each wrk thread takes its share of the players in turn; every upload
-# raises that player's score by one and is signed as the game signs it, so each one is a
-# new upload the server accepts (a repeated one would be refused as a replay).
+# carries another bone count at the player's score and is signed as the game signs it, so
+# each one is a new upload the server accepts (a repeated one would be refused as a
+# replay; a rising score could arrive out of order over parallel connections and be
+# refused as lower).
 cat "$here/md5.lua" >"$work/score.lua"
 cat >>"$work/score.lua" <<'LUA'
 local count = 0
@@ -133,22 +139,22 @@ function init(args)
   for line in io.lines(os.getenv("PLAYERS_FILE")) do
     n = n + 1
     if n % total == index - 1 then
-      local id, cookie = line:match("^(%d+) (.+)$")
-      table.insert(players, {id = id, cookie = cookie})
+      local id, cookie, score = line:match("^(%d+) (%S+) (%d+)$")
+      table.insert(players, {id = id, cookie = cookie, score = score})
     end
   end
-  score = tonumber(os.getenv("SCORE_BASE"))
+  gold = tonumber(os.getenv("GOLD_BASE"))
   turn = 0
   bad = 0
   signing = key
 end
 function request()
   turn = turn % #players + 1
-  if turn == 1 then score = score + 1 end
+  gold = gold + 1
   local p = players[turn]
-  local s = tostring(score)
-  local appkey = md5hex(p.id .. "-500-" .. s .. "-1-" .. signing)
-  local path = "/pig/score.json?userid=" .. p.id .. "&gold=500&score=" .. s ..
+  local g = tostring(gold)
+  local appkey = md5hex(p.id .. "-" .. g .. "-" .. p.score .. "-1-" .. signing)
+  local path = "/pig/score.json?userid=" .. p.id .. "&gold=" .. g .. "&score=" .. p.score ..
                "&curpoints=1&appkey=" .. appkey
   return wrk.format("GET", path, {["Cookie"] = p.cookie})
 end
@@ -172,7 +178,7 @@ load() {
     local length=$duration
     [ "$phase" = warm ] && length=2s
     PLAYERS_FILE=$work/players WRK_THREADS_TOTAL=$wrk_threads SIGNING_KEY=$signing_key \
-      SCORE_BASE=$((runs * 10000000)) \
+      GOLD_BASE=$((runs * 10000000)) \
       taskset -c "$wrk_cpus" wrk -t"$wrk_threads" -c"$connections" -d"$length" --latency \
       ${script:+-s "$script"} "$url" >"$out"
   done
@@ -232,3 +238,8 @@ printf '%-28s %-24s %12s %10s %7s %8s\n' "set-up" "load" "requests/s" "p99" "err
 printf '%s\n' "${results[@]}"
 awk -v a="${upload_rps[3]}" -v b="${upload_rps[1]}" \
   'BEGIN {printf "score uploads, 3 instances / 1 instance: %.2fx\n", a / b}'
+if grep -q ' from ' "$work/refusals.log" 2>/dev/null; then
+  echo "refused requests logged by the servers (status, path, reason):"
+  sed -n 's/^hoofcharge-server: \([0-9]*\) [A-Z]* \([^ ]*\) from [^:]*: \(.*\)/\1 \2 \3/p' \
+    "$work/refusals.log" | sort | uniq -c | sort -rn | head -8
+fi

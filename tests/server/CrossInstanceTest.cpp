@@ -17,6 +17,7 @@ namespace {
 
 class CrossInstanceTest : public ServerTest {
 protected:
+    void adjust(hoofserver::ServerSettings& s) override { s.boardCacheMs = 300; }
     void SetUp() override {
         if (!onPostgres()) GTEST_SKIP() << "one SQLite file serves one instance only";
         ServerTest::SetUp();
@@ -37,12 +38,25 @@ protected:
 TEST_F(CrossInstanceTest, LoginOnOneInstanceServesTheNextRequestOnAnother) {
     Client c;
     const std::string id = newPlayer(c, "13400000001", "甲");  // on the first instance
+    const std::string top = "/pig/userscoretop.json?pages=1&pagesize=1";
+    const std::string before = R"({"code":"1","results":[{"score":"0","username":"甲"}]})";
+    const std::string after = R"({"code":"1","results":[{"score":"900","username":"甲"}]})";
+    EXPECT_EQ(c.get(url(top)).body, before);
+    const auto uploaded = std::chrono::steady_clock::now();
     const Reply up = c.get(on(*m_second, scoreTarget(id, "700", "900", "2")));
     ASSERT_EQ(up.code(), "1") << up.body;
     EXPECT_EQ(c.get(on(*m_second, "/pig/proplist.json?userid=" + id)).code(), "1");
-    // The first instance's leaderboard shows the upload the second one took at once.
-    EXPECT_EQ(c.get(url("/pig/userscoretop.json?pages=1&pagesize=1")).body,
-              R"({"code":"1","results":[{"score":"900","username":"甲"}]})");
+    // The instance that took the upload shows it at once; the other one within
+    // board_cache_ms.
+    EXPECT_EQ(c.get(on(*m_second, top)).body, after);
+    std::string seen;
+    while ((seen = c.get(url(top)).body) != after &&
+           std::chrono::steady_clock::now() - uploaded < std::chrono::seconds(5)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(seen, after);
+    EXPECT_LE(std::chrono::steady_clock::now() - uploaded,
+              std::chrono::milliseconds(m_settings.boardCacheMs + 1000));
     // A replay refused whichever instance receives it.
     EXPECT_EQ(c.get(url(scoreTarget(id, "700", "900", "2"))).message(), "该成绩已提交");
     // The daily gift is given once, wherever the logins of the day land.
