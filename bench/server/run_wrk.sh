@@ -12,7 +12,7 @@
 #        CPU sets (taskset lists; keep them apart): INSTANCE_CPUS="0-1 2-3 4-5" (one per
 #        instance; the SQLite instance takes the first) LB_CPUS=6-8 PG_CPUS=9-11
 #        WRK_CPUS=12-14. A worker thread waits for the database while PostgreSQL works on
-#        its statement, so an instance runs more threads (SERVER_THREADS=8) than it has CPUs.
+#        its statement, so an instance runs more threads (SERVER_THREADS=16) than it has CPUs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -20,7 +20,7 @@ build=${1:-$root/build-release}
 duration=${DURATION:-10s}
 connections=${CONNECTIONS:-64}
 wrk_threads=${WRK_THREADS:-3}
-server_threads=${SERVER_THREADS:-8}
+server_threads=${SERVER_THREADS:-16}
 players=${PLAYERS:-240}
 instance_cpus=${INSTANCE_CPUS:-0-1 2-3 4-5}
 lb_cpus=${LB_CPUS:-6-8}
@@ -79,16 +79,27 @@ stop_direct() {
   pids=()
 }
 
+# A port of 127.0.0.1 that nothing listens on now.
+free_port() {
+  local port
+  while :; do
+    port=$((20000 + RANDOM % 40000))
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
+  done
+}
+
 # Starts HAProxy with N instances of BIN over a new PostgreSQL cluster; sets $base.
 start_deploy() {
-  local n=$1 bin=$2
+  local n=$1 bin=$2 lb_port
+  lb_port=$(free_port)
   HOOF_STATE=$deploy_state HOOF_BUILD=$build HOOF_INSTANCES=$n HOOF_SERVER_BIN=$bin \
-    HOOF_LB_BIND=127.0.0.1:18787 HOOF_LB_PER_ADDRESS=100000 HOOF_INSTANCE_CPUS=$instance_cpus \
+    HOOF_LB_BIND=127.0.0.1:$lb_port HOOF_PG_PORT=$(free_port) HOOF_LB_PER_ADDRESS=100000 \
+    HOOF_INSTANCE_CPUS=$instance_cpus \
     HOOF_LB_CPUS=$lb_cpus HOOF_PG_CPUS=$pg_cpus \
     HOOF_SERVER_ARGS="${server_flags[*]} --db-pool-size $server_threads" \
     "$root/deploy/run-local.sh" start >"$work/deploy.log" 2>&1 ||
     { cat "$work/deploy.log" >&2; exit 1; }
-  base="http://127.0.0.1:18787"
+  base="http://127.0.0.1:$lb_port"
 }
 
 stop_deploy() {
@@ -199,16 +210,28 @@ record() {
   results+=("$(printf '%-28s %-24s %12s %10s %7s %8s' "$1" "$2" $3 "$share")")
 }
 
+# The higher of two "req/s p99 errors" results (the ceiling is measured before and after
+# the real loads, so that a busy moment of the machine cannot flatter their share of it).
+higher() {
+  if awk -v a="${1%% *}" -v b="${2%% *}" 'BEGIN {exit !(a >= b)}'; then echo "$1"; else echo "$2"; fi
+}
+
+ceiling_direct() {
+  start_direct "$work/ceiling.log" "$build/bin/bench_server_ceiling" --db "$work/ceiling.db"
+  load "$base$board"
+  stop_direct
+}
+
 echo "run_wrk: SQLite, one instance"
-start_direct "$work/ceiling.log" "$build/bin/bench_server_ceiling" --db "$work/ceiling.db"
-read -r c_rps c_p99 c_err < <(load "$base$board")
-stop_direct
+ceiling_first=$(ceiling_direct)
 start_direct "$work/server.log" "$build/bin/hoofcharge-server" --db "$work/bench.db"
 prepare
 sqlite_board=$(load "$base$board")
 sqlite_score=$(load "$base/pig/score.json" "$work/score.lua")
 stop_direct
-record "SQLite, 1 instance" "ceiling" "$c_rps $c_p99 $c_err" "$c_rps"
+ceiling=$(higher "$ceiling_first" "$(ceiling_direct)")
+c_rps=${ceiling%% *}
+record "SQLite, 1 instance" "ceiling" "$ceiling" "$c_rps"
 record "SQLite, 1 instance" "leaderboard (30 rows)" "$sqlite_board" "$c_rps"
 record "SQLite, 1 instance" "score upload" "$sqlite_score" "$c_rps"
 
@@ -216,15 +239,19 @@ declare -A upload_rps
 for n in 1 3; do
   echo "run_wrk: HAProxy, $n PostgreSQL instance(s)"
   start_deploy "$n" bench_server_ceiling
-  read -r c_rps c_p99 c_err < <(load "$base$board")
+  ceiling_first=$(load "$base$board")
   stop_deploy
   start_deploy "$n" hoofcharge-server
   prepare
   pg_board=$(load "$base$board")
   pg_score=$(load "$base/pig/score.json" "$work/score.lua")
   stop_deploy
+  start_deploy "$n" bench_server_ceiling
+  ceiling=$(higher "$ceiling_first" "$(load "$base$board")")
+  stop_deploy
+  c_rps=${ceiling%% *}
   upload_rps[$n]=${pg_score%% *}
-  record "HAProxy, $n PostgreSQL inst." "ceiling" "$c_rps $c_p99 $c_err" "$c_rps"
+  record "HAProxy, $n PostgreSQL inst." "ceiling" "$ceiling" "$c_rps"
   record "HAProxy, $n PostgreSQL inst." "leaderboard (30 rows)" "$pg_board" "$c_rps"
   record "HAProxy, $n PostgreSQL inst." "score upload" "$pg_score" "$c_rps"
 done
