@@ -12,6 +12,7 @@
 #      HOOF_STATE=/tmp/hoof-deploy (what "stop" needs)  HOOF_SERVER_ARGS="" (more flags for
 #      every instance, e.g. "--pwhash-ops min --pwhash-mem min" for a load test)
 #      HOOF_SERVER_BIN=hoofcharge-server (the benchmark runs its ceiling the same way)
+#      HOOF_PG_OPTIONS="" (more server settings, e.g. "-c shared_buffers=1GB")
 #      CPU pinning (taskset lists), for load tests: HOOF_INSTANCE_CPUS="0-1 2-3 4-5" (one
 #      list per instance), HOOF_LB_CPUS=6-7, HOOF_PG_CPUS=8-10 (empty: not pinned)
 # initdb refuses to run as root: as root the cluster runs as the user "nobody".
@@ -29,6 +30,7 @@ server_bin=${HOOF_SERVER_BIN:-hoofcharge-server}
 read -r -a instance_cpus <<<"${HOOF_INSTANCE_CPUS:-}"
 lb_cpus=${HOOF_LB_CPUS:-}
 pg_cpus=${HOOF_PG_CPUS:-}
+pg_options=${HOOF_PG_OPTIONS:-}
 
 say() { echo "run-local: $*"; }
 die() { echo "run-local: $*" >&2; exit 1; }
@@ -64,7 +66,8 @@ start_postgres() {
   # password or certificate authentication instead of "trust").
   (pinned "$pg_cpus" "${owner[@]}" "$pg_ctl" -D "$state/pg/data" -l "$state/pg/server.log" -w \
     -t 60 -o "-c listen_addresses=127.0.0.1 -c port=$pg_port \
-              -c unix_socket_directories='$state/pg' -c max_connections=200" start) >/dev/null ||
+              -c unix_socket_directories='$state/pg' -c max_connections=200 $pg_options" \
+    start) >/dev/null ||
     { cat "$state/pg/server.log" >&2; die "PostgreSQL did not start"; }
   echo "$pg_ctl" >"$state/pg_ctl"
   say "PostgreSQL on 127.0.0.1:$pg_port (data in $state/pg/data)"

@@ -8,10 +8,12 @@
 # and each load's share of its ceiling.
 #
 # usage: bench/server/run_wrk.sh [BUILD_DIR]          (default: build-release)
-# env:   DURATION=10s CONNECTIONS=64 WRK_THREADS=4 SERVER_THREADS=2 PLAYERS=240
+# env:   DURATION=10s CONNECTIONS=64 WRK_THREADS=3 SERVER_THREADS=16 POOL_SIZE=8 PLAYERS=240
 #        CPU sets (taskset lists; keep them apart): INSTANCE_CPUS="0-1 2-3 4-5" (one per
 #        instance; the SQLite instance takes the first) LB_CPUS=6-8 PG_CPUS=9-11
-#        WRK_CPUS=12-14. A worker thread waits for the database while PostgreSQL works on
+#        WRK_CPUS=12-14. PG_OPTIONS="" (more PostgreSQL settings for its cluster, e.g.
+#        "-c synchronous_commit=off" to take the disk's flush time out of the uploads; the
+#        report says so). A worker thread waits for the database while PostgreSQL works on
 #        its statement, so an instance runs more threads (SERVER_THREADS=16) than it has CPUs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -95,8 +97,8 @@ start_deploy() {
   HOOF_STATE=$deploy_state HOOF_BUILD=$build HOOF_INSTANCES=$n HOOF_SERVER_BIN=$bin \
     HOOF_LB_BIND=127.0.0.1:$lb_port HOOF_PG_PORT=$(free_port) HOOF_LB_PER_ADDRESS=100000 \
     HOOF_INSTANCE_CPUS=$instance_cpus \
-    HOOF_LB_CPUS=$lb_cpus HOOF_PG_CPUS=$pg_cpus \
-    HOOF_SERVER_ARGS="${server_flags[*]} --db-pool-size $server_threads" \
+    HOOF_LB_CPUS=$lb_cpus HOOF_PG_CPUS=$pg_cpus HOOF_PG_OPTIONS="${PG_OPTIONS:-}" \
+    HOOF_SERVER_ARGS="${server_flags[*]} --db-pool-size ${POOL_SIZE:-8}" \
     "$root/deploy/run-local.sh" start >"$work/deploy.log" 2>&1 ||
     { cat "$work/deploy.log" >&2; exit 1; }
   base="http://127.0.0.1:$lb_port"
@@ -222,6 +224,7 @@ ceiling_direct() {
   stop_direct
 }
 
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "run_wrk: SQLite, one instance"
 ceiling_first=$(ceiling_direct)
 start_direct "$work/server.log" "$build/bin/hoofcharge-server" --db "$work/bench.db"
@@ -260,6 +263,7 @@ echo
 echo "machine: $(nproc) cores. Each instance: $server_threads worker threads on its own CPUs"
 echo "($instance_cpus); HAProxy on $lb_cpus; PostgreSQL on $pg_cpus; wrk on $wrk_cpus"
 echo "($wrk_threads threads, $connections keep-alive connections, $duration after a 2 s warm-up)."
+echo "PostgreSQL: defaults${PG_OPTIONS:+ and $PG_OPTIONS} (fsync on). Load average before the run: $load_before."
 echo "Share: of the ceiling of the same set-up (bench_server_ceiling in place of the server)."
 printf '%-28s %-24s %12s %10s %7s %8s\n' "set-up" "load" "requests/s" "p99" "errors" "share"
 printf '%s\n' "${results[@]}"
