@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "DataHide.h"
-#include "GameConfig.h"
-#include "MD5.h"
+#include "persistence/DataHide.h"
+#include "frame/GameConfig.h"
+#include "persistence/MD5.h"
 
 namespace {
 

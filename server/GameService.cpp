@@ -404,13 +404,13 @@ ApiReply GameService::scoreTop(const ApiRequest& r) {
             return {200, *it->second.body, {}, {}};
         }
     }
-    std::vector<std::pair<std::string, std::int64_t>> rows;
+    std::vector<BoardRow> rows;
     if (m_store->topScores((page - 1) * pageSize, pageSize, &rows) != GameStore::Result::Ok) {
         return internalError("userscoretop: database");
     }
     json results = json::array();
-    for (const auto& [name, points] : rows) {
-        results.push_back({{"username", name}, {"score", std::to_string(points)}});
+    for (const BoardRow& row : rows) {
+        results.push_back({{"username", row.name}, {"score", std::to_string(row.score)}});
     }
     auto body = std::make_shared<const std::string>(successBody(std::move(results)));
     {

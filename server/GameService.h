@@ -12,8 +12,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <semaphore>
 #include <string>
+#include <vector>
 
 #include "FormCodec.h"
 #include "GameStore.h"
@@ -60,6 +62,21 @@ public:
 
     // Tests move time forward (daily gift, throttle windows, session expiry).
     void setClock(Clock clock) { m_clock = std::move(clock); }
+
+    // The leaderboard of the game's request (same query, same order) for the web pages:
+    // rows [offset, offset + limit), one player's row with its rank, and the generation
+    // that changes whenever the board may have changed (nullopt when other instances write
+    // to the same database, so that no instance knows every change).
+    GameStore::Result boardRows(std::int64_t offset, std::int64_t limit,
+                                std::vector<BoardRow>* rows) {
+        return m_store->topScores(offset, limit, rows);
+    }
+    GameStore::Result boardPlayer(std::int64_t id, BoardRow* row, std::int64_t* rank) {
+        return m_store->playerRank(id, row, rank);
+    }
+    std::optional<std::uint64_t> boardGeneration() const { return m_store->boardGeneration(); }
+    // The service's clock, seconds since the epoch.
+    std::int64_t now() const { return m_clock(); }
 
     // A failure envelope: {"code":"0","results":{"message":text}}.
     static std::string failureBody(const std::string& message);

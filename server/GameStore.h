@@ -41,6 +41,14 @@ struct Progress {
     std::int64_t gold = 0, score = 0, curpoints = 1;
 };
 
+// One leaderboard row: public values only (no phone number, device or session).
+struct BoardRow {
+    std::int64_t id = 0;
+    std::string name;
+    std::int64_t score = 0;
+    std::int64_t curpoints = 1;
+};
+
 struct ChangeLogEntry {
     std::int64_t userId = 0;
     std::int64_t score = 0, gold = 0, curpoints = 0, version = 0;
@@ -126,8 +134,11 @@ public:
     virtual Result upgradeProp(std::int64_t id, const PropRule& rule, std::int64_t* newLevel,
                                std::int64_t* goldLeft) = 0;
 
+    // The leaderboard: score descending, ties in account order (the older account first).
     virtual Result topScores(std::int64_t offset, std::int64_t limit,
-                             std::vector<std::pair<std::string, std::int64_t>>* rows) = 0;
+                             std::vector<BoardRow>* rows) = 0;
+    // One player's row and rank (1-based, in the order of topScores); NotFound when absent.
+    virtual Result playerRank(std::int64_t id, BoardRow* row, std::int64_t* rank) = 0;
     // Changes whenever the leaderboard may have changed (cache key); nullopt when no
     // instance can know that by itself (another instance may have written), so the board
     // must not be cached.

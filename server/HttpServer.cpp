@@ -29,6 +29,7 @@ struct RequestState {
     bool started = false;
     bool tooLarge = false;
     bool closeAfter = false;          // the reply ends the connection
+    bool page = false;                // a web page (WebPages), not a game endpoint
     std::optional<ApiReply> refusal;  // decided from the head, sent once the request is read
 };
 
@@ -150,6 +151,56 @@ MHD_Result finish(HttpServer& server, MHD_Connection* connection, RequestState& 
     return send(connection, state, request, server.answer(request));
 }
 
+// A web page, answered once its request has been read whole (so that the connection stays
+// open), or the handler's answer when one replaces the service (the benchmark's ceiling).
+MHD_Result sendPage(HttpServer& server, MHD_Connection* connection, RequestState& state,
+                    ApiRequest& request) {
+    if (server.hasHandler()) return finish(server, connection, state, request);
+    return server.pages().answer(connection, request.method, state.rawUri, request.address,
+                                 state.closeAfter)
+               ? MHD_YES
+               : MHD_NO;
+}
+
+// The head is complete: the deadline and keep-alive count start, and what can be refused
+// from the head alone is decided (answered now when a body would follow).
+MHD_Result onHead(HttpServer& server, MHD_Connection* connection, RequestState& state,
+                  ApiRequest& request) {
+    // Nothing is answered yet unless it must be: a reply queued before libmicrohttpd has
+    // read the whole request ends the connection.
+    state.started = true;
+    const int served = server.watch().requestBegins(connection);
+    state.closeAfter = server.draining() || served >= server.settings().keepAliveRequests;
+    const char* length =
+        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    const char* chunked =
+        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING);
+    const bool hasBody = chunked || (length && std::strtoull(length, nullptr, 10) > 0);
+    if (WebPages::serves(request.path)) {
+        state.page = true;
+        // The pages take GET and HEAD, which carry no body; a request with one is
+        // answered now (405) and the connection closes.
+        if (!hasBody) return MHD_YES;
+        state.closeAfter = true;
+        return sendPage(server, connection, state, request);
+    }
+    const char* expected = GameService::methodOf(request.path);
+    if (!expected) {
+        state.refusal = protocolError(404, "请求的地址不存在", "unknown path");
+    } else if (request.method != expected) {
+        state.refusal = protocolError(405, "请求方式有误", "wrong method");
+    } else if (length && std::strtoull(length, nullptr, 10) >
+                             static_cast<unsigned long long>(server.settings().maxBodyBytes)) {
+        state.refusal = protocolError(413, "请求数据过大", "body over the size limit");
+    }
+    if (state.refusal && hasBody) {
+        // Refused before its body is read: answered now, and the connection closes.
+        state.closeAfter = true;
+        return send(connection, state, request, *state.refusal);
+    }
+    return MHD_YES;
+}
+
 MHD_Result onRequest(void* cls, MHD_Connection* connection, const char*, const char* method,
                      const char*, const char* uploadData, size_t* uploadSize, void** slot) {
     auto& server = *static_cast<HttpServer*>(cls);
@@ -161,32 +212,7 @@ MHD_Result onRequest(void* cls, MHD_Connection* connection, const char*, const c
     request.path = state->rawUri.substr(0, state->rawUri.find('?'));
     request.address = server.clientAddress(connection);
 
-    if (!state->started) {
-        // The head is complete. Nothing is answered yet: a reply queued before
-        // libmicrohttpd has read the whole request ends the connection.
-        state->started = true;
-        const int served = server.watch().requestBegins(connection);
-        state->closeAfter = server.draining() || served >= server.settings().keepAliveRequests;
-        const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
-                                                         MHD_HTTP_HEADER_CONTENT_LENGTH);
-        const char* chunked = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
-                                                          MHD_HTTP_HEADER_TRANSFER_ENCODING);
-        const bool hasBody = chunked || (length && std::strtoull(length, nullptr, 10) > 0);
-        const char* expected = GameService::methodOf(request.path);
-        if (!expected) {
-            state->refusal = protocolError(404, "请求的地址不存在", "unknown path");
-        } else if (request.method != expected) {
-            state->refusal = protocolError(405, "请求方式有误", "wrong method");
-        } else if (length && std::strtoull(length, nullptr, 10) > maxBody) {
-            state->refusal = protocolError(413, "请求数据过大", "body over the size limit");
-        }
-        if (state->refusal && hasBody) {
-            // Refused before its body is read: answered now, and the connection closes.
-            state->closeAfter = true;
-            return send(connection, *state, request, *state->refusal);
-        }
-        return MHD_YES;
-    }
+    if (!state->started) return onHead(server, connection, *state, request);
     if (*uploadSize > 0) {
         if (!state->tooLarge && state->body.size() + *uploadSize <= maxBody) {
             state->body.append(uploadData, *uploadSize);
@@ -200,6 +226,7 @@ MHD_Result onRequest(void* cls, MHD_Connection* connection, const char*, const c
     // A server that began to stop meanwhile closes the connection after this reply.
     state->closeAfter = state->closeAfter || server.draining();
     if (state->refusal) return send(connection, *state, request, *state->refusal);
+    if (state->page) return sendPage(server, connection, *state, request);
     return finish(server, connection, *state, request);
 }
 

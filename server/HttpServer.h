@@ -18,6 +18,7 @@
 #include "ConnectionWatch.h"
 #include "GameService.h"
 #include "ServerSettings.h"
+#include "WebPages.h"
 
 struct MHD_Daemon;
 struct MHD_Connection;
@@ -42,11 +43,14 @@ public:
     ApiReply answer(const ApiRequest& request) {
         return m_handler ? m_handler(request) : m_service.handle(request);
     }
+    // With a handler set, the web pages' paths are answered by it too.
+    bool hasHandler() const { return static_cast<bool>(m_handler); }
     void stop();
 
     // The port actually bound (useful with "HOST:0").
     int port() const { return m_port; }
     GameService& service() { return m_service; }
+    WebPages& pages() { return m_pages; }
     const ServerSettings& settings() const { return m_settings; }
     ConnectionWatch& watch() { return m_watch; }
     bool draining() const { return m_draining; }
@@ -62,6 +66,7 @@ private:
     Handler m_handler;
     std::set<std::string> m_trustedProxies;
     std::atomic<bool> m_draining{false};
+    WebPages m_pages{m_service, m_settings.maxPageSize};
     MHD_Daemon* m_daemon = nullptr;
     int m_port = 0;
 };

@@ -398,17 +398,35 @@ GameStore::Result PostgresStore::upgradeProp(std::int64_t id, const PropRule& ru
     return result;
 }
 
-GameStore::Result PostgresStore::topScores(
-    std::int64_t offset, std::int64_t limit,
-    std::vector<std::pair<std::string, std::int64_t>>* rows) {
+GameStore::Result PostgresStore::topScores(std::int64_t offset, std::int64_t limit,
+                                           std::vector<BoardRow>* rows) {
     auto lease = borrow();
     if (!lease) return Result::Error;
-    Rows r =
-        (*lease).run("SELECT name, score FROM accounts ORDER BY score DESC, id LIMIT $1 OFFSET $2",
-                     {limit, offset});
+    Rows r = (*lease).run(
+        "SELECT id, name, score, curpoints FROM accounts ORDER BY score DESC, id "
+        "LIMIT $1 OFFSET $2",
+        {limit, offset});
     if (!r.ok()) return Result::Error;
     for (int i = 0; i < r.count(); ++i)
-        rows->emplace_back(r.text(i, 0), r.integer(i, 1));
+        rows->push_back({r.integer(i, 0), r.text(i, 1), r.integer(i, 2), r.integer(i, 3)});
+    return Result::Ok;
+}
+
+GameStore::Result PostgresStore::playerRank(std::int64_t id, BoardRow* row, std::int64_t* rank) {
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    // One statement, so the row and its rank come from one snapshot; the rank counts the
+    // rows that topScores puts before this one.
+    Rows r = (*lease).run(
+        "SELECT a.id, a.name, a.score, a.curpoints, "
+        "(SELECT COUNT(*) FROM accounts b WHERE b.score > a.score "
+        "OR (b.score = a.score AND b.id < a.id)) + 1 "
+        "FROM accounts a WHERE a.id = $1",
+        {id});
+    if (!r.ok()) return Result::Error;
+    if (r.count() == 0) return Result::NotFound;
+    *row = {r.integer(0, 0), r.text(0, 1), r.integer(0, 2), r.integer(0, 3)};
+    *rank = r.integer(0, 4);
     return Result::Ok;
 }
 

@@ -511,17 +511,38 @@ GameStore::Result SqliteStore::upgradeProp(std::int64_t id, const PropRule& rule
 }
 
 GameStore::Result SqliteStore::topScores(std::int64_t offset, std::int64_t limit,
-                                         std::vector<std::pair<std::string, std::int64_t>>* rows) {
+                                         std::vector<BoardRow>* rows) {
     auto lease = borrow();
     if (!lease) return Result::Error;
     Connection& c = *lease;
     Statement s(c.db, c.statements,
-                "SELECT name, score FROM accounts ORDER BY score DESC, id LIMIT ? OFFSET ?");
+                "SELECT id, name, score, curpoints FROM accounts ORDER BY score DESC, id "
+                "LIMIT ? OFFSET ?");
     s.bind(1, limit).bind(2, offset);
     int rc;
     while ((rc = s.step()) == SQLITE_ROW)
-        rows->emplace_back(s.text(0), s.integer(1));
+        rows->push_back({s.integer(0), s.text(1), s.integer(2), s.integer(3)});
     return rc == SQLITE_DONE ? Result::Ok : Result::Error;
+}
+
+GameStore::Result SqliteStore::playerRank(std::int64_t id, BoardRow* row, std::int64_t* rank) {
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Connection& c = *lease;
+    // The rank counts the rows that topScores puts before this one (a range of the score
+    // index).
+    Statement s(c.db, c.statements,
+                "SELECT a.id, a.name, a.score, a.curpoints, "
+                "(SELECT COUNT(*) FROM accounts b WHERE b.score > a.score "
+                "OR (b.score = a.score AND b.id < a.id)) + 1 "
+                "FROM accounts a WHERE a.id = ?");
+    s.bind(1, id);
+    const int rc = s.step();
+    if (rc == SQLITE_DONE) return Result::NotFound;
+    if (rc != SQLITE_ROW) return Result::Error;
+    *row = {s.integer(0), s.text(1), s.integer(2), s.integer(3)};
+    *rank = s.integer(4);
+    return Result::Ok;
 }
 
 GameStore::Result SqliteStore::logChange(const ChangeLogEntry& e, std::int64_t now) {

@@ -51,8 +51,8 @@ public:
     Result propLevels(std::int64_t id, std::map<std::string, std::int64_t>* levels) override;
     Result upgradeProp(std::int64_t id, const PropRule& rule, std::int64_t* newLevel,
                        std::int64_t* goldLeft) override;
-    Result topScores(std::int64_t offset, std::int64_t limit,
-                     std::vector<std::pair<std::string, std::int64_t>>* rows) override;
+    Result topScores(std::int64_t offset, std::int64_t limit, std::vector<BoardRow>* rows) override;
+    Result playerRank(std::int64_t id, BoardRow* row, std::int64_t* rank) override;
     // This process is the database's only writer, so it knows every change.
     std::optional<std::uint64_t> boardGeneration() const override {
         return m_boardGeneration.load();

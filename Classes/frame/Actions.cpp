@@ -1,6 +1,6 @@
-#include "Actions.h"
+#include "frame/Actions.h"
 
-#include "MyLog.h"
+#include "frame/MyLog.h"
 #include "engine/Animation.h"
 #include "engine/InstantActions.h"
 #include "engine/IntervalActions.h"

@@ -1,9 +1,9 @@
-#include "CircleBy.h"
+#include "frame/CircleBy.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "MyLog.h"
+#include "frame/MyLog.h"
 #include "engine/Director.h"
 
 CircleBy* CircleBy::create(float duration, const engine::Vec2& centre, float radius) {

@@ -1,24 +1,10 @@
-#include "GameConfig.h"
+#include "frame/GameConfig.h"
 
-#include <charconv>
 #include <fstream>
 
+#include "engine/Text.h"
+
 namespace {
-
-std::string trim(const std::string& text) {
-    const char* blanks = " \t\r\n";
-    size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) return "";
-    size_t last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
-
-template <typename Number>
-bool parseNumber(const std::string& text, Number* out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, *out);
-    return ec == std::errc() && ptr == end;
-}
 
 bool isPrintableAscii(const std::string& text) {
     for (unsigned char c : text) {
@@ -67,16 +53,17 @@ bool GameConfig::set(const std::string& key, const std::string& value, std::stri
         tcpServerAddress = value;
     } else if (key == "tcpServerPort") {
         int port = 0;
-        if (!parseNumber(value, &port) || port < 1 || port > 65535)
+        if (!engine::parseNumber(value, &port) || port < 1 || port > 65535)
             return fail("must be a port number 1-65535");
         tcpServerPort = port;
     } else if (key == "chestBoneAward") {
         int bones = 0;
-        if (!parseNumber(value, &bones) || bones < 0) return fail("must be a whole number >= 0");
+        if (!engine::parseNumber(value, &bones) || bones < 0)
+            return fail("must be a whole number >= 0");
         chestBoneAward = bones;
     } else if (key == "httpConnectTimeout" || key == "httpTotalTimeout") {
         double seconds = 0;
-        if (!parseNumber(value, &seconds) || seconds <= 0)
+        if (!engine::parseNumber(value, &seconds) || seconds <= 0)
             return fail("must be a number of seconds > 0");
         (key == "httpConnectTimeout" ? httpConnectTimeout : httpTotalTimeout) = seconds;
     } else {
@@ -93,14 +80,14 @@ bool GameConfig::loadFile(const std::string& path, std::string* error) {
     }
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
-        std::string content = trim(line);
+        std::string content = engine::trim(line);
         if (content.empty() || content[0] == '#') continue;
         size_t equals = content.find('=');
         std::string reason;
         if (equals == std::string::npos) {
             reason = "expected key = value";
-        } else if (!set(trim(content.substr(0, equals)), trim(content.substr(equals + 1)),
-                        &reason)) {
+        } else if (!set(engine::trim(content.substr(0, equals)),
+                        engine::trim(content.substr(equals + 1)), &reason)) {
             // reason filled by set()
         } else {
             continue;

@@ -8,19 +8,20 @@
 // Registry: each entry holds a strong reference. A setter retains the new object and
 // releases the old one (setting the same object again changes nothing); nothing clears an
 // entry, so the last run's objects stay alive until the next run registers its own. The
-// registered classes belong to later parts of the game, so the entries are stored as
-// nodes and the typed accessors are templates resolved where those classes are complete.
+// registered classes belong to later parts of the game, so the entries (RegistryEntry) are
+// stored as nodes and the typed accessors are templates resolved where those classes are
+// complete.
 
 #include <string>
 #include <type_traits>
 #include <vector>
 
-#include "PigsProperties.h"
-#include "PlayerInfo.h"
-#include "PointsInfo.h"
-#include "PropsInfo.h"
-#include "RankingInfo.h"
 #include "engine/Node.h"
+#include "frame/PigsProperties.h"
+#include "frame/PlayerInfo.h"
+#include "frame/PointsInfo.h"
+#include "frame/PropsInfo.h"
+#include "frame/RankingInfo.h"
 
 class GameScene;
 class SpeedControl;
@@ -30,12 +31,36 @@ class PigFactory;
 class GameInterface;
 class BigBoss;
 
+// One entry of GameGlobal's registry: a strong reference to the object of class
+// `Registered`, kept as a node so that only the class's name is needed here. get and set
+// take the class itself and nothing else, checked when the accessor is compiled.
+template <typename Registered>
+class RegistryEntry {
+public:
+    template <typename T>
+    T* get() const {
+        static_assert(std::is_same_v<T, Registered>, "the registry holds one class per entry");
+        return static_cast<T*>(m_node.get());
+    }
+    template <typename T>
+    void set(T* object) {
+        static_assert(std::is_same_v<T, Registered>, "the registry holds one class per entry");
+        m_node = object;
+    }
+
+private:
+    engine::RefPtr<engine::Node> m_node;
+};
+
 class GameGlobal : public engine::Node {
 public:
     static GameGlobal* getInstance();
     static void destroyInstance();
 
     int m_isOnline = 0;  // 1: server account; 0: guest, progress in the local save store
+    // The guest's save was read into m_playerInfo and m_propsList (LocalData::initLocalData)
+    // in this process: only then may a guest's progress be written over it.
+    bool m_guestSaveLoaded = false;
     PlayerInfo m_playerInfo;
     std::vector<PointsInfo> m_pointsInfo;
     std::vector<PigsProperties> m_pigsProperties;
@@ -52,59 +77,59 @@ public:
     // only so that this header needs no more than the class's name.
     template <typename T = GameScene>
     T* getGameLayer() const {
-        return entry<T, GameScene>(m_gameLayer);
+        return m_gameLayer.get<T>();
     }
     template <typename T = GameScene>
     void setGameLayer(std::type_identity_t<T>* layer) {
-        store<T, GameScene>(m_gameLayer, layer);
+        m_gameLayer.set<T>(layer);
     }
     template <typename T = SpeedControl>
     T* getSpeedControl() const {
-        return entry<T, SpeedControl>(m_speedControl);
+        return m_speedControl.get<T>();
     }
     template <typename T = SpeedControl>
     void setSpeedControl(std::type_identity_t<T>* control) {
-        store<T, SpeedControl>(m_speedControl, control);
+        m_speedControl.set<T>(control);
     }
     template <typename T = RoadRun>
     T* getRoadRun() const {
-        return entry<T, RoadRun>(m_roadRun);
+        return m_roadRun.get<T>();
     }
     template <typename T = RoadRun>
     void setRoadRun(std::type_identity_t<T>* road) {
-        store<T, RoadRun>(m_roadRun, road);
+        m_roadRun.set<T>(road);
     }
     template <typename T = ClassPerson>
     T* getPerson() const {
-        return entry<T, ClassPerson>(m_person);
+        return m_person.get<T>();
     }
     template <typename T = ClassPerson>
     void setPerson(std::type_identity_t<T>* person) {
-        store<T, ClassPerson>(m_person, person);
+        m_person.set<T>(person);
     }
     template <typename T = PigFactory>
     T* getPigFactory() const {
-        return entry<T, PigFactory>(m_pigFactory);
+        return m_pigFactory.get<T>();
     }
     template <typename T = PigFactory>
     void setPigFactory(std::type_identity_t<T>* factory) {
-        store<T, PigFactory>(m_pigFactory, factory);
+        m_pigFactory.set<T>(factory);
     }
     template <typename T = GameInterface>
     T* getGameInterface() const {
-        return entry<T, GameInterface>(m_gameInterface);
+        return m_gameInterface.get<T>();
     }
     template <typename T = GameInterface>
     void setGameInterface(std::type_identity_t<T>* hud) {
-        store<T, GameInterface>(m_gameInterface, hud);
+        m_gameInterface.set<T>(hud);
     }
     template <typename T = BigBoss>
     T* getBoss() const {
-        return entry<T, BigBoss>(m_boss);
+        return m_boss.get<T>();
     }
     template <typename T = BigBoss>
     void setBoss(std::type_identity_t<T>* boss) {
-        store<T, BigBoss>(m_boss, boss);
+        m_boss.set<T>(boss);
     }
 
     // Resets the counters of a new run (bones and chests eaten).
@@ -123,6 +148,8 @@ public:
 
     // A one-button message box with `text` over the running scene, the scene dimmed.
     void showMsg(const std::string& text);
+    // Plays a sound effect when the setting "IsTurnOnEffect" is on.
+    static void playEffect(const std::string& path);
 
     // Clears the stored best stars of levels 1-25.
     static void cleanPointsStarNum();
@@ -149,22 +176,11 @@ protected:
     ~GameGlobal() override = default;
 
 private:
-    template <typename T, typename Registered>
-    static T* entry(const engine::RefPtr<engine::Node>& slot) {
-        static_assert(std::is_same_v<T, Registered>, "the registry holds one class per entry");
-        return static_cast<T*>(slot.get());
-    }
-    template <typename T, typename Registered>
-    static void store(engine::RefPtr<engine::Node>& slot, T* object) {
-        static_assert(std::is_same_v<T, Registered>, "the registry holds one class per entry");
-        slot = object;
-    }
-
-    engine::RefPtr<engine::Node> m_gameLayer;
-    engine::RefPtr<engine::Node> m_speedControl;
-    engine::RefPtr<engine::Node> m_roadRun;
-    engine::RefPtr<engine::Node> m_person;
-    engine::RefPtr<engine::Node> m_pigFactory;
-    engine::RefPtr<engine::Node> m_gameInterface;
-    engine::RefPtr<engine::Node> m_boss;
+    RegistryEntry<GameScene> m_gameLayer;
+    RegistryEntry<SpeedControl> m_speedControl;
+    RegistryEntry<RoadRun> m_roadRun;
+    RegistryEntry<ClassPerson> m_person;
+    RegistryEntry<PigFactory> m_pigFactory;
+    RegistryEntry<GameInterface> m_gameInterface;
+    RegistryEntry<BigBoss> m_boss;
 };

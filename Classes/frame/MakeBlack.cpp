@@ -1,6 +1,6 @@
-#include "MakeBlack.h"
+#include "frame/MakeBlack.h"
 
-#include "MyLog.h"
+#include "frame/MyLog.h"
 #include "engine/Director.h"
 
 MakeBlack* MakeBlack::create() {

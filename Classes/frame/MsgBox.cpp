@@ -1,10 +1,7 @@
-#include "MsgBox.h"
+#include "frame/MsgBox.h"
 
 #include <new>
 
-#include "MakeBlack.h"
-#include "MyLog.h"
-#include "UiTools.h"
 #include "engine/AudioEngine.h"
 #include "engine/ControlButton.h"
 #include "engine/Director.h"
@@ -17,6 +14,9 @@
 #include "engine/ScrollView.h"
 #include "engine/Sprite.h"
 #include "engine/UserDefault.h"
+#include "frame/MakeBlack.h"
+#include "frame/MyLog.h"
+#include "frame/UiTools.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ MsgBox::~MsgBox() {
 
 bool MsgBox::init(bool addedByCaller) {
     MyLog("in MsgBox::init");
-    if (!Layer::init()) return false;
+    if (!ModalLayer::init()) return false;
     if (sceneHoldsABox()) {
         engine::log("MsgBox: a message box is already shown; \"%s\" refused", m_obj.msg.c_str());
         return false;
@@ -80,6 +80,11 @@ bool MsgBox::init(bool addedByCaller) {
 
     setMsg(m_obj.msg);
     setBtn(m_obj.btnNum);
+    // Touches are offered in this order, and a touch's end reaches the first claimer only.
+    for (engine::TouchDelegate* part : std::initializer_list<engine::TouchDelegate*>{
+             m_oneBtn, m_sureBtn, m_cancelBtn, m_textView})
+        addModalPart(part);
+    setEndDelivery(EndDelivery::FirstClaimer);
     setScale(0);
     runAction(engine::ScaleTo::create(kPopUpSeconds, 1));
 
@@ -184,55 +189,9 @@ void MsgBox::onBtnClick(engine::Node* button) {
     MyLog("in MsgBox::onBtnClick end");
 }
 
-engine::TouchDelegate* MsgBox::part(int index) const {
-    switch (index) {
-        case 0:
-            return m_oneBtn;
-        case 1:
-            return m_sureBtn;
-        case 2:
-            return m_cancelBtn;
-        default:
-            return m_textView;
-    }
-}
-
-bool MsgBox::onTouchBegan(engine::Touch* touch) {
-    for (int i = 0; i < 4; ++i) {
-        engine::TouchDelegate* target = part(i);
-        m_claimed[i] = target && target->onTouchBegan(touch);
-    }
-    return true;
-}
-
-void MsgBox::onTouchMoved(engine::Touch* touch) {
-    for (int i = 0; i < 4; ++i) {
-        if (m_claimed[i]) part(i)->onTouchMoved(touch);
-    }
-}
-
-void MsgBox::onTouchEnded(engine::Touch* touch) {
-    for (int i = 0; i < 4; ++i) {
-        if (m_claimed[i]) {
-            m_claimed[i] = false;
-            part(i)->onTouchEnded(touch);
-            break;
-        }
-    }
-}
-
-void MsgBox::onTouchCancelled(engine::Touch* touch) {
-    for (int i = 0; i < 4; ++i) {
-        if (m_claimed[i]) {
-            m_claimed[i] = false;
-            part(i)->onTouchCancelled(touch);
-        }
-    }
-}
-
 void MsgBox::onExit() {
     MyLog("in MsgBox::onExit");
-    Layer::onExit();
+    ModalLayer::onExit();
     m_callback.reset();
     if (m_makeBlack) {
         m_makeBlack->removeFromParentAndCleanup(true);

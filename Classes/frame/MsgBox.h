@@ -1,19 +1,21 @@
 #pragma once
 // The game's one modal dialog: a picture with a scrollable text and one or two buttons,
 // popping up (scale 0 -> 1 in 0.3 s) over the running scene on a MakeBlack dimming layer.
-// While shown it claims every touch at priority -129, swallowing it, and hands it on by
-// hand to its own buttons and text view. A click hides the box, records the button's tag
+// While shown it claims every touch at the modal priority (engine::ModalLayer), swallowing
+// it, and hands it on to its own buttons and text view, in that order; a touch's end goes
+// to the first of them that claimed it. A click hides the box, records the button's tag
 // in m_result (0 single, 1 confirm, 2 cancel), calls the callback with the box and
-// removes the box. At most one box stands in the running scene (tag 10000).
+// removes the box. At most one box stands in the running scene (NodeTag::kMsgBox, 10000).
 //
 // Made by create(); it adds itself to the running scene at z-order 1000 unless the caller
 // adds it. Owned by its parent; its touches arrive in the Director's input step.
 
 #include <string>
 
-#include "MsgBoxObj.h"
-#include "engine/Layer.h"
+#include "engine/ModalLayer.h"
 #include "engine/Ref.h"
+#include "frame/MsgBoxObj.h"
+#include "frame/Tags.h"
 
 namespace engine {
 class CallFuncN;
@@ -22,11 +24,11 @@ class ScrollView;
 }  // namespace engine
 class MakeBlack;
 
-class MsgBox : public engine::Layer {
+class MsgBox : public engine::ModalLayer {
 public:
-    static constexpr int kTag = 10000;
+    static constexpr int kTag = NodeTag::kMsgBox;
     static constexpr int kZOrder = 1000;
-    static constexpr int kTouchPriority = -129;
+    static constexpr int kTouchPriority = kModalTouchPriority;
     static constexpr float kPopUpSeconds = 0.3f;
     // Tags of the buttons, reported in m_result.
     static constexpr int kOneBtnTag = 0;
@@ -44,10 +46,6 @@ public:
     // Touch-up-inside of the three buttons.
     void onBtnClick(engine::Node* button);
 
-    bool onTouchBegan(engine::Touch* touch) override;
-    void onTouchMoved(engine::Touch* touch) override;
-    void onTouchEnded(engine::Touch* touch) override;
-    void onTouchCancelled(engine::Touch* touch) override;
     void onExit() override;
 
     // The tag of the button that closed the box; -1 until then.
@@ -64,12 +62,9 @@ private:
     void setBtn(int btnNum);
     engine::ControlButton* makeButton(const std::string& normalPath, const std::string& pressPath,
                                       const engine::Vec2& position, int tag);
-    // The parts in the order touches are offered to them.
-    engine::TouchDelegate* part(int index) const;
 
     MsgBoxObj m_obj;
     engine::RefPtr<MakeBlack> m_makeBlack;
-    bool m_claimed[4] = {false, false, false, false};  // single, confirm, cancel, text view
     engine::ControlButton* m_oneBtn = nullptr;
     engine::ControlButton* m_sureBtn = nullptr;
     engine::ControlButton* m_cancelBtn = nullptr;

@@ -1,4 +1,4 @@
-#include "MyLog.h"
+#include "frame/MyLog.h"
 
 void MyLog(const char* format, ...) {
     (void)format;

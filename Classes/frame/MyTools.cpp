@@ -1,4 +1,4 @@
-#include "MyTools.h"
+#include "frame/MyTools.h"
 
 #include "engine/Random.h"
 

@@ -1,6 +1,6 @@
-#include "ParticleTools.h"
+#include "frame/ParticleTools.h"
 
-#include "MyLog.h"
+#include "frame/MyLog.h"
 #include "engine/InstantActions.h"
 #include "engine/IntervalActions.h"
 

@@ -1,6 +1,4 @@
-#include "TypesDef.h"
-
-#include "UiTools.h"
+#include "frame/TypesDef.h"
 
 std::string TypesDef::getfontName() {
     return "Arial";
@@ -51,7 +49,7 @@ std::string TypesDef::getGameBgPath() {
 }
 
 std::string TypesDef::getPlayerHeadPath(int n) {
-    return UiTools::StringFormat("playerhead/%d.png", n);
+    return "playerhead/" + std::to_string(n) + ".png";
 }
 
 int TypesDef::getHeadNumber() {

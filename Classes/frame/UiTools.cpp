@@ -1,4 +1,4 @@
-#include "UiTools.h"
+#include "frame/UiTools.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -6,8 +6,8 @@
 #include <memory>
 #include <new>
 
-#include "MyLog.h"
-#include "TypesDef.h"
+#include "frame/MyLog.h"
+#include "frame/TypesDef.h"
 #include "engine/ControlButton.h"
 #include "engine/EditBox.h"
 #include "engine/Label.h"

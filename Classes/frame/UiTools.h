@@ -1,9 +1,8 @@
 #pragma once
 // Ready-made widgets in the game's default look (TypesDef) and text formatting (static
 // operations only). The widgets come back autoreleased, like every create(); the caller
-// adds them to a parent. Main thread only.
-
-#include <jni.h>
+// adds them to a parent. Main thread only. (Java strings are converted by the platform
+// bridge's JavaStrings.)
 
 #include <string>
 
@@ -40,8 +39,4 @@ public:
     // be had or the format fails.
     static std::string StringFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
     static constexpr std::size_t kFormatBufferSize = 102400;
-
-    // The Java string's bytes in GB2312, as the Java side encodes them; "" for null.
-    // Defined with the platform bridge (Classes/net).
-    static std::string jstringTostring(JNIEnv* env, jstring text);
 };

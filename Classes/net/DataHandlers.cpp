@@ -1,24 +1,35 @@
-#include "DataHandlers.h"
+#include "net/DataHandlers.h"
 
 #include <optional>
 #include <vector>
 
-#include "GameGlobal.h"
-#include "LocalData.h"
-#include "MyLog.h"
-#include "ServerApi.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
+#include "frame/GameGlobal.h"
+#include "frame/MyLog.h"
+#include "frame/MyTools.h"
+#include "frame/Tags.h"
+#include "net/ServerApi.h"
+#include "persistence/LocalData.h"
 
 namespace {
 
-bool isDecimal(const std::string& text) {
-    if (text.empty() || text.size() > 9) return false;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-    }
-    return true;
+// The leaderboard reply; with an account the prop levels are asked for first.
+void reciveScoreList(const std::string& text) {
+    if (GameGlobal::getInstance()->m_isOnline == 1) dataLoadPropsList();
+    dataHandleScoreData(text);
+}
+
+constexpr DataRoute kDataRoutes[] = {
+    {RequestTag::kGetScoreList, reciveScoreList, true},
+    {RequestTag::kGetPropsList, dataHandlePropsData, true},
+    {RequestTag::kCommitInfo, commitRecv, false},
+};
+
+// A prop level: decimal digits, few enough to fit an int.
+bool isLevel(const std::string& text) {
+    return MyTools::isPureDigital(text) && text.size() <= 9;
 }
 
 // The reply text, or the stored copy under `key` when the request failed (empty text);
@@ -31,6 +42,10 @@ std::optional<std::string> replyOrStoredCopy(const std::string& text, const char
 }
 
 }  // namespace
+
+std::span<const DataRoute> dataRoutes() {
+    return kDataRoutes;
+}
 
 void dataLoadScoreList() {
     MyLog("in dataLoadScoreList");
@@ -49,13 +64,11 @@ void dataLoadPropsList() {
 
 void dataReciveHttpInfo(const std::string& text, const std::string& tag) {
     engine::log("in dataReciveHttpInfo");
-    if (tag == ServerApi::kScoreListTag) {
-        if (GameGlobal::getInstance()->m_isOnline == 1) dataLoadPropsList();
-        dataHandleScoreData(text);
-    } else if (tag == ServerApi::kPropsListTag) {
-        dataHandlePropsData(text);
-    } else if (tag == ServerApi::kCommitInfoTag) {
-        commitRecv(text);
+    for (const DataRoute& route : kDataRoutes) {
+        if (tag == route.tag) {
+            route.onReply(text);
+            return;
+        }
     }
 }
 
@@ -116,7 +129,7 @@ void dataHandlePropsData(const std::string& text) {
             const engine::Json row = results.at(i);
             const engine::Json number = row.get("number");
             const engine::Json grade = row.get("curr_grade");
-            if (!number.isString() || !grade.isString() || !isDecimal(grade.asString())) {
+            if (!number.isString() || !grade.isString() || !isLevel(grade.asString())) {
                 engine::log(
                     "dataHandlePropsData: row %zu skipped: number and curr_grade must be "
                     "texts, the grade a whole number",

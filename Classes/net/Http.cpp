@@ -1,72 +1,61 @@
-#include "Http.h"
+#include "net/Http.h"
 
 #include <new>
 
-#include "DataHandlers.h"
-#include "GameConfig.h"
-#include "GameGlobal.h"
-#include "Loading.h"
-#include "MyLog.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "frame/GameConfig.h"
+#include "frame/GameGlobal.h"
+#include "frame/MyLog.h"
+#include "frame/Tags.h"
+#include "net/DataHandlers.h"
+#include "net/Loading.h"
 
 Http* Http::m_instance = nullptr;
 
-namespace {
-
-// Scene and layer tags of the screens that take replies.
-constexpr int kFirstPageTag = 0;
-constexpr int kGameLoginTag = 1;
-constexpr int kGameRegistTag = 2;
-constexpr int kPropsHouseTag = 7;
-constexpr int kGameSceneTag = 8;
-
-void toDataHandlers(engine::Node*, const std::string& text, const std::string& tag) {
-    dataReciveHttpInfo(text, tag);
-}
-
-}  // namespace
-
 Http::Http() {
-    const ReplyReceiver data = toDataHandlers;
-    // The reply table, in the order rows are tried.
+    using namespace SceneTag;
+    using namespace RequestTag;
+    // The reply table, in the order rows are tried; the data handlers' rows follow.
     m_replyRoutes = {
-        {"Regist", kGameRegistTag, kGameRegistTag, false, nullptr, nullptr},
-        {"Login", kGameLoginTag, kGameLoginTag, false, nullptr, nullptr},
-        {"Login", kFirstPageTag, kFirstPageTag, false, nullptr, nullptr},
-        {"GetPropsList", kAnyScene, -1, true, data, nullptr},
-        {"GetScoreList", kAnyScene, -1, true, data, nullptr},
-        {"PutScore", kGameSceneTag, kGameSceneTag, false, nullptr, nullptr},
-        {"PropsUpgrade", kPropsHouseTag, kPropsHouseTag, false, nullptr, nullptr},
-        {"CommitInfo", kAnyScene, -1, true, data, nullptr},
-        {"PutScoreForUpblood", kAnyScene, kGameSceneTag, false, nullptr, nullptr},
-        {"ChestUpgradeBlood", kAnyScene, kGameSceneTag, false, nullptr, nullptr},
-        {"PutScoreForUpRun", kAnyScene, kGameSceneTag, false, nullptr, nullptr},
-        {"ChestUpgradeRun", kAnyScene, kGameSceneTag, false, nullptr, nullptr},
+        {kRegist, kGameRegist, kGameRegist, false, nullptr, nullptr},
+        {kLogin, kGameLogin, kGameLogin, false, nullptr, nullptr},
+        {kLogin, kFirstPage, kFirstPage, false, nullptr, nullptr},
+        {kPutScore, kGameScene, kGameScene, false, nullptr, nullptr},
+        {kPropsUpgrade, kPropsHouse, kPropsHouse, false, nullptr, nullptr},
+        {kPutScoreForUpblood, kAnyScene, kGameScene, false, nullptr, nullptr},
+        {kChestUpgradeBlood, kAnyScene, kGameScene, false, nullptr, nullptr},
+        {kPutScoreForUpRun, kAnyScene, kGameScene, false, nullptr, nullptr},
+        {kChestUpgradeRun, kAnyScene, kGameScene, false, nullptr, nullptr},
     };
-    // The failure table. A failed list request falls back to the stored copies; a failed
-    // account or upgrade request tells the player; the rest is only logged (an open row
-    // that nobody filled included).
-    const FailureReceiver dataFailed = [](engine::Node*, const std::string& tag) {
-        dataReciveHttpInfo("", tag);
-    };
+    // The failure table. A failed list request falls back to the stored copies (the data
+    // handlers' rows below); a failed account or upgrade request tells the player; the
+    // rest is only logged (an open row that nobody filled included).
     const FailureReceiver tellPlayer = [](engine::Node*, const std::string&) {
         GameGlobal::getInstance()->showMsg(kLinkFailedMsg);
     };
     m_failureRoutes = {
-        {"GetPropsList", kAnyScene, -1, true, nullptr, dataFailed},
-        {"GetScoreList", kAnyScene, -1, true, nullptr, dataFailed},
-        {"PutScore", kGameSceneTag, kGameSceneTag, false, nullptr, nullptr},
-        {"Regist", kAnyScene, -1, true, nullptr, tellPlayer},
-        {"Login", kAnyScene, -1, true, nullptr, tellPlayer},
-        {"PropsUpgrade", kAnyScene, -1, true, nullptr, tellPlayer},
+        {kPutScore, kGameScene, kGameScene, false, nullptr, nullptr},
+        {kRegist, kAnyScene, -1, true, nullptr, tellPlayer},
+        {kLogin, kAnyScene, -1, true, nullptr, tellPlayer},
+        {kPropsUpgrade, kAnyScene, -1, true, nullptr, tellPlayer},
         // Open for the run scene, should it hand a chest award's failed step to its panel.
-        {"PutScoreForUpblood", kAnyScene, kGameSceneTag, false, nullptr, nullptr},
-        {"ChestUpgradeBlood", kAnyScene, kGameSceneTag, false, nullptr, nullptr},
-        {"PutScoreForUpRun", kAnyScene, kGameSceneTag, false, nullptr, nullptr},
-        {"ChestUpgradeRun", kAnyScene, kGameSceneTag, false, nullptr, nullptr},
+        {kPutScoreForUpblood, kAnyScene, kGameScene, false, nullptr, nullptr},
+        {kChestUpgradeBlood, kAnyScene, kGameScene, false, nullptr, nullptr},
+        {kPutScoreForUpRun, kAnyScene, kGameScene, false, nullptr, nullptr},
+        {kChestUpgradeRun, kAnyScene, kGameScene, false, nullptr, nullptr},
     };
+    for (const DataRoute& data : dataRoutes()) {
+        void (*handle)(const std::string&) = data.onReply;
+        m_replyRoutes.push_back(
+            {data.tag, kAnyScene, -1, true,
+             [handle](engine::Node*, const std::string& text, const std::string&) { handle(text); },
+             nullptr});
+        if (!data.takesFailure) continue;
+        m_failureRoutes.push_back({data.tag, kAnyScene, -1, true, nullptr,
+                                   [handle](engine::Node*, const std::string&) { handle(""); }});
+    }
 }
 
 Http* Http::getInstance() {
@@ -127,18 +116,18 @@ void Http::recive(engine::Node* sender, const engine::HttpResponse* reply) {
     engine::log("%s", line.c_str());
 
     if (engine::Scene* scene = engine::Director::getInstance().getRunningScene()) {
-        if (engine::Node* overlay = scene->getChildByTag(Loading::kTag))
+        if (engine::Node* overlay = scene->getChildByTag(NodeTag::kLoading))
             overlay->removeFromParent();
     }
 
     if (!reply->succeed) {
         engine::log("reponse failed");
         engine::log("error buffer: %s", reply->errorBuffer.c_str());
-        routeFailure(reply->tag);
+        route(reply->tag, nullptr);
         return;
     }
     engine::log("httpinfo = %s", reply->body.c_str());
-    route(reply->tag, reply->body);
+    route(reply->tag, &reply->body);
     MyLog("in Http::recive end");
 }
 
@@ -148,33 +137,24 @@ bool Http::matches(const Route& row, const std::string& tag, engine::Node* scene
     return row.layerTag < 0 || (scene && scene->getChildByTag(row.layerTag));
 }
 
-void Http::route(const std::string& tag, const std::string& text) {
+void Http::route(const std::string& tag, const std::string* text) {
     engine::Node* scene = engine::Director::getInstance().getRunningScene();
-    for (const Route& row : m_replyRoutes) {
+    for (const Route& row : text ? m_replyRoutes : m_failureRoutes) {
         if (!matches(row, tag, scene)) continue;
-        if (!row.onReply) break;
+        if (text ? !row.onReply : !row.onFailure) break;
         // A copy: the receiver may register receivers or replace the scene.
-        ReplyReceiver receiver = row.onReply;
+        const Route chosen = row;
         engine::RefPtr<engine::Node> layer(row.layerTag < 0 ? nullptr
                                                             : scene->getChildByTag(row.layerTag));
-        receiver(layer.get(), text, tag);
+        if (text)
+            chosen.onReply(layer.get(), *text, tag);
+        else
+            chosen.onFailure(layer.get(), tag);
         return;
     }
-    engine::log("Http: reply \"%s\" dropped: nobody takes it in scene %d", tag.c_str(),
+    engine::log("Http: %s \"%s\" dropped: nobody takes it in scene %d",
+                text ? "reply" : "failure of", tag.c_str(),
                 scene ? scene->getTag() : engine::kInvalidTag);
-}
-
-void Http::routeFailure(const std::string& tag) {
-    engine::Node* scene = engine::Director::getInstance().getRunningScene();
-    for (const Route& row : m_failureRoutes) {
-        if (!matches(row, tag, scene)) continue;
-        if (!row.onFailure) break;
-        FailureReceiver receiver = row.onFailure;
-        engine::RefPtr<engine::Node> layer(row.layerTag < 0 ? nullptr
-                                                            : scene->getChildByTag(row.layerTag));
-        receiver(layer.get(), tag);
-        return;
-    }
 }
 
 Http::Route* Http::findRow(std::vector<Route>& table, const std::string& tag, int sceneTag) {

@@ -4,8 +4,8 @@
 // recive() runs on the main thread when the reply comes (the Director delivers replies at
 // the start of a frame), removes one overlay from the running scene and passes the reply
 // text, or the failure, to the receiver chosen by the request's tag and by the tag of the
-// scene running then. A singleton node built on first use; every request in flight holds
-// a reference to it until it is answered. Main thread only.
+// scene running then (tags: frame/Tags.h). A singleton node built on first use; every request in
+// flight holds a reference to it until it is answered. Main thread only.
 //
 // Routing: a fixed table, first matching row wins; a row names a tag, the scene tag it
 // needs (or any scene) and, for a screen, the tag of the layer in the running scene that
@@ -13,10 +13,10 @@
 // the screen itself, when it is created, with setReceiver (the row stays empty until then,
 // and a reply for an empty row is dropped like an unmatched one):
 //
-//   Http::getInstance()->setReceiver<GameLogin>("Login", GameLogin::kSceneTag,
+//   Http::getInstance()->setReceiver<GameLogin>(RequestTag::kLogin, SceneTag::kGameLogin,
 //                                               &GameLogin::reciveHttpInfo);
-//   Http::getInstance()->setFailureReceiver<GameScene>("PutScore", 8,
-//                                                      &GameScene::reciveHttpInfoFailed);
+//   Http::getInstance()->setFailureReceiver<GameScene>(
+//       RequestTag::kPutScore, SceneTag::kGameScene, &GameScene::reciveHttpInfoFailed);
 //
 // Requests go out as given: the caller builds the URL and body (ServerApi encodes every
 // value). The HTTP client's time-outs follow GameConfig (seconds) at every send.
@@ -114,8 +114,9 @@ private:
 
     static bool matches(const Route& route, const std::string& tag, engine::Node* scene);
     Route* findRow(std::vector<Route>& table, const std::string& tag, int sceneTag);
-    void route(const std::string& tag, const std::string& text);
-    void routeFailure(const std::string& tag);
+    // The one routing path: the reply text, or the failure (null text), goes to the first
+    // row of its table that matches the tag and the running scene; logged when none does.
+    void route(const std::string& tag, const std::string* text);
 
     template <typename Screen>
     static Screen* asScreen(engine::Node* layer, const std::string& tag) {

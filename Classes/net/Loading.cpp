@@ -1,13 +1,13 @@
-#include "Loading.h"
+#include "net/Loading.h"
 
-#include "MakeBlack.h"
-#include "MyLog.h"
 #include "engine/CompositeActions.h"
 #include "engine/Director.h"
 #include "engine/IntervalActions.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
+#include "frame/MakeBlack.h"
+#include "frame/MyLog.h"
 
 Loading* Loading::create() {
     if (!engine::Director::getInstance().getRunningScene()) {
@@ -19,14 +19,10 @@ Loading* Loading::create() {
 
 bool Loading::init() {
     MyLog("in Loading::init");
-    if (!Layer::init()) return false;
+    if (!ModalLayer::init()) return false;
     engine::Director& director = engine::Director::getInstance();
     engine::Scene* scene = director.getRunningScene();
     if (!scene) return false;
-
-    setTouchPriority(kTouchPriority);
-    setSwallowsTouches(true);
-    setTouchEnabled(true);
 
     ignoreAnchorPointForPosition(false);
     engine::Sprite* flash = engine::Sprite::create(kPicture);
@@ -57,14 +53,9 @@ bool Loading::init() {
     return true;
 }
 
-bool Loading::onTouchBegan(engine::Touch* touch) {
-    (void)touch;
-    return true;
-}
-
 void Loading::onExit() {
     MyLog("in Loading::onExit");
-    Layer::onExit();
+    ModalLayer::onExit();
     if (m_makeBlack) {
         m_makeBlack->removeFromParent();
         m_makeBlack = nullptr;

@@ -1,12 +1,12 @@
-#include "NetworkManager.h"
+#include "net/NetworkManager.h"
 
 #include <sys/socket.h>
 
 #include <chrono>
 #include <mutex>
 
-#include "GameConfig.h"
-#include "Network.h"
+#include "frame/GameConfig.h"
+#include "net/Network.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Scheduler.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "Queue.h"
+#include "net/Queue.h"
 #include "engine/Ref.h"
 
 class NetworkManager : public engine::Ref {

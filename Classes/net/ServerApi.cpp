@@ -1,13 +1,13 @@
-#include "ServerApi.h"
+#include "net/ServerApi.h"
 
 #include <initializer_list>
 #include <utility>
 
-#include "GameConfig.h"
-#include "Http.h"
-#include "MyLog.h"
-#include "ScoreSignature.h"
-#include "TheThirdParty.h"
+#include "frame/GameConfig.h"
+#include "net/Http.h"
+#include "frame/MyLog.h"
+#include "persistence/ScoreSignature.h"
+#include "platform/TheThirdParty.h"
 #include "engine/Log.h"
 
 namespace {

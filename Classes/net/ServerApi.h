@@ -11,7 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "PlayerInfo.h"
+#include "frame/PlayerInfo.h"
+#include "frame/Tags.h"
 
 // One request as Http::send takes it.
 struct ServerRequest {
@@ -25,19 +26,19 @@ struct ServerRequest {
 
 class ServerApi {
 public:
-    // Tags of the requests, as Http routes them.
-    static constexpr const char* kLoginTag = "Login";
-    static constexpr const char* kRegistTag = "Regist";
-    static constexpr const char* kCommitInfoTag = "CommitInfo";
-    static constexpr const char* kRecordLoginTag = "recordLogin";
-    static constexpr const char* kScoreListTag = "GetScoreList";
-    static constexpr const char* kPropsListTag = "GetPropsList";
-    static constexpr const char* kPropsUpgradeTag = "PropsUpgrade";
-    static constexpr const char* kChestUpgradeBloodTag = "ChestUpgradeBlood";
-    static constexpr const char* kChestUpgradeRunTag = "ChestUpgradeRun";
-    static constexpr const char* kPutScoreTag = "PutScore";
-    static constexpr const char* kPutScoreForUpbloodTag = "PutScoreForUpblood";
-    static constexpr const char* kPutScoreForUpRunTag = "PutScoreForUpRun";
+    // Tags of the requests, as Http routes them: the names of RequestTag (frame/Tags.h).
+    static constexpr const char* kLoginTag = RequestTag::kLogin;
+    static constexpr const char* kRegistTag = RequestTag::kRegist;
+    static constexpr const char* kCommitInfoTag = RequestTag::kCommitInfo;
+    static constexpr const char* kRecordLoginTag = RequestTag::kRecordLogin;
+    static constexpr const char* kScoreListTag = RequestTag::kGetScoreList;
+    static constexpr const char* kPropsListTag = RequestTag::kGetPropsList;
+    static constexpr const char* kPropsUpgradeTag = RequestTag::kPropsUpgrade;
+    static constexpr const char* kChestUpgradeBloodTag = RequestTag::kChestUpgradeBlood;
+    static constexpr const char* kChestUpgradeRunTag = RequestTag::kChestUpgradeRun;
+    static constexpr const char* kPutScoreTag = RequestTag::kPutScore;
+    static constexpr const char* kPutScoreForUpbloodTag = RequestTag::kPutScoreForUpblood;
+    static constexpr const char* kPutScoreForUpRunTag = RequestTag::kPutScoreForUpRun;
 
     // Every byte but the unreserved characters as %XX (upper-case hexadecimal).
     static std::string encode(std::string_view value);

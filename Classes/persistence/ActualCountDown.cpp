@@ -1,8 +1,8 @@
-#include "ActualCountDown.h"
+#include "persistence/ActualCountDown.h"
 
 #include <chrono>
 
-#include "DataHide.h"
+#include "persistence/DataHide.h"
 
 ActualCountDown* ActualCountDown::m_instance = nullptr;
 

@@ -1,4 +1,4 @@
-#include "CBm53AES.h"
+#include "persistence/CBm53AES.h"
 
 #include <cstring>
 

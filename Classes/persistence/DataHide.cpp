@@ -1,13 +1,13 @@
-#include "DataHide.h"
+#include "persistence/DataHide.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
-#include "CBm53AES.h"
-#include "GameConfig.h"
-#include "MyTools.h"
+#include "persistence/CBm53AES.h"
+#include "frame/GameConfig.h"
+#include "frame/MyTools.h"
 #include "engine/Log.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "MD5.h"
+#include "MD5.h"  // by its own folder: the server builds this file too
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "ScoreSignature.h"
+#include "persistence/ScoreSignature.h"
 
-#include "GameConfig.h"
-#include "MD5.h"
+#include "frame/GameConfig.h"
+#include "persistence/MD5.h"
 
 std::string ScoreSignature::appKey(std::string_view id, std::string_view gold,
                                    std::string_view score, std::string_view curpoints) {

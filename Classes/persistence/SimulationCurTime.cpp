@@ -1,10 +1,10 @@
-#include "SimulationCurTime.h"
+#include "persistence/SimulationCurTime.h"
 
 #include <chrono>
 #include <ctime>
 
-#include "DataHide.h"
-#include "MyTools.h"
+#include "persistence/DataHide.h"
+#include "frame/MyTools.h"
 #include "engine/Log.h"
 
 SimulationCurTime* SimulationCurTime::m_instance = nullptr;

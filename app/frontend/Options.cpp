@@ -1,17 +1,13 @@
 #include "frontend/Options.h"
 
-#include <charconv>
 #include <cstring>
+
+#include "engine/Text.h"
 
 namespace frontend {
 namespace {
 
-template <typename Number>
-bool parseNumber(const std::string& text, Number* out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, *out);
-    return !text.empty() && ec == std::errc() && ptr == end;
-}
+using engine::parseNumber;
 
 bool parseFrameSize(const std::string& text, int* w, int* h) {
     size_t x = text.find('x');
@@ -26,7 +22,7 @@ const char* usageText() {
     return "usage: hoofcharge [--headless] [--frame-size WxH] [--window-scale F] [--seed N]\n"
            "                  [--server URL] [--data-dir DIR] [--assets DIR] [--config FILE]\n"
            "                  [--script FILE] [--frames N] [--screenshot FILE.png]\n"
-           "                  [--dump FILE.json]\n";
+           "                  [--dump FILE.json] [--level N] [--editor]\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string* error) {
@@ -44,6 +40,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* error) {
         std::string text;
         if (name == "--headless") {
             options.headless = true;
+        } else if (name == "--editor") {
+            options.editor = true;
         } else if (name == "--help" || name == "-h") {
             options.help = true;
         } else if (name == "--frame-size") {
@@ -75,6 +73,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* error) {
                 return std::nullopt;
             }
             options.frames = frames;
+        } else if (name == "--level") {
+            int level = 0;
+            if (!value(&text)) return std::nullopt;
+            if (!parseNumber(text, &level) || level < 1 || level > 25) {
+                *error = "--level wants a level from 1 to 25, not \"" + text + "\"";
+                return std::nullopt;
+            }
+            options.level = level;
         } else if (name == "--server") {
             if (!value(&options.serverUrl)) return std::nullopt;
         } else if (name == "--data-dir") {

@@ -21,6 +21,8 @@ struct Options {
     std::optional<long> frames;
     std::string screenshotFile;
     std::string dumpFile;
+    std::optional<int> level;  // 1-25: start a guest game straight in the run of that level
+    bool editor = false;       // open the layout editor instead of the title page
     bool help = false;
 };
 

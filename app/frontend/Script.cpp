@@ -1,10 +1,11 @@
 #include "frontend/Script.h"
 
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
+
+#include "engine/Text.h"
 
 namespace frontend {
 namespace {
@@ -24,6 +25,7 @@ struct Syntax {
 const std::unordered_map<std::string, Syntax>& syntaxTable() {
     static const std::unordered_map<std::string, Syntax> table = {
         {"wait", {Kind::Wait, 1, 1, "wait SECONDS"}},
+        {"replies", {Kind::Replies, 0, 1, "replies [SECONDS]"}},
         {"tap", {Kind::Tap, 2, 2, "tap X Y"}},
         {"swipe", {Kind::Swipe, 4, 5, "swipe X1 Y1 X2 Y2 [SECONDS]"}},
         {"down", {Kind::Down, 2, 2, "down X Y"}},
@@ -35,16 +37,10 @@ const std::unordered_map<std::string, Syntax>& syntaxTable() {
     return table;
 }
 
-std::string trim(const std::string& text) {
-    size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
+using engine::trim;
 
 bool parseFloat(const std::string& word, float* out) {
-    const char* end = word.data() + word.size();
-    auto [ptr, ec] = std::from_chars(word.data(), end, *out);
-    return ec == std::errc() && ptr == end && std::isfinite(*out);
+    return engine::parseNumber(word, out) && std::isfinite(*out);
 }
 
 // Returns an empty string on success, else the reason.
@@ -68,6 +64,13 @@ std::string parseLine(const std::string& line, ScriptCommand* command) {
         command->kind = Kind::Setting;
         return command->text.empty() ? "usage: setting KEY VALUE" : "";
     }
+    if (verb == "key") {
+        command->kind = Kind::Key;
+        command->text = rest;
+        if (rest != "left" && rest != "right" && rest != "action" && rest != "pause")
+            return "usage: key left|right|action|pause";
+        return {};
+    }
     if (verb == "screenshot" || verb == "dump") {
         command->kind = verb == "dump" ? Kind::Dump : Kind::Screenshot;
         command->text = rest;
@@ -88,7 +91,8 @@ std::string parseLine(const std::string& line, ScriptCommand* command) {
     }
     if (command->numbers.size() < syntax.minNumbers || command->numbers.size() > syntax.maxNumbers)
         return std::string("usage: ") + syntax.usage;
-    bool hasSeconds = syntax.kind == Kind::Wait || command->numbers.size() == 5;
+    bool hasSeconds = syntax.kind == Kind::Wait || command->numbers.size() == 5 ||
+                      (syntax.kind == Kind::Replies && !command->numbers.empty());
     if (hasSeconds && command->numbers.back() < 0) return "seconds must not be negative";
     // The runner counts these seconds in frames; a bound far beyond any real run keeps
     // that count well inside its integer.

@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "GameConfig.h"
-#include "TheThirdParty.h"
-#include "UiTools.h"
+#include "frame/GameConfig.h"
+#include "platform/JavaStrings.h"
+#include "platform/TheThirdParty.h"
 
 namespace {
 
@@ -121,10 +121,10 @@ TEST(PlatformBridgeTest, JavaStringsBecomeGb2312Bytes) {
                      {"", ""}};
         for (const auto& c : cases) {
             jstring text = env->NewStringUTF(c.utf8);
-            EXPECT_EQ(UiTools::jstringTostring(env, text), c.gb2312) << c.utf8;
+            EXPECT_EQ(JavaStrings::jstringTostring(env, text), c.gb2312) << c.utf8;
             env->DeleteLocalRef(text);
         }
-        EXPECT_EQ(UiTools::jstringTostring(env, nullptr), "");
+        EXPECT_EQ(JavaStrings::jstringTostring(env, nullptr), "");
         EXPECT_FALSE(env->ExceptionCheck());
     });
 }

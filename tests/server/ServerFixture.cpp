@@ -286,6 +286,28 @@ std::string pgExec(const std::string& uri, const std::string& sql) {
     return error;
 }
 
+// Runs one statement with text parameters ($1, $2, ...) on a PostgreSQL database; the
+// error text, empty on success.
+std::string pgExecParams(const std::string& uri, const std::string& sql,
+                         const std::vector<std::string>& params) {
+    PGconn* conn = PQconnectdb(uri.c_str());
+    std::string error;
+    if (PQstatus(conn) != CONNECTION_OK) {
+        error = PQerrorMessage(conn);
+    } else {
+        std::vector<const char*> values;
+        for (const std::string& p : params)
+            values.push_back(p.c_str());
+        PGresult* r = PQexecParams(conn, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                                   values.data(), nullptr, nullptr, 0);
+        const auto status = PQresultStatus(r);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) error = PQerrorMessage(conn);
+        PQclear(r);
+    }
+    PQfinish(conn);
+    return error;
+}
+
 }  // namespace
 
 void ServerTest::SetUp() {
@@ -353,6 +375,29 @@ void ServerTest::execSql(const std::string& sql) {
     char* message = nullptr;
     EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << message;
     sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+void ServerTest::execStatement(const std::string& sql, const std::vector<std::string>& params) {
+    if (onPostgres()) {
+        EXPECT_EQ(pgExecParams(m_settings.db, sql, params), "");
+        return;
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(m_settings.db.c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* stmt = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    for (std::size_t i = 0; stmt && i < params.size(); ++i) {
+        const int index = sqlite3_bind_parameter_index(stmt, ("$" + std::to_string(i + 1)).c_str());
+        EXPECT_GT(index, 0) << "no $" << i + 1 << " in " << sql;
+        sqlite3_bind_text(stmt, index, params[i].c_str(), -1, SQLITE_TRANSIENT);
+    }
+    if (stmt) {
+        EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE) << sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(stmt);
     sqlite3_close(db);
 }
 

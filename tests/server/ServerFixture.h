@@ -121,6 +121,8 @@ protected:
     std::unique_ptr<hoofserver::HttpServer> startInstance();
     // Runs SQL on the test's database, outside the server.
     void execSql(const std::string& sql);
+    // Runs one statement with text parameters, written $1, $2, ... on both backends.
+    void execStatement(const std::string& sql, const std::vector<std::string>& params);
 
     std::string url(const std::string& pathAndQuery) const;
     Reply registerUser(Client& c, const std::string& phone, const std::string& name,

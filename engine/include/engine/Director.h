@@ -5,8 +5,10 @@
 // frame (pixels) and the design resolution (the game's window size, design units).
 //
 // One frame, in this order:
-//   1. deliver the input queued since the last frame (touches, back key);
-//   2. HttpClient::dispatchPending() (replies of finished requests);
+//   1. HttpClient::dispatchPending() (replies of requests finished before the frame began:
+//      a request sent while this frame's input is handled is answered next frame at the
+//      earliest, however fast the server);
+//   2. deliver the input queued since the last frame (touches, back key, game keys);
 //   3. scheduler update (update callbacks, timers, actions) unless paused;
 //   4. switch scene if one was asked for: the old scene's onExit (and cleanup when it
 //      left the stack), then the new one's onEnter;
@@ -20,13 +22,13 @@
 #include <memory>
 #include <vector>
 
+#include "engine/KeypadDispatcher.h"
 #include "engine/Ref.h"
 #include "engine/Types.h"
 
 namespace engine {
 
 class ActionManager;
-class KeypadDispatcher;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -108,6 +110,7 @@ public:
     void queueTouchCancelled(const Vec2& point, int id = 0);
     void queueBackKey();
     void queueMenuKey();
+    void queueGameKey(GameKey key);
     std::size_t getQueuedInputCount() const { return m_input.size(); }
 
     // ---- the frame ------------------------------------------------------------------
@@ -127,7 +130,8 @@ private:
     Director();
     ~Director();
 
-    // kind: 0 began, 1 moved, 2 ended, 3 cancelled, 4 back key, 5 menu key.
+    // kind: 0 began, 1 moved, 2 ended, 3 cancelled, 4 back key, 5 menu key, 6 game key
+    // (`id` holds the GameKey).
     struct InputEvent {
         int kind = 0;
         Vec2 point;

@@ -1,6 +1,6 @@
 #pragma once
-// The back key (and the menu key) for the layers that enabled it. Layers of the running
-// scene register on enter and unregister on exit; a key press goes to every registered
+// The back key, the menu key and the game keys for the layers that enabled the keypad. Layers of
+// the running scene register on enter and unregister on exit; a key press goes to every registered
 // delegate in order of registration. A delegate removed or destroyed while a key is being
 // dispatched is not called afterwards; one added meanwhile first hears the next key. The
 // Director owns the one instance and dispatches queued keys at the start of a frame.
@@ -11,6 +11,11 @@ namespace engine {
 
 class KeypadDispatcher;
 
+// Keys that play the game beside the touch screen (desktop keyboard, game controller):
+// the front end maps its devices to them; a screen answers them with the same operations
+// that its touches call.
+enum class GameKey { Left, Right, Action, Pause };
+
 class KeypadDelegate {
 public:
     KeypadDelegate() = default;
@@ -20,6 +25,7 @@ public:
 
     virtual void keyBackClicked() {}
     virtual void keyMenuClicked() {}
+    virtual void keyGameClicked(GameKey key) { (void)key; }
 
 private:
     friend class KeypadDispatcher;
@@ -43,6 +49,7 @@ public:
     std::size_t getDelegateCount() const { return m_delegates.size(); }
 
     void dispatch(Key key);
+    void dispatch(GameKey key);
 
 private:
     std::vector<KeypadDelegate*> m_delegates;

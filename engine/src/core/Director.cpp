@@ -19,7 +19,7 @@ namespace {
 
 bool g_directorAlive = false;
 
-enum InputKind { kBegan = 0, kMoved, kEnded, kCancelled, kBack, kMenu };
+enum InputKind { kBegan = 0, kMoved, kEnded, kCancelled, kBack, kMenu, kGameKey };
 
 }  // namespace
 
@@ -244,6 +244,9 @@ void Director::queueBackKey() {
 void Director::queueMenuKey() {
     m_input.push_back({kMenu, {}, 0});
 }
+void Director::queueGameKey(GameKey key) {
+    m_input.push_back({kGameKey, {}, static_cast<int>(key)});
+}
 
 void Director::deliverTouch(int kind, const Vec2& point, int id) {
     auto it = std::find_if(m_touches.begin(), m_touches.end(),
@@ -288,6 +291,9 @@ void Director::deliverInput() {
             case kMenu:
                 m_keypadDispatcher->dispatch(KeypadDispatcher::Key::Menu);
                 break;
+            case kGameKey:
+                m_keypadDispatcher->dispatch(static_cast<GameKey>(event.id));
+                break;
             default:
                 deliverTouch(event.kind, event.point, event.id);
                 break;
@@ -303,8 +309,8 @@ void Director::mainLoop(float dt) {
     ++m_totalFrames;
     m_totalTime += dt;
     if (!m_ended) {
-        deliverInput();
         HttpClient::dispatchPending();
+        deliverInput();
         if (!m_paused && !m_ended) m_scheduler->update(dt);
     }
     switchSceneIfAsked();

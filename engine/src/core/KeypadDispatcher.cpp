@@ -49,4 +49,10 @@ void KeypadDispatcher::dispatch(Key key) {
     }
 }
 
+void KeypadDispatcher::dispatch(GameKey key) {
+    const std::vector<KeypadDelegate*> delegates = m_delegates;
+    for (KeypadDelegate* delegate : delegates)
+        if (isRegistered(delegate)) delegate->keyGameClicked(key);
+}
+
 }  // namespace engine

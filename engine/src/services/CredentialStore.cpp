@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/Text.h"
 
 namespace engine {
 
@@ -31,47 +33,16 @@ bool isValidName(const std::string& name) {
     return true;
 }
 
-std::string toHex(const std::string& bytes) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        hex.push_back(kHex[c >> 4]);
-        hex.push_back(kHex[c & 0x0f]);
-    }
-    return hex;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-bool fromHex(const std::string& hex, std::string* bytes) {
-    if (hex.size() % 2 != 0) return false;
-    bytes->clear();
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        const int high = hexValue(hex[i]);
-        const int low = hexValue(hex[i + 1]);
-        if (high < 0 || low < 0) return false;
-        bytes->push_back(static_cast<char>(high * 16 + low));
-    }
-    return true;
-}
-
 bool parse(const std::string& content, Entries* entries) {
     std::istringstream lines(content);
     std::string line;
     while (std::getline(lines, line)) {
         if (line.empty()) continue;
         const std::size_t tab = line.find('\t');
-        std::string secret;
-        if (tab == std::string::npos || !isValidName(line.substr(0, tab)) ||
-            !fromHex(line.substr(tab + 1), &secret)) {
-            return false;
-        }
-        (*entries)[line.substr(0, tab)] = secret;
+        if (tab == std::string::npos || !isValidName(line.substr(0, tab))) return false;
+        std::optional<std::string> secret = fromHex(std::string_view(line).substr(tab + 1));
+        if (!secret) return false;
+        (*entries)[line.substr(0, tab)] = std::move(*secret);
     }
     return true;
 }

@@ -10,6 +10,7 @@
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/Text.h"
 
 namespace engine {
 namespace {
@@ -18,43 +19,6 @@ constexpr const char* kFileName = "settings.json";
 // Strings that are not valid UTF-8 cannot be JSON strings; they are kept, byte for byte,
 // as {"hex": "..."} so that no value set by the caller is ever lost or altered.
 constexpr const char* kHexMember = "hex";
-
-bool isValidUtf8(const std::string& text) {
-    try {
-        (void)nlohmann::json(text).dump();
-        return true;
-    } catch (const nlohmann::json::exception&) {
-        return false;
-    }
-}
-
-std::string toHex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        out.push_back(digits[c >> 4]);
-        out.push_back(digits[c & 15]);
-    }
-    return out;
-}
-
-std::optional<std::string> fromHex(const std::string& hex) {
-    auto value = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        return -1;
-    };
-    if (hex.size() % 2 != 0) return std::nullopt;
-    std::string out;
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        int high = value(hex[i]);
-        int low = value(hex[i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        out.push_back(static_cast<char>(high * 16 + low));
-    }
-    return out;
-}
 
 // The text a stored value stands for, when it is one of ours (string or hex-wrapped).
 std::optional<std::string> storedString(const nlohmann::json& value) {

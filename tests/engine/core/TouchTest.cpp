@@ -126,6 +126,9 @@ public:
                              std::to_string(int(touch->getStartLocation().x)));
     }
     void keyBackClicked() override { m_journal->push_back(m_name + ":back"); }
+    void keyGameClicked(GameKey key) override {
+        m_journal->push_back(m_name + ":game " + std::to_string(static_cast<int>(key)));
+    }
 
 private:
     Journal* m_journal = nullptr;
@@ -175,6 +178,10 @@ TEST_F(TouchTest, TheBackKeyGoesToEveryLayerOfTheRunningSceneThatEnabledIt) {
     deaf->addChild(nested);
     pressBack();
     EXPECT_EQ(journal, (Journal{"screen:back", "nested:back"}));
+    journal.clear();
+    director().queueGameKey(GameKey::Pause);  // game keys travel the same way
+    director().mainLoop(1.0f / 60);
+    EXPECT_EQ(journal, (Journal{"screen:game 3", "nested:game 3"}));
 
     journal.clear();
     runScene(Scene::create());  // the old scene left: its layers no longer hear the key

@@ -195,7 +195,8 @@ TEST_F(ControlTest, ModalPanelForwardsTouchesToItsButtonsAndHidesTheRest) {
     ControlButton* cancel = makeButton(panel);
     cancel->setPosition(300, 100);
     cancel->setVisible(false);  // a one-button dialog keeps the other hidden
-    panel->parts = {ok, cancel};
+    panel->addModalPart(ok);
+    panel->addModalPart(cancel);
     runFrames(1);
 
     EventLog log;

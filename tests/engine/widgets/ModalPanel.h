@@ -1,41 +1,10 @@
 #pragma once
-// A dialog in the manner of the game's message box, for widget tests: it claims every touch
-// at -129, swallowing, and offers each one to its own parts (buttons, text views) by calling
-// their public touch handlers; a part that claimed the touch gets its moves and its end.
+// A bare modal panel for widget tests: engine::ModalLayer with a create(), so a test can
+// stand a dialog over a screen and add its buttons or text views as the panel's parts.
 
-#include <vector>
+#include "engine/ModalLayer.h"
 
-#include "engine/Layer.h"
-#include "engine/Touch.h"
-
-class ModalPanel : public engine::Layer {
+class ModalPanel : public engine::ModalLayer {
 public:
     static ModalPanel* create() { return engine::createAutoreleased<ModalPanel>(); }
-    bool init() override {
-        if (!Layer::init()) return false;
-        setTouchEnabled(true);
-        setTouchPriority(-129);
-        setSwallowsTouches(true);
-        return true;
-    }
-    bool onTouchBegan(engine::Touch* touch) override {
-        m_claimed.clear();
-        for (engine::TouchDelegate* part : parts)
-            if (part->onTouchBegan(touch)) m_claimed.push_back(part);
-        return true;
-    }
-    void onTouchMoved(engine::Touch* touch) override {
-        for (engine::TouchDelegate* part : m_claimed)
-            part->onTouchMoved(touch);
-    }
-    void onTouchEnded(engine::Touch* touch) override {
-        std::vector<engine::TouchDelegate*> claimed;
-        claimed.swap(m_claimed);
-        for (engine::TouchDelegate* part : claimed)
-            part->onTouchEnded(touch);
-    }
-    std::vector<engine::TouchDelegate*> parts;
-
-private:
-    std::vector<engine::TouchDelegate*> m_claimed;
 };

@@ -149,7 +149,7 @@ TEST_F(ScrollViewTest, ModalPanelForwardsDragsToItsTextView) {
     scene->addChild(panel, 1000);
     ScrollView* text = makeView(panel, {200, 500});
     text->setContentOffset({0, -380});
-    panel->parts = {text};
+    panel->addModalPart(text);
     runFrames(1);
     swipe({150, 320}, {150, 380});  // up by 60; a glide may carry it further
     EXPECT_GE(text->getContentOffset().y, -320);

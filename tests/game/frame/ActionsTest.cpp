@@ -1,10 +1,10 @@
 // The ready-made actions: the frame animation's pictures and end, and the helpers that
 // move, turn or remove a node.
 
-#include "Actions.h"
+#include "frame/Actions.h"
 
 #include "FrameFixture.h"
-#include "UiTools.h"
+#include "frame/UiTools.h"
 #include "engine/Director.h"
 #include "engine/IntervalActions.h"
 #include "engine/Scene.h"

@@ -1,12 +1,12 @@
 // Actions counted in frames and timed removal: CircleBy's path and ParticleTools::RemoveSelf.
 
-#include "CircleBy.h"
+#include "frame/CircleBy.h"
 
 #include <cmath>
 #include <numbers>
 
 #include "FrameFixture.h"
-#include "ParticleTools.h"
+#include "frame/ParticleTools.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "GameGlobal.h"
+#include "frame/GameGlobal.h"
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"

@@ -2,17 +2,17 @@
 // props cache lookup, the chapter stars from the settings store, and a fresh
 // instance after destroyInstance.
 
-#include "GameGlobal.h"
+#include "frame/GameGlobal.h"
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "FrameFixture.h"
-#include "MsgBox.h"
 #include "engine/ControlButton.h"
 #include "engine/Scene.h"
 #include "engine/ScrollView.h"
+#include "frame/MsgBox.h"
 
 namespace {
 
@@ -223,4 +223,29 @@ TEST_F(GameGlobalTest, ShowMsgPutsUpOneButtonNoticeOverTheScene) {
               "请先选择关卡");
     GameGlobal::getInstance()->showMsg("第二条");  // refused while the first stands
     EXPECT_EQ(scene->getChildByTag(MsgBox::kTag), box);
+}
+
+namespace {
+// A registered kind of object, standing in for the run's classes.
+class Registered : public engine::Node {};
+}  // namespace
+
+TEST_F(GameGlobalTest, ARegistryEntryHoldsItsObjectUntilTheNextOneIsSet) {
+    RegistryEntry<Registered> entry;
+    EXPECT_EQ(entry.get<Registered>(), nullptr);
+
+    engine::RefPtr<Registered> first(new Registered());
+    first->release();  // the handle is the one owner now
+    const unsigned alone = first->getReferenceCount();
+    entry.set<Registered>(first.get());
+    EXPECT_EQ(entry.get<Registered>(), first.get());
+    EXPECT_EQ(first->getReferenceCount(), alone + 1) << "the entry keeps a reference";
+    entry.set<Registered>(first.get());
+    EXPECT_EQ(first->getReferenceCount(), alone + 1) << "setting it again changes nothing";
+
+    engine::RefPtr<Registered> second(new Registered());
+    second->release();
+    entry.set<Registered>(second.get());
+    EXPECT_EQ(entry.get<Registered>(), second.get());
+    EXPECT_EQ(first->getReferenceCount(), alone) << "the old object is let go";
 }

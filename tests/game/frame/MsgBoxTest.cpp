@@ -2,10 +2,10 @@
 // closed it, the callback, the refusal of a second box, the dimming layer, the swallowed
 // touches, the pop-up and the text view.
 
-#include "MsgBox.h"
+#include "frame/MsgBox.h"
 
 #include "FrameFixture.h"
-#include "MakeBlack.h"
+#include "frame/MakeBlack.h"
 #include "engine/ControlButton.h"
 #include "engine/Director.h"
 #include "engine/InstantActions.h"

@@ -6,8 +6,8 @@
 #include <climits>
 #include <set>
 
-#include "MyTools.h"
-#include "UiTools.h"
+#include "frame/MyTools.h"
+#include "frame/UiTools.h"
 #include "engine/Random.h"
 
 TEST(MyToolsTest, PhoneNumberAndDigitChecks) {

@@ -2,8 +2,8 @@
 // fall back to when a path is left empty, their sizes, title colours and label wrapping.
 
 #include "FrameFixture.h"
-#include "TypesDef.h"
-#include "UiTools.h"
+#include "frame/TypesDef.h"
+#include "frame/UiTools.h"
 #include "engine/ControlButton.h"
 #include "engine/EditBox.h"
 #include "engine/Label.h"

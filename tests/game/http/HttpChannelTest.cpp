@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "HttpFixture.h"
-#include "MsgBox.h"
+#include "frame/MsgBox.h"
 #include "ScriptedHttpServer.h"
 #include "engine/Sprite.h"
 

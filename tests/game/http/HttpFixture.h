@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "../frame/FrameFixture.h"
-#include "GameConfig.h"
-#include "GameGlobal.h"
-#include "Http.h"
-#include "Loading.h"
-#include "MakeBlack.h"
+#include "frame/GameConfig.h"
+#include "frame/GameGlobal.h"
+#include "net/Http.h"
+#include "net/Loading.h"
+#include "frame/MakeBlack.h"
 #include "engine/HttpClient.h"
 #include "engine/Layer.h"
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "DataHandlers.h"
+#include "net/DataHandlers.h"
 #include "HttpFixture.h"
-#include "LocalData.h"
+#include "persistence/LocalData.h"
 #include "ReferenceServer.h"
-#include "ScoreSignature.h"
+#include "persistence/ScoreSignature.h"
 #include "ScriptedHttpServer.h"
-#include "ServerApi.h"
+#include "net/ServerApi.h"
 #include "engine/Json.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "GameConfig.h"
-#include "Network.h"
-#include "NetworkManager.h"
-#include "Queue.h"
+#include "frame/GameConfig.h"
+#include "net/Network.h"
+#include "net/NetworkManager.h"
+#include "net/Queue.h"
 #include "engine/Director.h"
 #include "engine/Ref.h"
 #include "engine/Scheduler.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "CBm53AES.h"
-#include "DataHide.h"
-#include "GameConfig.h"
+#include "persistence/CBm53AES.h"
+#include "persistence/DataHide.h"
+#include "frame/GameConfig.h"
 
 namespace {
 

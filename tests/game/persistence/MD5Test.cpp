@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "GameConfig.h"
-#include "MD5.h"
-#include "ScoreSignature.h"
+#include "frame/GameConfig.h"
+#include "persistence/MD5.h"
+#include "persistence/ScoreSignature.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <thread>
 
-#include "ActualCountDown.h"
-#include "DataHide.h"
-#include "SimulationCurTime.h"
+#include "persistence/ActualCountDown.h"
+#include "persistence/DataHide.h"
+#include "persistence/SimulationCurTime.h"
 
 namespace {
 

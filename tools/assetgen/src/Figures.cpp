@@ -7,11 +7,6 @@ namespace assetgen {
 
 namespace {
 
-const Rgb kFur = hex(0xd98c3f);
-const Rgb kFurDark = hex(0x9a5a22);
-const Rgb kFurLight = hex(0xf6d29a);
-const Rgb kScarf = hex(0xe0302a);
-
 double rad(double deg) {
     return deg * M_PI / 180;
 }
@@ -22,18 +17,6 @@ void line(cairo_t* cr, double x0, double y0, double x1, double y1, Rgb c, double
     setColor(cr, c);
     cairo_set_line_width(cr, w);
     cairo_stroke(cr);
-}
-
-void scarfTail(cairo_t* cr, double x0, double y0, double dx, double len, double wave) {
-    cairo_move_to(cr, x0 - 5, y0);
-    cairo_curve_to(cr, x0 + dx * 0.3 - 6, y0 + len * 0.35 + wave, x0 + dx * 0.7 - 5,
-                   y0 + len * 0.65 - wave, x0 + dx - 4, y0 + len);
-    cairo_line_to(cr, x0 + dx + 6, y0 + len - 3);
-    cairo_curve_to(cr, x0 + dx * 0.7 + 6, y0 + len * 0.62 - wave, x0 + dx * 0.3 + 6,
-                   y0 + len * 0.32 + wave, x0 + 6, y0);
-    cairo_close_path(cr);
-    fillPatternStroke(cr, linear(x0, y0, x0 + dx, y0 + len, {kScarf, darker(kScarf, 0.25)}), ink(),
-                      2);
 }
 
 }  // namespace
@@ -47,144 +30,6 @@ const ChapterLook& chapterLook(int chapter) {
         {hex(0x9fd4ff), hex(0xf2fbff), hex(0xeef6fb), hex(0x3f9ad8), hex(0xf5c6d4), "冰封雪原"},
     };
     return looks[std::clamp(chapter, 1, 5) - 1];
-}
-
-void drawDogBack(cairo_t* cr, double cx, double cy, double scale, const DogPose& pose) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, scale, scale);
-    const double s = std::sin(pose.phase), c = std::cos(pose.phase);
-    const double bob = pose.charging ? 0 : -2.5 * std::abs(s);
-    softShadow(cr, 0, 52, 30, 7);
-    cairo_rotate(cr, rad(pose.lean));
-    cairo_translate(cr, 0, bob);
-    // Hind legs: alternate strides.
-    for (int side = -1; side <= 1; side += 2) {
-        double lift = (side < 0 ? s : -s) * 7;
-        double x = side * 13;
-        roundRect(cr, x - 8, 24 - std::max(0.0, lift), 16, 26 - std::abs(lift) * 0.4, 7);
-        fillStroke(cr, kFurDark, ink(), 2.2);
-        ellipse(cr, x, 48 - std::max(0.0, lift) - std::abs(lift) * 0.4, 9, 5);
-        fillStroke(cr, hex(0x5a3520), ink(), 2);
-    }
-    // Tail wagging.
-    double wag = pose.charging ? 0 : c * 12;
-    cairo_move_to(cr, 0, 30);
-    cairo_curve_to(cr, wag * 0.5, 42, wag + 4, 44, wag + 8, 36);
-    setColor(cr, ink());
-    cairo_set_line_width(cr, 10);
-    cairo_stroke_preserve(cr);
-    setColor(cr, kFur);
-    cairo_set_line_width(cr, 6);
-    cairo_stroke(cr);
-    // Body.
-    ellipse(cr, 0, 10, 26, 27);
-    fillPatternStroke(cr, radial(-8, -2, 4, 34, {lighter(kFur, 0.3), kFur, darker(kFur, 0.15)}),
-                      ink(), 2.6);
-    ellipse(cr, 0, 8, 13, 16);  // saddle patch
-    setColor(cr, withAlpha(kFurDark, 0.55));
-    cairo_fill(cr);
-    // Front paws swinging beside the body.
-    for (int side = -1; side <= 1; side += 2) {
-        double swing = (side < 0 ? -s : s) * 6;
-        ellipse(cr, side * 25, 14 + swing, 7, 10);
-        fillStroke(cr, kFur, ink(), 2.2);
-    }
-    // Scarf tails streaming back towards the viewer.
-    double wave = pose.charging ? 1 : s * 5;
-    scarfTail(cr, 6, -10, 18 + (pose.charging ? 6 : 0), 34, wave);
-    // Head.
-    double headTilt = pose.dizzy ? s * 10 : 0;
-    cairo_save(cr);
-    cairo_translate(cr, 0, -22);
-    cairo_rotate(cr, rad(headTilt));
-    for (int side = -1; side <= 1; side += 2) {
-        double flap = pose.charging ? 30 : 8 * std::sin(pose.phase + side);
-        cairo_save(cr);
-        cairo_translate(cr, side * 17, -10);
-        cairo_rotate(cr, rad(side * (25 + flap)));
-        ellipse(cr, 0, 9, 8, 15);
-        fillStroke(cr, kFurDark, ink(), 2.4);
-        cairo_restore(cr);
-    }
-    ellipse(cr, 0, -8, 21, 19);
-    fillPatternStroke(cr, radial(-6, -16, 3, 26, {lighter(kFur, 0.35), kFur, darker(kFur, 0.1)}),
-                      ink(), 2.6);
-    ellipse(cr, 0, -14, 7, 5);  // lighter crown tuft
-    setColor(cr, withAlpha(kFurLight, 0.6));
-    cairo_fill(cr);
-    cairo_restore(cr);
-    // Scarf band round the neck.
-    roundRect(cr, -20, -11, 40, 11, 5);
-    fillPatternStroke(cr, linear(0, -11, 0, 0, {lighter(kScarf, 0.25), kScarf}), ink(), 2.2);
-    line(cr, -12, -6, 12, -6, hex(0xffffff, 0.5), 1.5);
-    cairo_restore(cr);
-}
-
-void drawDogFront(cairo_t* cr, double cx, double cy, double scale, int mood, double phase) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, scale, scale);
-    softShadow(cr, 0, 54, 32, 7);
-    // Legs and body.
-    for (int side = -1; side <= 1; side += 2) {
-        roundRect(cr, side * 13 - 8, 26, 16, 26, 7);
-        fillStroke(cr, kFur, ink(), 2.2);
-        ellipse(cr, side * 13, 50, 10, 5);
-        fillStroke(cr, kFurLight, ink(), 2);
-    }
-    ellipse(cr, 0, 18, 25, 24);
-    fillPatternStroke(cr, radial(-6, 10, 3, 30, {lighter(kFur, 0.3), kFur}), ink(), 2.6);
-    ellipse(cr, 0, 24, 13, 16);
-    setColor(cr, kFurLight);
-    cairo_fill(cr);
-    // Scarf with a knot and a tail.
-    scarfTail(cr, 10, -6, 10 + 4 * std::sin(phase), 30, 3 * std::sin(phase));
-    roundRect(cr, -22, -10, 44, 12, 6);
-    fillPatternStroke(cr, linear(0, -10, 0, 2, {lighter(kScarf, 0.25), kScarf}), ink(), 2.2);
-    // Head.
-    for (int side = -1; side <= 1; side += 2) {
-        cairo_save(cr);
-        cairo_translate(cr, side * 20, -38);
-        cairo_rotate(cr, rad(side * (20 + 6 * std::sin(phase + side))));
-        ellipse(cr, 0, 12, 9, 17);
-        fillStroke(cr, kFurDark, ink(), 2.4);
-        cairo_restore(cr);
-    }
-    ellipse(cr, 0, -28, 24, 22);
-    fillPatternStroke(cr, radial(-7, -36, 3, 30, {lighter(kFur, 0.35), kFur}), ink(), 2.6);
-    ellipse(cr, 0, -18, 14, 10);  // muzzle
-    fillStroke(cr, kFurLight, ink(), 1.8);
-    ellipse(cr, 0, -23, 5.5, 4);  // nose
-    fillStroke(cr, hex(0x2a1a12), ink(), 1);
-    ellipse(cr, -1.5, -24.5, 1.8, 1.2);
-    setColor(cr, hex(0xffffff, 0.7));
-    cairo_fill(cr);
-    if (mood == 1) {
-        for (int side = -1; side <= 1; side += 2) {
-            double ex = side * 9, ey = -34;
-            line(cr, ex - 4, ey - 4, ex + 4, ey + 4, ink(), 2.6);
-            line(cr, ex - 4, ey + 4, ex + 4, ey - 4, ink(), 2.6);
-        }
-        ellipse(cr, 3, -10, 4, 6);  // tongue out
-        fillStroke(cr, hex(0xf06a7a), ink(), 1.5);
-    } else {
-        for (int side = -1; side <= 1; side += 2) {
-            ellipse(cr, side * 9, -34, 4.5, 5.5);
-            fillStroke(cr, hex(0x2a1a12), ink(), 1);
-            ellipse(cr, side * 9 - 1.5, -36, 1.6, 1.8);
-            setColor(cr, hex(0xffffff));
-            cairo_fill(cr);
-        }
-        cairo_move_to(cr, -6, -15);
-        cairo_curve_to(cr, -3, -11, 3, -11, 6, -15);
-        setColor(cr, ink());
-        cairo_set_line_width(cr, 1.8);
-        cairo_stroke(cr);
-        ellipse(cr, 0, -11, 3.5, 3);
-        fillStroke(cr, hex(0xf06a7a), ink(), 1.2);
-    }
-    cairo_restore(cr);
 }
 
 namespace {
@@ -337,16 +182,21 @@ void drawPig(cairo_t* cr, int chapter, PigRank rank, double cx, double cy, doubl
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
     cairo_scale(cr, scale, scale);
-    softShadow(cr, 0, 38, 32, 6);
-    cairo_translate(cr, 0, -1.5 * std::abs(s));
     const bool boss = rank == PigRank::BigBoss;
+    // The big boss's shadow reaches out past the hem of its cape on both sides.
+    if (boss)
+        groundShadow(cr, 0, 39, 56, 6);
+    else
+        groundShadow(cr, 0, 37, 42, 6.5);
+    cairo_translate(cr, 0, -1.5 * std::abs(s));
     // Cape of the big boss behind the body.
     if (boss) {
         Rgb cape = darker(chapterLook(chapter).accent, 0.1);
+        // Its hem swings clear of the ground, so the shadow shows beneath it.
         cairo_move_to(cr, -30, -14);
-        cairo_curve_to(cr, -46, 10, -44 + s * 2, 34, -40, 40);
-        cairo_line_to(cr, 40, 40);
-        cairo_curve_to(cr, 44 - s * 2, 34, 46, 10, 30, -14);
+        cairo_curve_to(cr, -52, 6, -52 + s * 2, 22, -50, 31);
+        cairo_curve_to(cr, -24, 25, 24, 25, 50, 31);
+        cairo_curve_to(cr, 52 - s * 2, 22, 52, 6, 30, -14);
         cairo_close_path(cr);
         fillPatternStroke(cr, linear(-40, 0, 40, 0, {darker(cape, 0.2), cape, darker(cape, 0.25)}),
                           ink(), 2.4);

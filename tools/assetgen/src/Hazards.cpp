@@ -379,6 +379,7 @@ Picture stoneBurst(int frame) {
 Picture stoneGlow(int frame) {
     Picture pic(70, 70);
     cairo_t* cr = pic.cr();
+    groundShadow(cr, 35, 62, 22, 4);  // under the stone drawn on top
     glow(cr, 35, 35, frame == 1 ? 30 : 35, hex(0x8affff, frame == 1 ? 0.75 : 0.95));
     cairo_arc(cr, 35, 35, frame == 1 ? 26 : 30, 0, 2 * M_PI);
     setColor(cr, hex(0xffffff, 0.8));
@@ -389,7 +390,8 @@ Picture stoneGlow(int frame) {
 
 Picture bonePickup() {
     Picture pic(60, 34);
-    drawBone(pic.cr(), 30, 17, 52, 13, -8);
+    groundShadow(pic.cr(), 30, 29, 24, 4);
+    drawBone(pic.cr(), 30, 14, 50, 12, -8);
     return pic;
 }
 
@@ -411,7 +413,7 @@ Picture eatEffect(int frame) {
 Picture fence() {
     Picture pic(130, 64);
     cairo_t* cr = pic.cr();
-    softShadow(cr, 65, 58, 60, 5);
+    groundShadow(cr, 65, 58, 60, 5);
     for (int k = 0; k < 2; ++k) {
         roundRect(cr, 4, 18 + k * 20, 122, 11, 4);
         fillPatternStroke(cr, linear(0, 0, 0, 11, {hex(0xd8a060), hex(0xa8703a)}), ink(), 2);
@@ -432,7 +434,7 @@ Picture fence() {
 Picture droppings() {
     Picture pic(64, 54);
     cairo_t* cr = pic.cr();
-    softShadow(cr, 32, 48, 26, 5);
+    groundShadow(cr, 32, 48, 26, 5);
     const double tiers[3][3] = {{32, 40, 26}, {32, 28, 19}, {32, 17, 12}};
     for (const auto& t : tiers) {
         ellipse(cr, t[0], t[1], t[2], t[2] * 0.45);
@@ -449,7 +451,7 @@ Picture droppings() {
 Picture roadChest(int frame) {
     Picture pic(80, 70);
     cairo_t* cr = pic.cr();
-    softShadow(cr, 40, 64, 32, 5);
+    groundShadow(cr, 40, 64, 32, 5);
     if (frame == 2) glow(cr, 40, 30, 36, hex(0xfff2a0, 0.8));
     roundRect(cr, 10, 30, 60, 32, 5);
     fillPatternStroke(cr, linear(0, 30, 0, 62, {hex(0xc07a3a), hex(0x8a4a20)}), ink(), 2.2);

@@ -17,7 +17,11 @@ std::string num(int n) {
 }
 
 constexpr int kChapterW = 220, kChapterH = 170;  // chapter 2 <= 340, chapter 4 <= 400 wide
-constexpr int kBandW = 600, kBandH = 640;        // tiles seamlessly, wider than any window
+constexpr int kBandW = 600, kBandH = 700;        // tiles seamlessly, wider than any window
+// The band is the picker's only backdrop: centred at 472 it reaches down past the bottom bar's
+// edge (124) and up under the top bar (788); its top rows, under the top bar's body, stay clear
+// so the bar's face shows whether the picker is drawn over the bars or under them.
+constexpr int kBandClearTop = 20;
 
 // Locked look: the picture in greys, a little darker (premultiplied pixels stay valid
 // because every channel is scaled by the same grey factor of the alpha-weighted colour).
@@ -149,77 +153,119 @@ Picture chapterIsland(int chapter, bool locked) {
     return pic;
 }
 
-int levelSize(int variant) {
-    return variant == 5 ? 150 : variant == 3 ? 124 : 112;
+// A level picture and where the picker lays its pig preview on it: centred at 0.45 of the
+// height from the top, at half the size of the pig's own picture. Each picture is tall
+// enough that the preview (a boss's crown included) stays below the caption banner.
+struct LevelFrame {
+    int w, h;
+    double previewHalf;  // half the preview's height
+};
+LevelFrame levelFrame(int variant) {
+    if (variant == 5) return {150, 216, 67.5};  // big boss, 280 x 270 at 0.5
+    if (variant == 3) return {124, 140, 30};    // small boss, 120 x 120 at 0.5
+    return {112, 122, 22.5};                    // ordinary pig, 90 x 90 at 0.5
 }
 
 enum class LevelLook { Normal, Disabled, Selected };
 
+constexpr double kBannerTop = 2, kBannerH = 28;
+
+void levelStage(cairo_t* cr, const LevelFrame& f, const ChapterLook& look) {
+    const double c = f.w / 2.0, feet = f.h * 0.45 + f.previewHalf * 0.8;
+    const double rx = f.w * 0.44, ry = f.w * 0.25;
+    ellipse(cr, c, feet + ry * 0.25, rx, ry);
+    fillPatternStroke(cr, linear(0, feet - ry, 0, feet + ry * 1.3, {hex(0xb0805a), hex(0x6a4a30)}),
+                      ink(), 2.4);
+    ellipse(cr, c, feet, rx, ry * 0.9);
+    fillPatternStroke(cr,
+                      radial(c - f.w * 0.15, feet - ry * 0.4, 2, f.w * 0.5,
+                             {lighter(look.ground, 0.35), look.ground}),
+                      ink(), 2.4);
+}
+
+void levelBanner(cairo_t* cr, const LevelFrame& f, int variant, const ChapterLook& look) {
+    const std::string caption = variant == 5 ? "BOSS关卡" : "关卡";
+    const Rgb banner = variant == 5 ? hex(0xd83a2a) : variant == 3 ? hex(0xff9a1e) : look.accent;
+    const double c = f.w / 2.0, bw = std::min(f.w - 8.0, textWidth(caption, 18) + 30);
+    roundRect(cr, c - bw / 2, kBannerTop, bw, kBannerH, 10);
+    fillPatternStroke(
+        cr, linear(0, kBannerTop, 0, kBannerTop + kBannerH, {lighter(banner, 0.3), banner}), ink(),
+        2.2);
+    text(cr, caption, c, kBannerTop + kBannerH / 2, 18, hex(0xffffff), darker(banner, 0.5), 2);
+}
+
 Picture levelPicture(int chapter, int variant, LevelLook mode) {
-    const int s = levelSize(variant);
-    Picture pic(s, s);
+    const LevelFrame f = levelFrame(variant);
+    Picture pic(f.w, f.h);
     cairo_t* cr = pic.cr();
     const ChapterLook& look = chapterLook(chapter);
-    const double c = s / 2.0;
-    if (mode == LevelLook::Selected) {
-        glow(cr, c, c, c, hex(0xfff27a, 0.9));
-        cairo_arc(cr, c, c + s * 0.05, s * 0.44, 0, 2 * M_PI);
+    const double c = f.w / 2.0, mid = f.h * 0.45 + f.previewHalf * 0.3;
+    if (mode == LevelLook::Selected) {  // a ring round the stage and the pig on it
+        glow(cr, c, mid, c, hex(0xfff27a, 0.9));
+        ellipse(cr, c, mid, f.w * 0.44, std::min(f.h * 0.4, f.previewHalf * 1.1 + 10));
         setColor(cr, hex(0xffffff));
         cairo_set_line_width(cr, 5);
         cairo_stroke(cr);
         for (int k = 0; k < 4; ++k)
-            drawSparkle(cr, c + s * 0.44 * std::cos(k * M_PI / 2 + 0.6),
-                        c + s * 0.44 * std::sin(k * M_PI / 2 + 0.6), 8, hex(0xffffff));
+            drawSparkle(cr, c + f.w * 0.44 * std::cos(k * M_PI / 2 + 0.6),
+                        mid + (f.previewHalf * 1.1 + 10) * std::sin(k * M_PI / 2 + 0.6), 8,
+                        hex(0xffffff));
         return pic;
     }
-    // A round stage of the chapter's terrain; the pig preview stands on it.
-    ellipse(cr, c, s * 0.62, s * 0.44, s * 0.3);
-    fillPatternStroke(cr, linear(0, s * 0.5, 0, s * 0.92, {hex(0xb0805a), hex(0x6a4a30)}), ink(),
-                      2.4);
-    ellipse(cr, c, s * 0.55, s * 0.44, s * 0.27);
-    fillPatternStroke(
-        cr, radial(c - s * 0.15, s * 0.45, 2, s * 0.5, {lighter(look.ground, 0.35), look.ground}),
-        ink(), 2.4);
-    // Banner on top.
-    const std::string caption = variant == 5 ? "BOSS关卡" : "关卡";
-    Rgb banner = variant == 5 ? hex(0xd83a2a) : variant == 3 ? hex(0xff9a1e) : look.accent;
-    double bw = std::min(s - 8.0, textWidth(caption, 18) + 30);
-    roundRect(cr, c - bw / 2, 4, bw, 28, 10);
-    fillPatternStroke(cr, linear(0, 4, 0, 32, {lighter(banner, 0.3), banner}), ink(), 2.2);
-    text(cr, caption, c, 18, 18, hex(0xffffff), darker(banner, 0.5), 2);
-    if (variant == 5) {
-        starPath(cr, s - 20, 20, 12, 6, 5, 0);
-        fillStroke(cr, hex(0xffd21e), ink(), 1.5);
-    }
+    levelStage(cr, f, look);
+    levelBanner(cr, f, variant, look);
     if (mode == LevelLook::Disabled) {
         greyOut(pic);
-        padlock(cr, c, s * 0.5, s * 0.16);
+        padlock(cr, c, f.h * 0.45 + f.previewHalf * 0.5, f.w * 0.16);
     }
     return pic;
 }
 
+// A faint paw print: a pad and four toes.
+void pawPrint(cairo_t* cr, double x, double y, double r, double angle, Rgb c) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, angle);
+    ellipse(cr, 0, r * 0.35, r * 0.6, r * 0.5);
+    for (int k = 0; k < 4; ++k) {
+        cairo_new_sub_path(cr);
+        ellipse(cr, (k - 1.5) * r * 0.42, -r * (0.35 + (k == 1 || k == 2 ? 0.18 : 0)), r * 0.2,
+                r * 0.24);
+    }
+    setColor(cr, c);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
 Picture levelBand() {
-    // Two copies drift side by side: every cloud is drawn again one width over so the band
-    // wraps without a seam.
+    // Two copies drift side by side: every cloud and paw print is drawn again one width over
+    // so the band wraps without a seam.
     Picture pic(kBandW, kBandH);
     cairo_t* cr = pic.cr();
-    cairo_pattern_t* sky =
-        linear(0, 0, 0, kBandH, {hex(0x8fd4ff, 0.0), hex(0xbfe8ff, 0.55), hex(0xffffff, 0.0)});
-    cairo_set_source(cr, sky);
-    cairo_pattern_destroy(sky);
-    cairo_paint(cr);
+    cairo_rectangle(cr, 0, kBandClearTop, kBandW, kBandH - kBandClearTop);
+    fillPatternStroke(cr,
+                      linear(0, kBandClearTop, 0, kBandH,
+                             {hex(0x7ccaf6), hex(0xb4e4fc), hex(0xdaf2fc), hex(0xeef8e4)}),
+                      {}, 0);
     Rand rnd(seedOf("band"));
+    const double offs[3] = {-static_cast<double>(kBandW), 0.0, static_cast<double>(kBandW)};
+    for (int k = 0; k < 22; ++k) {
+        const double x = rnd.uniform(0, kBandW), y = rnd.uniform(60, kBandH - 20),
+                     r = rnd.uniform(11, 16), a = rnd.uniform(-0.5, 0.5);
+        for (double off : offs)
+            pawPrint(cr, x + off, y, r, a, hex(0x5aa8dc, 0.16));
+    }
     for (int k = 0; k < 16; ++k) {
-        double x = rnd.uniform(0, kBandW), y = rnd.uniform(40, kBandH - 40),
+        double x = rnd.uniform(0, kBandW), y = rnd.uniform(70, kBandH - 40),
                r = rnd.uniform(30, 60);
-        for (double off : {-static_cast<double>(kBandW), 0.0, static_cast<double>(kBandW)}) {
+        for (double off : offs) {
             const double puffs[4][3] = {
                 {0, 0, 1}, {-0.9, 0.2, 0.7}, {0.9, 0.15, 0.75}, {0.1, -0.5, 0.7}};
             for (const auto& p : puffs) {
                 cairo_new_sub_path(cr);
                 cairo_arc(cr, x + off + p[0] * r, y + p[1] * r, p[2] * r * 0.85, 0, 2 * M_PI);
             }
-            setColor(cr, hex(0xffffff, 0.75));
+            setColor(cr, hex(0xffffff, 0.8));
             cairo_fill(cr);
         }
     }

@@ -200,12 +200,13 @@ void writeMenuMockups(const std::filesystem::path& a, const std::filesystem::pat
             const bool open = k < 3;
             place(cr, a, std::string("ChooseLayer/") + (open ? "Normal" : "Disable") + tail, x, y);
             if (k == 2) place(cr, a, "ChooseLayer/Select" + tail, x, y);
-            double s = variant[k] == 5 ? 150 : variant[k] == 3 ? 124 : 112;
-            place(cr, a, std::string("Pig/") + pig[k] + "1_1.png", x, y - s / 2 + s * 0.55, 0.5,
+            const double h =
+                cairo_image_surface_get_height(load(a, "ChooseLayer/Normal" + tail).get());
+            place(cr, a, std::string("Pig/") + pig[k] + "1_1.png", x, y - h / 2 + h * 0.55, 0.5,
                   0.5, 0.5);
             for (int st = 0; st < 3; ++st)
                 place(cr, a, st < 2 && open ? "ChooseLayer/Star1.png" : "ChooseLayer/Star2.png",
-                      x + (st - 1) * 40, y - s / 2 + s / 7 + (st == 1 ? 0 : 20));
+                      x + (st - 1) * 40, y - h / 2 + h / 7 + (st == 1 ? 0 : 20));
         }
         place(cr, a, "ChooseLayer/Cha.png", kW - 50, 450 + 320 - 50);
         place(cr, a, "ChooseLayer/BgUp.png", kW / 2, kH, 0.5, 1);

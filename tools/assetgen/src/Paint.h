@@ -86,6 +86,9 @@ void fillPatternStroke(cairo_t* cr, cairo_pattern_t* fill, Rgb line, double widt
 cairo_pattern_t* linear(double x0, double y0, double x1, double y1, std::vector<Rgb> stops);
 cairo_pattern_t* radial(double cx, double cy, double r0, double r1, std::vector<Rgb> stops);
 void softShadow(cairo_t* cr, double cx, double cy, double rx, double ry, double alpha = 0.28);
+// The contact shadow under a figure standing on the road: a soft penumbra round a darker core,
+// so objects on the road sit on it instead of floating.
+void groundShadow(cairo_t* cr, double cx, double cy, double rx, double ry);
 void glow(cairo_t* cr, double cx, double cy, double r, Rgb c);
 
 // Text in the CJK font. The text is centred on (cx, cy); size in pixels. An outline is drawn

@@ -11,7 +11,15 @@ bool endsWith(const std::string& s, const std::string& suffix) {
            s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-constexpr int kThumb = 128;
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::shared_ptr<Picture> copyOf(const Picture& pic) {
+    return std::make_shared<Picture>(pic.thumbnail(pic.width(), pic.height()));
+}
+
 constexpr int kJpegQuality = 86;
 
 }  // namespace
@@ -25,20 +33,22 @@ void Sink::put(const std::string& path, const Picture& pic) {
         o.bytes = pic.jpg(kJpegQuality);
     else
         throw std::runtime_error("unknown picture type: " + path);
-    if (m_wantThumbs) o.thumb = std::make_shared<Picture>(pic.thumbnail(kThumb, kThumb));
+    o.folder = folderOf(path);
+    if (m_keepPictures) o.shown = copyOf(pic);
     m_outputs.push_back(std::move(o));
 }
 
-void Sink::frame(const std::string& name, const Picture& pic) {
+void Sink::frame(const std::string& name, const std::string& sheet, const Picture& pic) {
     Output o;
     o.path = name;
     o.write = false;
-    if (m_wantThumbs) o.thumb = std::make_shared<Picture>(pic.thumbnail(kThumb, kThumb));
+    o.folder = folderOf(sheet);
+    if (m_keepPictures) o.shown = copyOf(pic);
     m_outputs.push_back(std::move(o));
 }
 
 void Sink::putBytes(const std::string& path, std::vector<uint8_t> bytes) {
-    m_outputs.push_back(Output{path, std::move(bytes), nullptr});
+    m_outputs.push_back(Output{path, std::move(bytes), nullptr, true, folderOf(path)});
 }
 
 void Sink::putText(const std::string& path, const std::string& text) {

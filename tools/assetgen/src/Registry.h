@@ -17,23 +17,25 @@ namespace assetgen {
 struct Output {
     std::string path;  // relative to the assets root, e.g. "Pig/Ordinary1_1.png"
     std::vector<uint8_t> bytes;
-    std::shared_ptr<Picture> thumb;  // set for pictures when thumbnails are wanted
+    std::shared_ptr<Picture> shown;  // a copy of the picture when a contact sheet is wanted
     bool write = true;               // false for sheet frames: they live inside a texture
+    std::string folder;              // the folder it is shown under (a frame: its sheet's)
 };
 
 class Sink {
 public:
-    explicit Sink(bool wantThumbs) : m_wantThumbs(wantThumbs) {}
+    explicit Sink(bool keepPictures) : m_keepPictures(keepPictures) {}
     // Encodes by extension: .png, .jpg (quality 86).
     void put(const std::string& path, const Picture& pic);
     void putBytes(const std::string& path, std::vector<uint8_t> bytes);
     void putText(const std::string& path, const std::string& text);
-    // A frame drawn into a sprite-sheet texture: listed and shown, not written as a file.
-    void frame(const std::string& name, const Picture& pic);
+    // A frame drawn into the sprite-sheet texture `sheet` (its path without extension): listed
+    // and shown under the sheet's folder, not written as a file.
+    void frame(const std::string& name, const std::string& sheet, const Picture& pic);
     std::vector<Output>& outputs() { return m_outputs; }
 
 private:
-    bool m_wantThumbs;
+    bool m_keepPictures;
     std::vector<Output> m_outputs;
 };
 

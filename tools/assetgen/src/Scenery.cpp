@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "ChapterGround.h"
 #include "Figures.h"
 #include "Registry.h"
 
@@ -11,23 +12,11 @@ namespace assetgen {
 
 namespace {
 
-constexpr int kFullW = 540, kFullH = 1067;  // covers every common phone shape
-constexpr double kDesignH = 900;
 constexpr int kRoadH = 720;
-constexpr double kLaneTopY = 643;
 
-// Design y (up, window bottom 0) to a full-screen picture's row when it is centred on a
-// 480 x 900 window.
-double fullRow(double designY) {
-    return kFullH / 2.0 + (kDesignH / 2 - designY);
-}
-
-// Road geometry in a road picture (540 wide, anchored at its bottom centre).
-double roadX(double laneEdge, double designY) {
-    // laneEdge: 0..5 (0 and 5 are the road's edges), lane n has edges n and n+1.
-    double spread = 110 - 70 * designY / kLaneTopY;
-    return kFullW / 2.0 + (laneEdge - 2.5) * spread;
-}
+// The road's surface is translucent: the chapter's bed under it (mud, sand, basalt, ice)
+// tints it, so one shared road sits on every chapter. Curbs and lane marks stay opaque.
+// Road rows in a road picture (540 wide, anchored at its bottom centre).
 double roadRow(double designY) {
     return kRoadH - designY;
 }
@@ -50,28 +39,6 @@ void hills(cairo_t* cr, double baseRow, double amp, double period, double phase,
     fillStroke(cr, fill, line, line.a > 0 ? 2 : 0);
 }
 
-void pine(cairo_t* cr, double x, double baseRow, double h, Rgb leaf, bool snow) {
-    roundRect(cr, x - h * 0.05, baseRow - h * 0.2, h * 0.1, h * 0.22, 2);
-    fillStroke(cr, hex(0x6a4426), ink(), 1.5);
-    for (int k = 0; k < 3; ++k) {
-        double top = baseRow - h * (0.45 + k * 0.25), w = h * (0.42 - k * 0.1);
-        cairo_move_to(cr, x, top - h * 0.2);
-        cairo_line_to(cr, x + w, top + h * 0.12);
-        cairo_line_to(cr, x - w, top + h * 0.12);
-        cairo_close_path(cr);
-        fillPatternStroke(cr, linear(x - w, 0, x + w, 0, {lighter(leaf, 0.15), darker(leaf, 0.2)}),
-                          ink(), 1.6);
-        if (snow) {
-            cairo_move_to(cr, x, top - h * 0.2);
-            cairo_line_to(cr, x + w * 0.45, top - h * 0.02);
-            cairo_line_to(cr, x - w * 0.45, top - h * 0.02);
-            cairo_close_path(cr);
-            setColor(cr, hex(0xffffff));
-            cairo_fill(cr);
-        }
-    }
-}
-
 void cloud(cairo_t* cr, double x, double y, double s, Rgb c) {
     cairo_new_path(cr);
     const double puffs[5][3] = {
@@ -82,60 +49,6 @@ void cloud(cairo_t* cr, double x, double y, double s, Rgb c) {
     }
     setColor(cr, c);
     cairo_fill(cr);
-}
-
-// Chapter things on the terrain beside the road (only the strips outside the road show).
-void sideDecor(cairo_t* cr, int chapter, Rand& rnd) {
-    for (int k = 0; k < 16; ++k) {
-        const double y = 640 - k * 20 - rnd.uniform(0, 10);  // design height
-        const double depth = (643 - y) / 643;                // 0 far .. 1 near
-        const double edge = kFullW / 2.0 + 275 - 175 * y / 643 + 30;
-        const int side = k % 2 ? 1 : -1;
-        const double x =
-            kFullW / 2.0 + side * (edge - kFullW / 2.0 + rnd.uniform(6, 40) * (0.4 + depth));
-        const double row = fullRow(y), sc = 0.35 + depth * 1.3;
-        if (x < -30 || x > kFullW + 30) continue;
-        switch (chapter) {
-            case 1:
-                for (int b = -1; b <= 1; ++b) {
-                    ellipse(cr, x + b * 9 * sc, row - 8 * sc - (b == 0 ? 5 * sc : 0), 11 * sc,
-                            10 * sc);
-                    fillStroke(cr, hex(0x3f9a3a), ink(), 1.2);
-                }
-                ellipse(cr, x + 3 * sc, row - 14 * sc, 2.5 * sc, 2.5 * sc);
-                setColor(cr, hex(0xff6a8a));
-                cairo_fill(cr);
-                break;
-            case 2:
-                ellipse(cr, x, row, 22 * sc, 7 * sc);
-                fillStroke(cr, hex(0x7a9a2a), ink(), 1.2);
-                ellipse(cr, x - 6 * sc, row - 2 * sc, 3 * sc, 3 * sc);
-                fillStroke(cr, hex(0xb8d060), ink(), 0.8);
-                for (int r = 0; r < 3; ++r) {
-                    cairo_move_to(cr, x + (14 + r * 4) * sc, row);
-                    cairo_line_to(cr, x + (12 + r * 5) * sc, row - (18 + r * 5) * sc);
-                    setColor(cr, hex(0x4a5a24));
-                    cairo_set_line_width(cr, 2 * sc);
-                    cairo_stroke(cr);
-                }
-                break;
-            case 3:
-                roundRect(cr, x - 4 * sc, row - 26 * sc, 8 * sc, 26 * sc, 4 * sc);
-                fillStroke(cr, hex(0x4caa4a), ink(), 1.2);
-                roundRect(cr, x - 12 * sc, row - 20 * sc, 6 * sc, 10 * sc, 3 * sc);
-                fillStroke(cr, hex(0x4caa4a), ink(), 1);
-                break;
-            case 4:
-                ellipse(cr, x, row, 20 * sc, 6 * sc);
-                fillPatternStroke(
-                    cr, radial(x, row, 1, 20 * sc, {hex(0xffe07a), hex(0xff6a1a), hex(0xb8280c)}),
-                    hex(0x3a1a10), 1.2);
-                break;
-            default:
-                pine(cr, x, row, 40 * sc, hex(0x2f6a54), true);
-                break;
-        }
-    }
 }
 
 Picture chapterBackground(int chapter) {
@@ -242,7 +155,8 @@ Picture chapterBackground(int chapter) {
         setColor(cr, spot);
         cairo_fill(cr);
     }
-    sideDecor(cr, chapter, rnd);
+    drawRoadBed(cr, chapter, rnd);
+    drawSideProps(cr, chapter, rnd);
     return pic;
 }
 
@@ -257,7 +171,7 @@ Picture roadFrame(int frame) {
     cairo_line_to(cr, edge(5, topY) + 6, roadRow(topY));
     cairo_line_to(cr, edge(5, 0) + 26, roadRow(0));
     cairo_close_path(cr);
-    setColor(cr, hex(0x6a5a4a));
+    setColor(cr, hex(0x2a1a0a, 0.3));  // a soft shoulder that darkens any chapter's ground
     cairo_fill(cr);
     cairo_move_to(cr, edge(0, 0), roadRow(0));
     cairo_line_to(cr, edge(0, topY), roadRow(topY));
@@ -265,7 +179,9 @@ Picture roadFrame(int frame) {
     cairo_line_to(cr, edge(5, 0), roadRow(0));
     cairo_close_path(cr);
     fillPatternStroke(
-        cr, linear(0, roadRow(topY), 0, roadRow(0), {hex(0xb8a890), hex(0xc9b08a), hex(0xb39066)}),
+        cr,
+        linear(0, roadRow(topY), 0, roadRow(0),
+               {hex(0xc8bca8, 0.45), hex(0xd4bf9c, 0.52), hex(0xc4a47a, 0.6)}),
         {}, 0);
     // Curb blocks alternate light and red; they shift by half a block between the frames.
     const double period = 0.34, shift = frame == 1 ? 0 : period / 2;

@@ -260,8 +260,9 @@ Picture editBg(int w, int h) {
 Picture titleLogo() {
     Picture pic(440, 200);
     cairo_t* cr = pic.cr();
-    glow(cr, 220, 90, 200, hex(0xfff2a0, 0.55));
-    drawDogFront(cr, 60, 110, 1.1, 0);
+    // No glow behind the logo: its edge stays clean on any background. A white rim round the
+    // letters keeps them readable instead.
+    drawDogFront(cr, 62, 116, 1.3, 0);
     const char* chars[4] = {"撞", "飞", "猪", "猪"};
     const Rgb fills[4] = {hex(0xffd21e), hex(0xff8a1e), hex(0xff6a8a), hex(0xff6a8a)};
     for (int k = 0; k < 4; ++k) {
@@ -269,6 +270,7 @@ Picture titleLogo() {
         cairo_save(cr);
         cairo_translate(cr, x, y);
         cairo_rotate(cr, (k % 2 ? 6 : -6) * M_PI / 180);
+        text(cr, chars[k], 0, 0, 70, hex(0xffffff), hex(0xffffff), 8.5);
         text(cr, chars[k], 0, 4, 70, hex(0x3a2214, 0.5), {}, 0);
         text(cr, chars[k], 0, 0, 70, fills[k], ink(), 5);
         cairo_restore(cr);

@@ -201,7 +201,7 @@ void buildSheet(Sink& sink, const std::string& stem, const std::vector<FrameDef>
     for (size_t i = 0; i < defs.size(); ++i) {
         cairo_set_source_surface(texture.cr(), pics[i].surface(), placed[i].x, placed[i].y);
         cairo_paint(texture.cr());
-        sink.frame(defs[i].name, pics[i]);
+        sink.frame(defs[i].name, stem, pics[i]);
     }
     const std::string png = stem + ".png";
     const std::string pngName = png.substr(png.rfind('/') + 1);

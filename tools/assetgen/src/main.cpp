@@ -1,10 +1,11 @@
 // assetgen: draws and synthesises every asset of the game into one directory tree.
 //
-//   assetgen --out DIR [--manifest FILE] [--contact-sheet FILE.png] [--contact-filter PREFIX]
+//   assetgen --out DIR [--manifest FILE] [--contact-sheet DIR] [--contact-filter PREFIX]
 //            [--jobs N]
 //
 // Every job runs on a pool of worker threads; the outputs are written once all jobs are done,
-// then checked against the manifest (every concrete path must have been produced).
+// then checked against the manifest (every concrete path must have been produced). With
+// --contact-sheet, one review sheet per asset folder and the screen mock-ups are written too.
 
 #include <fontconfig/fontconfig.h>
 
@@ -22,6 +23,7 @@
 #include <sstream>
 #include <thread>
 
+#include "ContactSheet.h"
 #include "Mockup.h"
 #include "Registry.h"
 
@@ -33,13 +35,13 @@ namespace {
 struct Options {
     fs::path out;
     fs::path manifest;
-    fs::path contactSheet;
+    fs::path contactDir;
     std::string contactFilter;
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
 };
 
 void usage() {
-    std::cerr << "usage: assetgen --out DIR [--manifest FILE] [--contact-sheet FILE.png]\n"
+    std::cerr << "usage: assetgen --out DIR [--manifest FILE] [--contact-sheet DIR]\n"
                  "                [--contact-filter PREFIX] [--jobs N]\n";
 }
 
@@ -55,7 +57,7 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--manifest")
             o.manifest = value();
         else if (a == "--contact-sheet")
-            o.contactSheet = value();
+            o.contactDir = value();
         else if (a == "--contact-filter")
             o.contactFilter = value();
         else if (a == "--jobs") {
@@ -92,39 +94,34 @@ std::vector<std::string> readManifest(const fs::path& file) {
     return paths;
 }
 
-void writeContactSheet(const fs::path& file, std::vector<Output*>& pictures) {
-    constexpr int kCell = 132, kLabel = 14, kCols = 16;
-    std::sort(pictures.begin(), pictures.end(),
-              [](const Output* a, const Output* b) { return a->path < b->path; });
-    int rows = static_cast<int>((pictures.size() + kCols - 1) / kCols);
-    Picture sheet(kCols * kCell, std::max(1, rows) * (kCell + kLabel));
-    cairo_t* cr = sheet.cr();
-    setColor(cr, hex(0x6d7f8f));
-    cairo_paint(cr);
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        int cx = static_cast<int>(i % kCols) * kCell;
-        int cy = static_cast<int>(i / kCols) * (kCell + kLabel);
-        // Checker behind each picture so transparency shows.
-        for (int y = 0; y < kCell - 4; y += 8)
-            for (int x = 0; x < kCell - 4; x += 8) {
-                setColor(cr, ((x + y) / 8) % 2 ? hex(0x9aa6b0) : hex(0xb8c2ca));
-                cairo_rectangle(cr, cx + 2 + x, cy + 2 + y, 8, 8);
-                cairo_fill(cr);
-            }
-        const Picture& t = *pictures[i]->thumb;
-        cairo_set_source_surface(cr, t.surface(), cx + (kCell - t.width()) / 2.0,
-                                 cy + (kCell - t.height()) / 2.0);
-        cairo_paint(cr);
-        std::string label = pictures[i]->path;
-        if (label.size() > 26) label = "…" + label.substr(label.size() - 25);
-        text(cr, label, cx + kCell / 2.0, cy + kCell + kLabel / 2.0 - 1, 9.5, hex(0xffffff), {}, 0,
-             false);
+// Contact sheets of the pictures (filtered by path prefix) and the screen mock-ups, all in the
+// review directory. Returns the number of problems.
+int writeReview(const Options& opt, const std::map<std::string, Output*>& produced) {
+    int failures = 0;
+    std::vector<const Output*> pictures;
+    for (const auto& [path, o] : produced) {
+        const std::string shownPath = o->write ? path : o->folder + "/" + path;
+        if (o->shown && shownPath.rfind(opt.contactFilter, 0) == 0) pictures.push_back(o);
     }
-    std::vector<uint8_t> bytes = sheet.png();
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write the contact sheet " + file.string());
+    try {
+        std::printf("assetgen: %d contact sheet(s) in %s\n",
+                    writeContactSheets(opt.contactDir, pictures, opt.jobs), opt.contactDir.c_str());
+        // Mock-ups next to the sheets: the art seen in place.
+        writeMenuMockups(opt.out, opt.contactDir / "mockup");
+    } catch (const std::exception& e) {
+        std::cerr << "assetgen: " << e.what() << "\n";
+        ++failures;
+    }
+    for (int c = 1; c <= 5; ++c) {
+        try {
+            writeRunMockup(opt.out, c,
+                           opt.contactDir / ("mockup-run" + std::to_string(c) + ".png"));
+        } catch (const std::exception& e) {
+            std::cerr << "assetgen: mock-up " << c << ": " << e.what() << "\n";
+            ++failures;
+        }
+    }
+    return failures;
 }
 
 }  // namespace
@@ -167,14 +164,14 @@ int main(int argc, char** argv) {
     registerTables(jobs);
 
     // Biggest jobs are registered first by each group; hand them out in order.
-    const bool thumbs = !opt.contactSheet.empty();
+    const bool keepPictures = !opt.contactDir.empty();
     std::vector<std::vector<Output>> results(jobs.size());
     std::vector<std::string> errors(jobs.size());
     std::atomic<size_t> nextJob{0};
     auto worker = [&] {
         for (size_t i; (i = nextJob.fetch_add(1)) < jobs.size();) {
             try {
-                Sink sink(thumbs);
+                Sink sink(keepPictures);
                 jobs[i].run(sink);
                 results[i] = std::move(sink.outputs());
             } catch (const std::exception& e) {
@@ -237,36 +234,7 @@ int main(int argc, char** argv) {
             if (!wanted.count(p)) std::cout << "assetgen: extra (not in manifest): " << p << "\n";
     }
 
-    if (thumbs) {
-        std::vector<Output*> pictures;
-        for (auto& [path, o] : produced)
-            if (o->thumb && path.rfind(opt.contactFilter, 0) == 0) pictures.push_back(o);
-        try {
-            writeContactSheet(opt.contactSheet, pictures);
-        } catch (const std::exception& e) {
-            std::cerr << "assetgen: " << e.what() << "\n";
-            ++failures;
-        }
-        // Mock-ups next to the sheet: the art seen in place.
-        try {
-            fs::path stem = opt.contactSheet;
-            stem.replace_extension();
-            writeMenuMockups(opt.out, stem);
-        } catch (const std::exception& e) {
-            std::cerr << "assetgen: menu mock-ups: " << e.what() << "\n";
-            ++failures;
-        }
-        for (int c = 1; c <= 5; ++c) {
-            fs::path mock = opt.contactSheet;
-            mock.replace_filename(mock.stem().string() + "-run" + std::to_string(c) + ".png");
-            try {
-                writeRunMockup(opt.out, c, mock);
-            } catch (const std::exception& e) {
-                std::cerr << "assetgen: mock-up " << c << ": " << e.what() << "\n";
-                ++failures;
-            }
-        }
-    }
+    if (keepPictures) failures += writeReview(opt, produced);
 
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("assetgen: %zu files, %.1f MB, %.2f s, %d problem(s)\n", produced.size(),
