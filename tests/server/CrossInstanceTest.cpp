@@ -67,6 +67,23 @@ TEST_F(CrossInstanceTest, LoginOnOneInstanceServesTheNextRequestOnAnother) {
         "0");
 }
 
+TEST_F(CrossInstanceTest, AnotherInstancesUploadShowsOnTheWebPagesWithinFiveSeconds) {
+    Client c;
+    const std::string id = newPlayer(c, "13400000006", "乙");
+    ASSERT_EQ(uploadScore(c, id, "300", "100", "1").code(), "1");
+    const std::string page = c.get(url("/leaderboard")).body;
+    EXPECT_NE(page.find(">100</td"), std::string::npos) << page;
+    ASSERT_NE(page.find("数据最多晚 5 秒"), std::string::npos) << page;
+    EXPECT_NE(c.get(url("/player/" + id)).body.find(">100</dd"), std::string::npos);
+    ASSERT_EQ(c.get(on(*m_second, scoreTarget(id, "300", "200", "1"))).code(), "1");
+    EXPECT_NE(c.get(on(*m_second, "/leaderboard")).body.find(">200</td"), std::string::npos);
+    advance(4);  // the first instance's copy is 4 s old: still served
+    EXPECT_NE(c.get(url("/leaderboard")).body.find(">100</td"), std::string::npos);
+    advance(1);  // 5 s: rebuilt, with the other instance's upload
+    EXPECT_NE(c.get(url("/leaderboard")).body.find(">200</td"), std::string::npos);
+    EXPECT_NE(c.get(url("/player/" + id)).body.find(">200</dd"), std::string::npos);
+}
+
 TEST_F(CrossInstanceTest, FailedLoginsCountOnEveryInstance) {
     Client c;
     ASSERT_EQ(registerUser(c, "13400000002", "tester", "secret1").code(), "1");

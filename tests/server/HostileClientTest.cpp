@@ -61,6 +61,39 @@ TEST_F(HostileClientTest, PipelinedRequestsAreAnsweredInOrder) {
     EXPECT_LT(second, third);
 }
 
+TEST_F(HostileClientTest, WebPagesKeepTheConnectionAliveAndABodyEndsIt) {
+    Client c;
+    std::vector<Reply> replies;
+    for (const char* path :
+         {"/leaderboard", "/leaderboard.json", "/web/style.css", "/", "/player/9"})
+        replies.push_back(c.get(url(path)));
+    for (std::size_t i = 0; i < replies.size(); ++i)
+        EXPECT_EQ(replies[i].status, i == 4 ? 404 : 200) << i;
+    EXPECT_EQ(c.connectionsMade(), 2);  // three requests on the first, two on the second
+    EXPECT_EQ(replies[0].headers.find("Connection: close"), std::string::npos);
+    EXPECT_NE(replies[2].headers.find("Connection: close"), std::string::npos);
+
+    RawConnection pipelined(m_server->port());
+    ASSERT_TRUE(pipelined.send(get("/leaderboard.json") + get(kBoard)));
+    const std::string got = pipelined.readReplies(2, 5000);
+    // The page first (its security and cache headers), then the game's reply.
+    const auto second = got.find("HTTP/1.1 200", 1);
+    ASSERT_EQ(got.rfind("HTTP/1.1 200", 0), 0u) << got;
+    ASSERT_NE(second, std::string::npos) << got;
+    EXPECT_LT(got.find("Content-Security-Policy"), second) << got;
+    EXPECT_LT(got.find("public, max-age=5"), second) << got;
+    EXPECT_EQ(got.find("Content-Security-Policy", second), std::string::npos) << got;
+    EXPECT_NE(got.find("no-store", second), std::string::npos) << got;
+
+    RawConnection withBody(m_server->port());
+    ASSERT_TRUE(withBody.send(
+        "POST /leaderboard HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\n\r\nhello"));
+    const std::string refused = withBody.readReplies(1, 5000);
+    EXPECT_EQ(refused.rfind("HTTP/1.1 405", 0), 0u) << refused;
+    EXPECT_NE(refused.find("Allow: GET, HEAD"), std::string::npos) << refused;
+    EXPECT_TRUE(withBody.closedWithin(5000));
+}
+
 TEST_F(HostileClientTest, ATrickledHeadIsCutAndOneAddressCannotTakeEverySlot) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::unique_ptr<RawConnection>> held;
