@@ -326,8 +326,11 @@ bool HttpServer::start(std::string* error) {
 
     unsigned threads = static_cast<unsigned>(m_settings.threads);
     if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    // ITC: needed to stop accepting (quiesce) while the requests in flight finish.
-    const unsigned flags = MHD_USE_AUTO_INTERNAL_THREAD | MHD_USE_ERROR_LOG | MHD_USE_ITC;
+    // ITC: needed to stop accepting (quiesce) while the requests in flight finish. poll()
+    // rather than epoll: quiescing an epoll thread pool races its workers over the listening
+    // socket and can abort the process (seen once in ~12,000 stops).
+    const unsigned flags =
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_USE_ERROR_LOG | MHD_USE_ITC;
     m_daemon = MHD_start_daemon(
         flags, 0, nullptr, nullptr, &onRequest, this, MHD_OPTION_EXTERNAL_LOGGER, &logLine, nullptr,
         MHD_OPTION_LISTEN_SOCKET, listener, MHD_OPTION_THREAD_POOL_SIZE, threads,
