@@ -16,5 +16,9 @@ int main(int argc, char** argv) {
         std::fputs(frontend::usageText(), stdout);
         return 0;
     }
+    if (options->version) {
+        std::fputs(frontend::versionText().c_str(), stdout);
+        return 0;
+    }
     return frontend::runFrontEnd(*options);
 }

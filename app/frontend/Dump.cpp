@@ -3,17 +3,26 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "frame/GameGlobal.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
+#include "frame/GameGlobal.h"
 
 namespace frontend {
 namespace {
 
 using nlohmann::json;
+
+// The node's content rectangle in the scene: design units, origin bottom left, y up;
+// the smallest upright box around it when the node or an ancestor is rotated.
+json worldBoxJson(const engine::Node& node) {
+    const engine::Size& size = node.getContentSize();
+    engine::Rect box = node.nodeToWorldTransform().applyToRect({0, 0, size.width, size.height});
+    return {
+        {"x", box.getMinX()}, {"y", box.getMinY()}, {"w", box.size.width}, {"h", box.size.height}};
+}
 
 json nodeJson(const engine::Node& node) {
     json children = json::array();
@@ -21,6 +30,7 @@ json nodeJson(const engine::Node& node) {
         children.push_back(nodeJson(*child));
     const engine::Size& size = node.getContentSize();
     return {
+        {"world", worldBoxJson(node)},
         {"type", node.getTypeName()},
         {"tag", node.getTag()},
         {"z", node.getZOrder()},

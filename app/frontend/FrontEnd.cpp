@@ -4,8 +4,6 @@
 #include <optional>
 
 #include "GameApplication.h"
-#include "frame/GameConfig.h"
-#include "platform/TheThirdParty.h"
 #include "desktop/DesktopJavaSide.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
@@ -14,10 +12,12 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/UserDefault.h"
+#include "frame/GameConfig.h"
 #include "frontend/DesktopLoop.h"
 #include "frontend/Dump.h"
 #include "frontend/Screenshot.h"
 #include "frontend/ScriptRunner.h"
+#include "platform/TheThirdParty.h"
 
 namespace frontend {
 namespace {
@@ -96,6 +96,7 @@ int runHeadless(const Options& options, ScriptRunner* script) {
 }  // namespace
 
 int runFrontEnd(const Options& options) {
+    engine::setLogLevel(options.verbose ? engine::LogLevel::Debug : engine::LogLevel::Warning);
     std::optional<ScriptRunner> script;
     if (!options.scriptFile.empty()) {
         std::string error;

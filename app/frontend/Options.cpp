@@ -1,8 +1,11 @@
 #include "frontend/Options.h"
 
+#include <cmath>
 #include <cstring>
 
+#include "BuildVersion.h"
 #include "engine/Text.h"
+#include "frontend/Screenshot.h"
 
 namespace frontend {
 namespace {
@@ -22,7 +25,7 @@ const char* usageText() {
     return "usage: hoofcharge [--headless] [--frame-size WxH] [--window-scale F] [--seed N]\n"
            "                  [--server URL] [--data-dir DIR] [--assets DIR] [--config FILE]\n"
            "                  [--script FILE] [--frames N] [--screenshot FILE.png]\n"
-           "                  [--dump FILE.json]\n";
+           "                  [--dump FILE.json] [--verbose] [--version] [--help]\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string* error) {
@@ -42,6 +45,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* error) {
             options.headless = true;
         } else if (name == "--help" || name == "-h") {
             options.help = true;
+        } else if (name == "--version") {
+            options.version = true;
+        } else if (name == "--verbose") {
+            options.verbose = true;
         } else if (name == "--frame-size") {
             if (!value(&text)) return std::nullopt;
             if (!parseFrameSize(text, &options.frameWidth, &options.frameHeight)) {
@@ -50,8 +57,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* error) {
             }
         } else if (name == "--window-scale") {
             if (!value(&text)) return std::nullopt;
-            if (!parseNumber(text, &options.windowScale) || options.windowScale <= 0 ||
-                options.windowScale > 8) {
+            if (!parseNumber(text, &options.windowScale) || !std::isfinite(options.windowScale) ||
+                options.windowScale <= 0 || options.windowScale > 8) {
                 *error = "--window-scale wants a number in (0, 8], not \"" + text + "\"";
                 return std::nullopt;
             }
@@ -90,7 +97,25 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* error) {
             return std::nullopt;
         }
     }
+    if (options.help || options.version) return options;
+    if (std::string reason = checkCombination(options); !reason.empty()) {
+        *error = reason;
+        return std::nullopt;
+    }
     return options;
+}
+
+std::string checkCombination(const Options& options) {
+    if (options.headless && options.scriptFile.empty() && !options.frames)
+        return "--headless needs --frames N or --script FILE: a headless run has no window "
+               "to close, so it would never end";
+    if (!options.screenshotFile.empty() && !isPngFileName(options.screenshotFile))
+        return "--screenshot writes PNG: \"" + options.screenshotFile + "\" does not end in .png";
+    return {};
+}
+
+std::string versionText() {
+    return std::string("hoofcharge ") + HOOF_VERSION + " (git " + HOOF_GIT_REVISION + ")\n";
 }
 
 }  // namespace frontend

@@ -21,12 +21,20 @@ struct Options {
     std::optional<long> frames;
     std::string screenshotFile;
     std::string dumpFile;
+    bool verbose = false;  // debug lines on standard error
     bool help = false;
+    bool version = false;
 };
 
 // Parses argv. On a bad argument returns nothing and puts a one-line reason in *error.
 std::optional<Options> parseOptions(int argc, char** argv, std::string* error);
 
 const char* usageText();
+// "hoofcharge VERSION (git REVISION)" and a line end: the project version and the commit
+// the binary was built from.
+std::string versionText();
+// The rules between options (a headless run must end, screenshots are PNG); an empty
+// text when they hold, else the reason.
+std::string checkCombination(const Options& options);
 
 }  // namespace frontend

@@ -57,6 +57,20 @@ void collectTexts(const nlohmann::json& node, std::vector<std::string>* texts) {
             collectTexts(child, texts);
 }
 
+// The first visible node of `type` with `tag`, depth first; null when there is none.
+const nlohmann::json* findNode(const nlohmann::json& node, const std::string& type, int tag) {
+    if (!node.value("visible", false)) return nullptr;
+    if (node.value("type", "") == type && node.value("tag", -1) == tag) return &node;
+    for (const auto& child : node["children"])
+        if (const nlohmann::json* found = findNode(child, type, tag)) return found;
+    return nullptr;
+}
+
+// The quit question stands (see quit_confirm.script); the dump says where its buttons are.
+const char* const kQuitQuestionScript = "wait 0.5\nback\nwait 0.5\n";
+constexpr int kSureButtonTag = 1;
+constexpr int kCancelButtonTag = 2;
+
 }  // namespace
 
 TEST_F(FrontEndTest, FrameSizeGivesTheFittedDesignResolution) {
@@ -102,6 +116,92 @@ TEST_F(FrontEndTest, BadOptionsAreRefusedWithAReason) {
         EXPECT_NE(result.output.find(c.reason), std::string::npos) << result.output;
     }
     EXPECT_FALSE(fs::exists(m_dir / "d.json"));
+}
+
+// Combinations that cannot do what they say are refused before anything runs.
+TEST_F(FrontEndTest, RefusedCombinationsExitWithStatusTwoAndTheirReason) {
+    fs::create_directories(m_dir / "folder.script");
+    struct Case {
+        std::vector<std::string> args;
+        const char* reason;
+    } cases[] = {
+        {{}, "--headless needs --frames N or --script FILE"},
+        {{"--screenshot", "s.png"}, "--headless needs --frames N or --script FILE"},
+        {{"--frames", "1", "--screenshot", "shot.jpg"}, "--screenshot writes PNG: \"shot.jpg\""},
+        {{"--frames", "1", "--screenshot", "png"}, "--screenshot writes PNG"},
+        {{"--frames", "1", "--window-scale", "nan"}, "--window-scale"},
+    };
+    for (const Case& c : cases) {
+        auto result = game(c.args);
+        EXPECT_EQ(result.exitCode, 2) << c.reason << "\n" << result.output;
+        EXPECT_NE(result.output.find(c.reason), std::string::npos) << result.output;
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "shot.jpg"));
+}
+
+TEST_F(FrontEndTest, VersionNamesTheProjectVersionAndTheRevision) {
+    auto result = runProgram(testsupport::binDir() + "/hoofcharge", {"--version"});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(
+        result.output.rfind(std::string("hoofcharge ") + HOOF_TEST_PROJECT_VERSION + " (git ", 0),
+        0u)
+        << result.output;
+    EXPECT_EQ(result.output.find("(git )"), std::string::npos) << result.output;
+}
+
+TEST_F(FrontEndTest, AQuotedScriptPathMayHoldBlanks) {
+    fs::create_directories(m_dir / "my shots");
+    std::ofstream(m_dir / "quoted.script")
+        << "wait 0.1\nscreenshot \"my shots/a.png\"\ndump 'my shots/#b.json' # comment\n";
+    auto result = game({"--script", (m_dir / "quoted.script").string()});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(fs::exists(m_dir / "my shots" / "a.png"));
+    EXPECT_TRUE(readJson(m_dir / "my shots" / "#b.json").is_object());
+}
+
+// A node's world box is where it is on screen: tapping the centre of the cancel button's
+// box closes the quit question, with the button's click sound.
+TEST_F(FrontEndTest, WorldBoxesLocateNodesForTaps) {
+    std::ofstream(m_dir / "find.script") << kQuitQuestionScript << "dump find.json\n";
+    auto found = game({"--seed", "7", "--script", (m_dir / "find.script").string()});
+    ASSERT_EQ(found.exitCode, 0) << found.output;
+    auto dump = readJson(m_dir / "find.json");
+    const auto& scene = dump["scene"];
+    EXPECT_EQ(scene["world"], (nlohmann::json{{"x", 0}, {"y", 0}, {"w", 480}, {"h", 900}}));
+    const nlohmann::json* cancel = findNode(scene, "ControlButton", kCancelButtonTag);
+    const nlohmann::json* sure = findNode(scene, "ControlButton", kSureButtonTag);
+    ASSERT_TRUE(cancel && sure) << "no quit question buttons in the dump";
+    const auto& box = (*cancel)["world"];
+    double cx = box["x"].get<double>() + box["w"].get<double>() / 2;
+    double cy = box["y"].get<double>() + box["h"].get<double>() / 2;
+    EXPECT_GT(box["w"].get<double>(), 20);
+    EXPECT_GT(cx, (*sure)["world"]["x"].get<double>() + (*sure)["world"]["w"].get<double>());
+
+    std::ofstream(m_dir / "tap.script")
+        << kQuitQuestionScript << "tap " << cx << " " << cy << "\nwait 0.2\ndump tap.json\n";
+    auto tapped = game({"--seed", "7", "--script", (m_dir / "tap.script").string()});
+    ASSERT_EQ(tapped.exitCode, 0) << tapped.output;
+    auto after = readJson(m_dir / "tap.json");
+    EXPECT_EQ(findNode(after["scene"], "ControlButton", kCancelButtonTag), nullptr);
+    auto audio = after["audio"].get<std::vector<std::string>>();
+    EXPECT_NE(std::find(audio.begin(), audio.end(), "playEffect Music/btn.wav"), audio.end());
+
+    // The same tap in a window, with ALSA asked for on a machine without a sound card:
+    // the click opens the audio device, which fails; one line says so, ALSA says nothing.
+    if (fs::exists("/dev/snd")) GTEST_SKIP() << "this machine has a sound card";
+    auto window = runProgram(
+        "/usr/bin/env",
+        {"SDL_AUDIODRIVER=alsa", testsupport::binDir() + "/hoofcharge", "--seed", "7", "--data-dir",
+         (m_dir / "data").string(), "--script", (m_dir / "tap.script").string(), "--frames", "1"},
+        m_dir.string());
+    ASSERT_EQ(window.exitCode, 0) << window.output;
+    EXPECT_EQ(window.output.find("ALSA lib"), std::string::npos) << window.output;
+    std::istringstream lines(window.output);
+    int audioLines = 0;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("audio") != std::string::npos || line.find("Audio") != std::string::npos)
+            ++audioLines;
+    EXPECT_EQ(audioLines, 1) << window.output;
 }
 
 TEST_F(FrontEndTest, BackKeyOpensTheQuitConfirmationInRealGlyphs) {

@@ -63,11 +63,35 @@ TEST(ScriptTest, ErrorsNameTheLine) {
         {"setting\n", "s:1: usage: setting KEY VALUE"},
         {"screenshot\n", "s:1: usage: screenshot FILE"},
         {"back 3\n", "s:1: usage: back"},
+        {"screenshot a b.png\n", "s:1: usage: screenshot FILE.png (quote"},
+        {"screenshot \"a b.png\n", "s:1: a \" quote is not closed"},
+        {"screenshot shot.jpg\n", "s:1: screenshots are PNG: \"shot.jpg\""},
+        {"dump\n", "s:1: usage: dump FILE"},
     };
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(parseScript(c.source, "s", &error)) << c.source;
         EXPECT_EQ(error.rfind(c.expected, 0), 0u) << "got: " << error;
+    }
+}
+
+TEST(ScriptTest, FileNamesMayBeQuoted) {
+    struct Case {
+        const char* source;
+        const char* file;
+    } cases[] = {
+        {"screenshot \"my shots/a.png\"\n", "my shots/a.png"},
+        {"screenshot 'it''s.png'\n", "its.png"},
+        {"dump \"say \\\"hi\\\".json\" # comment\n", "say \"hi\".json"},
+        {"dump '#1 state.json'\n", "#1 state.json"},
+        {"dump plain.json # comment\n", "plain.json"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto script = parseScript(c.source, "s", &error);
+        ASSERT_TRUE(script) << c.source << ": " << error;
+        ASSERT_EQ(script->commands.size(), 1u);
+        EXPECT_EQ(script->commands[0].text, c.file) << c.source;
     }
 }
 
