@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "editor/UIedit.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -58,7 +59,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     applyFirstRunSettings();
     registerScenes();
 
-    engine::Scene* first = SceneFlow::titlePage();
+    engine::Scene* first = m_startInEditor ? UIedit::scene() : SceneFlow::titlePage();
     if (!first) {
         engine::log("GameApplication: the first screen could not be built");
         return false;

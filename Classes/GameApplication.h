@@ -15,6 +15,9 @@ public:
     GameApplication(const GameApplication&) = delete;
     GameApplication& operator=(const GameApplication&) = delete;
 
+    // Start in the layout editor instead of the title page (before launching).
+    void setStartInEditor(bool editor) { m_startInEditor = editor; }
+
     // Fits the design resolution, sets the 1/60 s frame interval, writes the first-run
     // sound settings and runs the first scene. False (logged) when the frame size is not
     // a usable screen.
@@ -38,4 +41,5 @@ public:
 
 private:
     engine::Size m_frameSize;
+    bool m_startInEditor = false;
 };

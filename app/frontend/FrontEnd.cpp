@@ -114,6 +114,7 @@ int runFrontEnd(const Options& options) {
 
     GameApplication application(static_cast<float>(options.frameWidth),
                                 static_cast<float>(options.frameHeight));
+    application.setStartInEditor(options.editor);
     int status = 1;
     if (options.headless) {
         if (application.applicationDidFinishLaunching())

@@ -25,7 +25,8 @@ const char* usageText() {
     return "usage: hoofcharge [--headless] [--frame-size WxH] [--window-scale F] [--seed N]\n"
            "                  [--server URL] [--data-dir DIR] [--assets DIR] [--config FILE]\n"
            "                  [--script FILE] [--frames N] [--screenshot FILE.png]\n"
-           "                  [--dump FILE.json] [--verbose] [--version] [--help]\n";
+           "                  [--dump FILE.json] [--editor] [--verbose] [--version] [--help]
+";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string* error) {
@@ -43,6 +44,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* error) {
         std::string text;
         if (name == "--headless") {
             options.headless = true;
+        } else if (name == "--editor") {
+            options.editor = true;
         } else if (name == "--help" || name == "-h") {
             options.help = true;
         } else if (name == "--version") {

@@ -22,6 +22,7 @@ struct Options {
     std::string screenshotFile;
     std::string dumpFile;
     bool verbose = false;  // debug lines on standard error
+    bool editor = false;   // open the layout editor instead of the title page
     bool help = false;
     bool version = false;
 };
