@@ -86,10 +86,20 @@ void GameLogin::whetherQuiteGame(engine::Node* node) {
     auto* box = dynamic_cast<MsgBox*>(node);
     if (!box || box->m_result != MsgBox::kSureBtnTag) return;
     MyLog("in GameLogin::whetherQuiteGame msg_surebtn");
+    saveGuestProgress();
+    engine::Director::getInstance().end();
+}
+
+void GameLogin::saveGuestProgress() {
     GameGlobal* global = GameGlobal::getInstance();
     if (global->m_isOnline == 0) {
         LocalData::saveLocalPlayerInfo(global->m_playerInfo);
         LocalData::saveLocalPropsInfoList(global->m_propsList);
     }
-    engine::Director::getInstance().end();
+}
+
+bool GameLogin::quitWithoutAsking() {
+    MyLog("in GameLogin::quitWithoutAsking");
+    saveGuestProgress();
+    return true;
 }

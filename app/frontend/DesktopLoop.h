@@ -3,7 +3,10 @@
 // keeps its aspect ratio, black bars fill the rest), the left mouse button as the finger,
 // Escape / Backspace / the Android back key as the back key (Backspace deletes instead
 // while an edit box has the focus), typed text into the focused edit box, minimising as
-// the app's background / foreground. Real time, clamped, paced at the frame interval.
+// the app's background / foreground. F11 and Alt+Enter toggle fullscreen (the design
+// stays letterboxed); the windowed size is kept in the data directory for the next start.
+// Closing the window runs the running screen's quit path without asking (the Director's
+// quit request), as SIGTERM and SIGINT do. Real time, clamped, paced at the frame interval.
 
 #include "frontend/Options.h"
 
@@ -14,7 +17,12 @@ namespace frontend {
 
 class ScriptRunner;
 
-// Runs until the window closes or the game ends; returns the exit status.
+// Queues the window's close event, as the window manager does when the player closes it
+// (the script's `close`).
+void pushWindowClose();
+
+// Runs until the game ends (the window's close ends it through the quit path); returns
+// the exit status.
 int runDesktop(const Options& options, GameApplication& application, ScriptRunner* script,
                DesktopJavaSide* javaSide);
 

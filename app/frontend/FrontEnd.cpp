@@ -15,6 +15,7 @@
 #include "frame/GameConfig.h"
 #include "frontend/DesktopLoop.h"
 #include "frontend/Dump.h"
+#include "frontend/QuitSignals.h"
 #include "frontend/Screenshot.h"
 #include "frontend/ScriptRunner.h"
 #include "platform/TheThirdParty.h"
@@ -75,21 +76,31 @@ void shutdownServices() {
     engine::AudioEngine::getInstance().shutdown();
 }
 
-// Exactly 1/60 s a frame: the script, then --frames frames, then the outputs.
+// One headless frame; SIGTERM / SIGINT become a quit request delivered in it.
+void headlessFrame(float dt) {
+    auto& director = engine::Director::getInstance();
+    // A signal before the first screen has entered waits for it, so its quit path runs.
+    if (director.getRunningScene() && takeQuitSignal() != 0) director.queueQuitRequest();
+    director.mainLoop(dt);
+}
+
+// Exactly 1/60 s a frame: the script, then --frames frames, then the outputs (none when a
+// signal ended the run early).
 int runHeadless(const Options& options, ScriptRunner* script) {
     auto& director = engine::Director::getInstance();
     const float dt = static_cast<float>(director.getAnimationInterval());
     while (script && !script->finished() && !director.isEnded()) {
-        if (script->beforeFrame()) director.mainLoop(dt);
+        if (script->beforeFrame()) headlessFrame(dt);
     }
     if (script && !script->error().empty()) return 1;
     if (options.frames) {
         for (long i = 0; i < *options.frames && !director.isEnded(); ++i)
-            director.mainLoop(dt);
+            headlessFrame(dt);
     } else if (!script) {
         while (!director.isEnded())
-            director.mainLoop(dt);
+            headlessFrame(dt);
     }
+    if (quitSignalSeen() != 0) return 0;
     return writeOutputs(options) ? 0 : 1;
 }
 
@@ -105,9 +116,15 @@ int runFrontEnd(const Options& options) {
             engine::log("%s", error.c_str());
             return 2;
         }
-        ScriptHost host{saveScreenshot, writeDump};
+        ScriptHost host{saveScreenshot, writeDump, nullptr};
+        // Headless, closing the window is the request the desktop loop makes of it.
+        if (options.headless)
+            host.close = [] { engine::Director::getInstance().queueQuitRequest(); };
+        else
+            host.close = pushWindowClose;
         script.emplace(std::move(*parsed), host);
     }
+    installQuitSignals();
 
     auto javaSide = std::make_shared<DesktopJavaSide>();
     if (!configure(options, javaSide)) return 2;
@@ -124,6 +141,8 @@ int runFrontEnd(const Options& options) {
         if (status == 0 && !writeOutputs(options)) status = 1;
     }
     shutdownServices();
+    // Ended by a signal: the quit path ran; the status says which signal it was.
+    if (int signal = quitSignalSeen(); signal != 0) return 128 + signal;
     return status;
 }
 

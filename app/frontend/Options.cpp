@@ -25,8 +25,7 @@ const char* usageText() {
     return "usage: hoofcharge [--headless] [--frame-size WxH] [--window-scale F] [--seed N]\n"
            "                  [--server URL] [--data-dir DIR] [--assets DIR] [--config FILE]\n"
            "                  [--script FILE] [--frames N] [--screenshot FILE.png]\n"
-           "                  [--dump FILE.json] [--editor] [--verbose] [--version] [--help]
-";
+           "                  [--dump FILE.json] [--editor] [--verbose] [--version] [--help]\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string* error) {
@@ -42,6 +41,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* error) {
             return true;
         };
         std::string text;
+        if (name == "--frame-size" || name == "--window-scale") options.windowSizeGiven = true;
         if (name == "--headless") {
             options.headless = true;
         } else if (name == "--editor") {

@@ -11,7 +11,8 @@ struct Options {
     bool headless = false;
     int frameWidth = 480;  // pixels of the (virtual) screen
     int frameHeight = 900;
-    double windowScale = 1.0;  // desktop window size = frame size x scale
+    double windowScale = 1.0;      // desktop window size = frame size x scale
+    bool windowSizeGiven = false;  // --frame-size or --window-scale: not the remembered size
     std::optional<unsigned> seed;
     std::string serverUrl;  // empty: GameConfig's default
     std::string dataDir;    // empty: the XDG data directory

@@ -33,6 +33,7 @@ const std::unordered_map<std::string, Syntax>& syntaxTable() {
         {"move", {Kind::Move, 2, 2, "move X Y"}},
         {"up", {Kind::Up, 2, 2, "up X Y"}},
         {"back", {Kind::Back, 0, 0, "back"}},
+        {"close", {Kind::Close, 0, 0, "close"}},
         {"quit", {Kind::Quit, 0, 0, "quit"}},
     };
     return table;

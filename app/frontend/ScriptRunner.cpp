@@ -99,6 +99,9 @@ bool ScriptRunner::run(const ScriptCommand& command) {
             if (!action || !action(command.text, &reason)) fail(command, reason);
             return false;
         }
+        case Kind::Close:
+            if (m_host.close) m_host.close();
+            return true;
         case Kind::Quit:
             m_quit = true;
             engine::Director::getInstance().end();

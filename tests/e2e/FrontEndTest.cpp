@@ -204,6 +204,36 @@ TEST_F(FrontEndTest, WorldBoxesLocateNodesForTaps) {
     EXPECT_EQ(audioLines, 1) << window.output;
 }
 
+// The window opens at the size it was left at, unless the command line asks for one; the
+// size is kept in the data directory's "window-size".
+TEST_F(FrontEndTest, TheWindowRemembersItsSize) {
+    struct Case {
+        const char* stored;  // nullptr: no file
+        std::vector<std::string> args;
+        const char* kept;
+    } cases[] = {
+        {nullptr, {}, "480 900\n"},
+        {"600 1000\n", {}, "600 1000\n"},
+        {"600 1000\n", {"--window-scale", "0.5"}, "240 450\n"},
+        {"wide\n", {}, "480 900\n"},
+        {"50 50\n", {}, "480 900\n"},
+    };
+    for (const Case& c : cases) {
+        fs::path data = m_dir / "window";
+        fs::remove_all(data);
+        fs::create_directories(data);
+        if (c.stored) std::ofstream(data / "window-size") << c.stored;
+        std::vector<std::string> args = {"--data-dir", data.string(), "--frames", "2"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto result = runProgram(testsupport::binDir() + "/hoofcharge", args, m_dir.string());
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        std::ifstream in(data / "window-size");
+        std::stringstream kept;
+        kept << in.rdbuf();
+        EXPECT_EQ(kept.str(), c.kept) << (c.stored ? c.stored : "no file");
+    }
+}
+
 TEST_F(FrontEndTest, BackKeyOpensTheQuitConfirmationInRealGlyphs) {
     auto result = game({"--seed", "7", "--script", scriptPath("quit_confirm.script")});
     ASSERT_EQ(result.exitCode, 0) << result.output;

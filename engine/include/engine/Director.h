@@ -5,7 +5,7 @@
 // frame (pixels) and the design resolution (the game's window size, design units).
 //
 // One frame, in this order:
-//   1. deliver the input queued since the last frame (touches, back key);
+//   1. deliver the input queued since the last frame (touches, keys, a quit request);
 //   2. HttpClient::dispatchPending() (replies of finished requests);
 //   3. scheduler update (update callbacks, timers, actions) unless paused;
 //   4. switch scene if one was asked for: the old scene's onExit (and cleanup when it
@@ -109,6 +109,10 @@ public:
     void queueBackKey();
     void queueMenuKey();
     void queueGameKey(GameKey key);
+    // The app closes without asking (window closed, SIGTERM): at the next frame's input
+    // step the keypad delegates are asked quitWithoutAsking() (the running screen saves
+    // what its quit question would save) and then the game ends, answered or not.
+    void queueQuitRequest();
     std::size_t getQueuedInputCount() const { return m_input.size(); }
 
     // ---- the frame ------------------------------------------------------------------
@@ -129,7 +133,7 @@ private:
     ~Director();
 
     // kind: 0 began, 1 moved, 2 ended, 3 cancelled, 4 back key, 5 menu key, 6 game key
-    // (`id` holds the GameKey).
+    // (`id` holds the GameKey), 7 quit request.
     struct InputEvent {
         int kind = 0;
         Vec2 point;
