@@ -1,5 +1,7 @@
 #include "frontend/FrontEnd.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -28,6 +30,30 @@ bool fail(const std::string& reason) {
     return false;
 }
 
+// An installed game keeps its assets in <prefix>/share/hoofcharge/assets beside its
+// <prefix>/bin; found from the executable's own path, so it runs from any directory.
+// Empty when there is no such folder (a build tree, which uses its source's assets).
+std::string installedAssetsDir() {
+    std::error_code error;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return {};
+    std::filesystem::path assets = exe.parent_path().parent_path() / "share/hoofcharge/assets";
+    if (!std::filesystem::is_regular_file(assets / "Data/PointsInfo.json", error)) return {};
+    return assets.string();
+}
+
+// Where the assets are: --assets, else $HOOF_ASSETS, else an installed game's own, else
+// the source tree's the binary was built from.
+void chooseAssets(const Options& options) {
+    auto& files = engine::FileUtils::getInstance();
+    if (!options.assetsDir.empty()) {
+        files.setResourceRoot(options.assetsDir);
+    } else if (std::getenv("HOOF_ASSETS") == nullptr) {
+        if (std::string installed = installedAssetsDir(); !installed.empty())
+            files.setResourceRoot(installed);
+    }
+}
+
 // Settings first (config file, then the command line), then the engine's services.
 bool configure(const Options& options, const std::shared_ptr<DesktopJavaSide>& javaSide) {
     GameConfig& config = GameConfig::getInstance();
@@ -38,7 +64,8 @@ bool configure(const Options& options, const std::shared_ptr<DesktopJavaSide>& j
         return fail("--server: " + error);
 
     auto& files = engine::FileUtils::getInstance();
-    if (!options.assetsDir.empty()) files.setResourceRoot(options.assetsDir);
+    chooseAssets(options);
+    engine::logDebug("assets from %s", files.getResourceRoot().c_str());
     if (!files.isFileExist("Data/PointsInfo.json"))
         return fail("assets: no game data under " + files.getResourceRoot() +
                     " (give the assets folder with --assets)");
