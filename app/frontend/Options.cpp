@@ -83,6 +83,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* error) {
             options.frames = frames;
         } else if (name == "--server") {
             if (!value(&options.serverUrl)) return std::nullopt;
+            if (options.serverUrl.empty()) {
+                *error = "--server wants a URL such as http://127.0.0.1:8787, not an empty text";
+                return std::nullopt;
+            }
         } else if (name == "--data-dir") {
             if (!value(&options.dataDir)) return std::nullopt;
         } else if (name == "--assets") {

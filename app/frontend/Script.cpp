@@ -1,6 +1,7 @@
 #include "frontend/Script.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
@@ -157,6 +158,11 @@ std::optional<Script> parseScript(const std::string& source, const std::string& 
 }
 
 std::optional<Script> loadScript(const std::string& path, std::string* error) {
+    std::error_code code;
+    if (std::filesystem::is_directory(path, code)) {
+        *error = path + ": is a folder, not a script";
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         *error = path + ": cannot be opened";

@@ -121,6 +121,10 @@ TEST_F(FrontEndTest, BadOptionsAreRefusedWithAReason) {
 // Combinations that cannot do what they say are refused before anything runs.
 TEST_F(FrontEndTest, RefusedCombinationsExitWithStatusTwoAndTheirReason) {
     fs::create_directories(m_dir / "folder.script");
+    std::ofstream(m_dir / "slow.conf") << "httpTotalTimeout = 1e16\n";
+    std::ofstream(m_dir / "nan.conf") << "httpConnectTimeout = nan\n";
+    std::ofstream(m_dir / "url.conf") << "serverBaseUrl = http://host:0\n";
+    auto conf = [&](const char* name) { return (m_dir / name).string(); };
     struct Case {
         std::vector<std::string> args;
         const char* reason;
@@ -130,6 +134,15 @@ TEST_F(FrontEndTest, RefusedCombinationsExitWithStatusTwoAndTheirReason) {
         {{"--frames", "1", "--screenshot", "shot.jpg"}, "--screenshot writes PNG: \"shot.jpg\""},
         {{"--frames", "1", "--screenshot", "png"}, "--screenshot writes PNG"},
         {{"--frames", "1", "--window-scale", "nan"}, "--window-scale"},
+        {{"--frames", "1", "--server", "http://[::1"}, "lacks its closing ']'"},
+        {{"--frames", "1", "--server", "http://127.0.0.1:99999"}, "port \"99999\""},
+        {{"--frames", "1", "--server", ""}, "--server wants a URL"},
+        {{"--frames", "1", "--server", "http://"}, "names no host"},
+        {{"--frames", "1", "--server", "ftp://x"}, "must start with http://"},
+        {{"--script", conf("folder.script")}, "is a folder, not a script"},
+        {{"--frames", "1", "--config", conf("slow.conf")}, "slow.conf:1: httpTotalTimeout"},
+        {{"--frames", "1", "--config", conf("nan.conf")}, "in (0, 3600]"},
+        {{"--frames", "1", "--config", conf("url.conf")}, "port \"0\""},
     };
     for (const Case& c : cases) {
         auto result = game(c.args);
