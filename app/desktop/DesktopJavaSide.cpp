@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <random>
 
-#include "frame/GameConfig.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "frame/GameConfig.h"
 
 namespace {
 
@@ -146,14 +146,15 @@ std::optional<bool> DesktopJavaSide::isWifi() {
 }
 
 bool DesktopJavaSide::upGrade() {
-    engine::log("DesktopJavaSide: update check asked; desktop builds update with their package");
+    engine::logDebug(
+        "DesktopJavaSide: update check asked; desktop builds update with their package");
     return true;
 }
 
 bool DesktopJavaSide::share() {
     const std::string path = engine::FileUtils::getInstance().getWritablePath() +
                              GameConfig::getInstance().screenshotFileName;
-    engine::log("DesktopJavaSide: screenshot to share saved at %s", path.c_str());
+    engine::logDebug("DesktopJavaSide: screenshot to share saved at %s", path.c_str());
     if (m_notice) m_notice("分享", "截图已保存到 " + path);
     return true;
 }

@@ -26,7 +26,7 @@ namespace frontend {
 namespace {
 
 bool fail(const std::string& reason) {
-    engine::log("%s", reason.c_str());
+    engine::logError("%s", reason.c_str());
     return false;
 }
 
@@ -140,7 +140,7 @@ int runFrontEnd(const Options& options) {
         std::string error;
         auto parsed = loadScript(options.scriptFile, &error);
         if (!parsed) {
-            engine::log("%s", error.c_str());
+            engine::logError("%s", error.c_str());
             return 2;
         }
         ScriptHost host{saveScreenshot, writeDump, nullptr};

@@ -144,7 +144,7 @@ void ScriptRunner::deliver(const InputStep& step) {
 
 void ScriptRunner::fail(const ScriptCommand& command, const std::string& reason) {
     m_error = "script line " + std::to_string(command.line) + ": " + reason;
-    engine::log("%s", m_error.c_str());
+    engine::logError("%s", m_error.c_str());
 }
 
 }  // namespace frontend

@@ -71,6 +71,34 @@ TEST_F(QuitTest, ClosingTheWindowSavesTheGuestsProgress) {
     }
 }
 
+// The quit path writes the guest's records under a name that holds the device id; even
+// with --verbose no log line carries the id, a stored value or the file's path.
+TEST_F(QuitTest, NoLogLineCarriesTheDeviceIdOrAStoredValue) {
+    fs::path data = m_dir / "data";
+    auto result = testsupport::runProgram(testsupport::binDir() + "/hoofcharge",
+                                          {"--headless", "--verbose", "--data-dir", data.string(),
+                                           "--script", (m_dir / "close.script").string()});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("debug: "), std::string::npos) << "--verbose shows debug lines";
+    std::string deviceId = readText(data / "device-id");
+    ASSERT_FALSE(deviceId.empty());
+    EXPECT_EQ(result.output.find(deviceId), std::string::npos) << result.output;
+    ASSERT_EQ(savedRecords(data), 3);
+    for (const auto& entry : fs::directory_iterator(data / "sdcard")) {
+        std::string stored = readText(entry.path());
+        ASSERT_FALSE(stored.empty());
+        EXPECT_EQ(result.output.find(stored), std::string::npos) << result.output;
+        EXPECT_EQ(result.output.find(entry.path().filename().string()), std::string::npos);
+    }
+
+    // Without --verbose a start and a quit say nothing at all.
+    auto quiet = testsupport::runProgram(
+        testsupport::binDir() + "/hoofcharge",
+        {"--headless", "--data-dir", data.string(), "--script", (m_dir / "close.script").string()});
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.output;
+    EXPECT_EQ(quiet.output, "");
+}
+
 TEST_F(QuitTest, TerminationSignalsRunTheQuitPathAndSaySo) {
     struct Case {
         const char* name;
