@@ -2,15 +2,18 @@
 
 #include <cmath>
 
+#include "accounts/FirstPage.h"
 #include "editor/UIedit.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
+#include "frame/GameGlobal.h"
 #include "frame/MyLog.h"
 #include "frame/SceneFlow.h"
-#include "menus/StartScreen.h"
+#include "menus/ChooseLayer.h"
+#include "persistence/LocalData.h"
 
 GameApplication::GameApplication(float frameWidth, float frameHeight)
     : m_frameSize(frameWidth, frameHeight) {}
@@ -40,7 +43,20 @@ void GameApplication::applyFirstRunSettings() {
 }
 
 void GameApplication::registerScenes() {
-    SceneFlow::setTitlePage([] { return StartScreen::scene(); });
+    SceneFlow::setChapterMap([](const std::string& giveGold, bool toLevelPicker) {
+        return ChooseLayer::scene(giveGold, toLevelPicker);
+    });
+    SceneFlow::setTitlePage([] { return FirstPage::scene(); });
+}
+
+engine::Scene* GameApplication::startAsGuest() {
+    MyLog("in GameApplication::startAsGuest");
+    GameGlobal::getInstance()->m_isOnline = 0;
+    LocalData::initLocalData();
+    // The title page would have started the menus' music.
+    if (engine::UserDefault::getInstance().getBoolForKey("IsTurnOnMusic"))
+        engine::AudioEngine::getInstance().playBackgroundMusic("Music/ui.mp3", true);
+    return ChooseLayer::scene("0", false);
 }
 
 bool GameApplication::applicationDidFinishLaunching() {

@@ -7,6 +7,10 @@
 
 #include "engine/Types.h"
 
+namespace engine {
+class Scene;
+}
+
 class GameApplication {
 public:
     // Frame size in pixels.
@@ -33,8 +37,13 @@ public:
     // Writes the first-run defaults unless "IsFirstSoundsSet" is already true.
     static void applyFirstRunSettings();
     // Fills SceneFlow with the screens that lower floors return to (title page, chapter
-    // map). Done at launch; test fixtures call it too.
+    // map). Done at launch; test fixtures call it too. Until the title page exists, its
+    // place is taken by startAsGuest.
     static void registerScenes();
+    // The guest start of the title page: guest mode, the guest's save read into GameGlobal
+    // (LocalData::initLocalData), the menus' music, and a new chapter map on the chapter
+    // strip. The first scene of the game and the login screen's way back.
+    static engine::Scene* startAsGuest();
 
     static constexpr float kDesignWidth = 480;
     static constexpr float kDesignHeight = 900;

@@ -3,14 +3,15 @@
 #include <climits>
 #include <new>
 
-#include "frame/MsgBox.h"
-#include "frame/MyLog.h"
-#include "frame/MyTools.h"
+#include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
+#include "frame/MsgBox.h"
+#include "frame/MyLog.h"
+#include "frame/MyTools.h"
 
 GameGlobal* GameGlobal::m_instance = nullptr;
 
@@ -204,4 +205,9 @@ PigsProperties GameGlobal::getPigsProperties(int pigId) {
         return PigsProperties();
     }
     return m_pigsProperties.front();
+}
+
+void GameGlobal::playEffect(const std::string& path) {
+    if (engine::UserDefault::getInstance().getBoolForKey("IsTurnOnEffect"))
+        engine::AudioEngine::getInstance().playEffect(path);
 }

@@ -58,6 +58,9 @@ public:
     static void destroyInstance();
 
     int m_isOnline = 0;  // 1: server account; 0: guest, progress in the local save store
+    // The guest's save was read into m_playerInfo and m_propsList (LocalData::initLocalData)
+    // in this process: only then may a guest's progress be written over it.
+    bool m_guestSaveLoaded = false;
     PlayerInfo m_playerInfo;
     std::vector<PointsInfo> m_pointsInfo;
     std::vector<PigsProperties> m_pigsProperties;
@@ -145,6 +148,8 @@ public:
 
     // A one-button message box with `text` over the running scene, the scene dimmed.
     void showMsg(const std::string& text);
+    // Plays a sound effect when the setting "IsTurnOnEffect" is on.
+    static void playEffect(const std::string& path);
 
     // Clears the stored best stars of levels 1-25.
     static void cleanPointsStarNum();

@@ -1,13 +1,19 @@
 #include "menus/GameLogin.h"
 
+#include "accounts/GameRegist.h"
+#include "accounts/LoginForm.h"
+#include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/InstantActions.h"
 #include "engine/Log.h"
 #include "engine/Sprite.h"
+#include "engine/UserDefault.h"
 #include "frame/GameGlobal.h"
 #include "frame/MsgBox.h"
 #include "frame/MyLog.h"
 #include "frame/SceneFlow.h"
+#include "frame/Tags.h"
+#include "net/Http.h"
 #include "persistence/LocalData.h"
 
 GameLogin* GameLogin::create() {
@@ -59,7 +65,27 @@ void GameLogin::showBg() {
 
 void GameLogin::showSomething() {
     MyLog("in GameLogin::showSomething");
+    m_loginBg = LoginForm::build(this);
+    Http::getInstance()->setReceiver<GameLogin>(RequestTag::kLogin, SceneTag::kGameLogin,
+                                                &GameLogin::reciveHttpInfo);
     MyLog("in GameLogin::showSomething end");
+}
+
+void GameLogin::onBtnClick(engine::Node* node) {
+    MyLog("in GameLogin::onBtnClick");
+    if (engine::UserDefault::getInstance().getBoolForKey("IsTurnOnEffect"))
+        engine::AudioEngine::getInstance().playEffect("Music/btn.wav");
+    if (node->getTag() == LoginForm::kLoginBtnTag) {
+        LoginForm::login(m_loginBg);
+    } else if (node->getTag() == LoginForm::kRegistBtnTag) {
+        if (engine::Scene* regist = GameRegist::scene())
+            engine::Director::getInstance().replaceScene(regist);
+    }
+    MyLog("in GameLogin::onBtnClick end");
+}
+
+void GameLogin::reciveHttpInfo(const std::string& text) {
+    LoginForm::takeLoginReply(text);
 }
 
 void GameLogin::keyBackClicked() {
@@ -92,7 +118,9 @@ void GameLogin::whetherQuiteGame(engine::Node* node) {
 
 void GameLogin::saveGuestProgress() {
     GameGlobal* global = GameGlobal::getInstance();
-    if (global->m_isOnline == 0) {
+    // Only a game that loaded the guest's save may write it: a record that was never read
+    // from it would replace the player's progress with a new guest's.
+    if (global->m_isOnline == 0 && global->m_guestSaveLoaded) {
         LocalData::saveLocalPlayerInfo(global->m_playerInfo);
         LocalData::saveLocalPropsInfoList(global->m_propsList);
     }

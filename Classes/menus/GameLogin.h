@@ -17,6 +17,10 @@
 #include "engine/Scene.h"
 #include "frame/Tags.h"
 
+namespace engine {
+class Sprite;
+}
+
 class GameLogin : public engine::Layer {
 public:
     static constexpr int kSceneTag = SceneTag::kGameLogin;
@@ -33,13 +37,15 @@ public:
     virtual void showUI();
     // "UiBg1.jpg" at the centre of the screen.
     virtual void showBg();
-    // The screen's own content (placed over the background).
+    // The screen's own content (placed over the background); here the login form
+    // (LoginForm) and the reply route of "Login" on the login screen.
     virtual void showSomething();
     // To the title page, through SceneFlow (the title page stands on a higher floor).
     void keyBackClicked() override;
 
     // The close callback of a quit confirmation: on the confirm button (m_result 1) saves
-    // the guest's progress when playing without an account, then ends the game.
+    // the guest's progress when playing without an account and the guest's save was
+    // loaded in this process (GameGlobal::m_guestSaveLoaded), then ends the game.
     void whetherQuiteGame(engine::Node* node);
     // The window closed (or the process was told to stop): what a confirmed quit does,
     // without the question; the Director ends the game right after. The base saves a
@@ -51,7 +57,14 @@ public:
     // whetherQuiteGame as its callback. False when a message box already stands.
     bool showQuitConfirmation();
 
-    engine::Size m_winSize;  // design units
+    // The login form's buttons: login (checks, stores the account, sends "Login") and
+    // register (the registration screen).
+    void onBtnClick(engine::Node* node);
+    // The "Login" reply (LoginForm::takeLoginReply).
+    void reciveHttpInfo(const std::string& text);
+
+    engine::Size m_winSize;               // design units
+    engine::Sprite* m_loginBg = nullptr;  // the login form's panel, a child (login screen only)
 
 protected:
     // Allocates a screen, runs its initialisation and autoreleases it; null (the screen

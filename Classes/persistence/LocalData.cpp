@@ -1,15 +1,16 @@
 #include "persistence/LocalData.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 
-#include "persistence/DataHide.h"
-#include "frame/GameGlobal.h"
-#include "frame/MyTools.h"
-#include "persistence/WRFileUtils.h"
 #include "engine/FileUtils.h"
 #include "engine/Json.h"
+#include "frame/GameGlobal.h"
+#include "frame/MyTools.h"
+#include "persistence/DataHide.h"
+#include "persistence/WRFileUtils.h"
 
 namespace {
 
@@ -19,12 +20,31 @@ long long toInteger(const std::string& text) {
     return std::strtoll(text.c_str(), nullptr, 10);
 }
 
-// The stored item deciphered, or "" when it is absent or not pure digits.
+// What the value cipher writes: 32 hexadecimal digits.
+bool isCiphertext(const std::string& text) {
+    if (text.size() != 32) return false;
+    for (char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+// The stored item deciphered, or "" when it is absent or unusable. An item that is there
+// but holds no enciphered number (empty, not 32 hexadecimal digits, not digits once
+// deciphered) is moved aside first, so that the next save does not destroy it unseen.
 std::string storedDigits(const std::string& key) {
-    const std::string cipher = WRFileUtils::getInstance()->getFileByName(key);
-    if (cipher.empty()) return "";
+    WRFileUtils* files = WRFileUtils::getInstance();
+    const std::string cipher = files->getFileByName(key);
+    if (cipher.empty() && !files->hasFile(key)) return "";
+    if (!isCiphertext(cipher)) {
+        files->moveAside(key, cipher.empty() ? "is empty" : "is not an enciphered number");
+        return "";
+    }
     std::string plain = DataHide::getInstance()->getDataAsPlaintext(cipher);
-    return MyTools::isPureDigital(plain) ? plain : "";
+    if (!MyTools::isPureDigital(plain)) {
+        files->moveAside(key, "does not decipher to a number");
+        return "";
+    }
+    return plain;
 }
 
 // The first element of a table under "Data/", or nothing when it does not parse.
@@ -62,7 +82,12 @@ std::string LocalData::getPlayerId() {
 
 PlayerInfo LocalData::getLocalPlayerInfo() {
     PlayerInfo info;
-    if (WRFileUtils::getInstance()->getFileByName(kCurpointsKey).empty()) return info;
+    WRFileUtils* files = WRFileUtils::getInstance();
+    // No level stored: a new guest, whatever else lies in the store.
+    if (files->getFileByName(kCurpointsKey).empty()) {
+        if (files->hasFile(kCurpointsKey)) files->moveAside(kCurpointsKey, "is empty");
+        return info;
+    }
     struct Field {
         const char* key;
         std::string PlayerInfo::*member;
@@ -138,6 +163,7 @@ void LocalData::initLocalData() {
     GameGlobal* global = GameGlobal::getInstance();
     global->m_playerInfo = getLocalPlayerInfo();
     global->m_propsList = getLocalPropsInfoList();
+    global->m_guestSaveLoaded = true;
 }
 
 std::string LocalData::getPropsPoints(const PropsInfo& prop) {

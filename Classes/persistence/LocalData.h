@@ -5,7 +5,12 @@
 // when a guest game starts; written only in guest mode. Main thread only.
 //
 // A stored number that does not decipher to pure digits (damaged, edited, another key)
-// is ignored in favour of the default.
+// is ignored in favour of the default; the item is moved aside first (WRFileUtils), so the
+// next save cannot overwrite it unseen.
+//
+// Only a game that has loaded the save (initLocalData, which marks it in GameGlobal) may
+// write the guest's progress over it: a save from a record that was never loaded would
+// replace the player's progress with a fresh guest's.
 
 #include <ctime>
 #include <string>
@@ -43,7 +48,8 @@ public:
     // The props of "Data/PropsList.json" with stored levels and prices; empty when the
     // table is missing or does not parse.
     static std::vector<PropsInfo> getLocalPropsInfoList();
-    // GameGlobal's m_playerInfo and m_propsList from the two above.
+    // GameGlobal's m_playerInfo and m_propsList from the two above; marks the save as
+    // loaded (GameGlobal::m_guestSaveLoaded).
     static void initLocalData();
 
     // Points of the prop's next upgrade step from "Data/<id>points.json"; "" at maxLevel or

@@ -1,5 +1,10 @@
 #include "persistence/WRFileUtils.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "engine/FileUtils.h"
@@ -18,6 +23,21 @@ std::unique_ptr<WRFileUtils>& instanceSlot() {
 bool isPlainName(const std::string& text) {
     return text.find('/') == std::string::npos && text.find("..") == std::string::npos &&
            text.find('\0') == std::string::npos;
+}
+
+bool pathExists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Why the thing at `path` cannot hold a stored value; "" when it can (or is absent).
+std::string unusableReason(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return "";
+    if (!S_ISREG(info.st_mode)) return "is not a file";
+    if (static_cast<std::size_t>(info.st_size) > WRFileUtils::kMaxItemBytes)
+        return "is too large (" + std::to_string(info.st_size) + " bytes)";
+    return "";
 }
 
 }  // namespace
@@ -52,10 +72,20 @@ std::string WRFileUtils::pathFor(const std::string& key) const {
 }
 
 std::string WRFileUtils::getFileByName(const std::string& key) {
-    if (m_sdPath.empty()) return engine::UserDefault::getInstance().getStringForKey(key);
+    if (m_sdPath.empty()) {
+        std::string value = engine::UserDefault::getInstance().getStringForKey(key);
+        if (value.size() <= kMaxItemBytes) return value;
+        moveAside(key, "is too large (" + std::to_string(value.size()) + " bytes)");
+        return "";
+    }
     const std::string path = pathFor(key);
     if (path.empty()) {
         engine::log("WRFileUtils: refused item key \"%s\": not a plain name", key.c_str());
+        return "";
+    }
+    const std::string unusable = unusableReason(path);
+    if (!unusable.empty()) {
+        moveAside(key, unusable);
         return "";
     }
     auto bytes = engine::FileUtils::readFile(path);
@@ -96,5 +126,35 @@ bool WRFileUtils::saveFile(const std::string& key, const std::string& value,
         return false;
     }
     engine::logDebug("打开文件成功");
+    return true;
+}
+
+bool WRFileUtils::hasFile(const std::string& key) {
+    if (m_sdPath.empty()) return engine::UserDefault::getInstance().hasKey(key);
+    const std::string path = pathFor(key);
+    return !path.empty() && pathExists(path);
+}
+
+bool WRFileUtils::moveAside(const std::string& key, const std::string& reason) {
+    if (m_sdPath.empty()) {
+        auto& settings = engine::UserDefault::getInstance();
+        if (!settings.hasKey(key)) return false;
+        settings.setStringForKey(key + ".bad", settings.getStringForKey(key));
+        engine::log("WRFileUtils: saved item %s %s; its value is kept under %s.bad", key.c_str(),
+                    reason.c_str(), key.c_str());
+        return true;
+    }
+    const std::string path = pathFor(key);
+    if (path.empty() || !pathExists(path)) return false;
+    std::string target = path + ".bad";
+    for (int n = 2; pathExists(target) && n < 1000; ++n)
+        target = path + ".bad." + std::to_string(n);
+    if (std::rename(path.c_str(), target.c_str()) != 0) {
+        engine::log("WRFileUtils: saved item %s %s and cannot be moved aside: %s", path.c_str(),
+                    reason.c_str(), std::strerror(errno));
+        return false;
+    }
+    engine::log("WRFileUtils: saved item %s %s; moved aside to %s", path.c_str(), reason.c_str(),
+                target.c_str());
     return true;
 }

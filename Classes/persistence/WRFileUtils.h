@@ -8,7 +8,13 @@
 // A save replaces the file atomically (temporary file in the same directory, fsync'ed,
 // renamed over the old one): an interrupted save leaves the old value, never a truncated
 // file that would read back as nothing.
+//
+// An item that cannot be a stored value (a folder or other non-file under its name, or a
+// file larger than kMaxItemBytes) reads as nothing and is first moved aside (one log
+// line), so the next save can write the item again without destroying what lay there.
+// Callers that find a value they cannot use move it aside the same way (moveAside).
 
+#include <cstddef>
 #include <string>
 
 class WRFileUtils {
@@ -16,12 +22,21 @@ public:
     static WRFileUtils* getInstance();
     static void destroyInstance();
 
+    // No stored item is longer (an enciphered number is 32 characters).
+    static constexpr std::size_t kMaxItemBytes = 4096;
+
     // The stored value, or "" when there is none (a missing or unreadable file is logged).
     std::string getFileByName(const std::string& key);
     // Stores the value; `mode` is a C open mode: "w"/"w+" (and their "b" forms) replace the
     // value, "a"/"a+" append to it. False, with a log line, when it cannot be stored (the
     // old value then stays), for another mode, or for a key that is not a plain name.
     bool saveFile(const std::string& key, const std::string& value, const std::string& mode);
+    // Whether anything is stored under the key (a file, or a value in the settings store).
+    bool hasFile(const std::string& key);
+    // Moves the stored item out of the way, logging `reason` in one line: the file is
+    // renamed to its name + ".bad" (".bad.2", ... when taken); a value of the settings
+    // store is copied to the key + ".bad". False (logged) when nothing could be moved.
+    bool moveAside(const std::string& key, const std::string& reason);
 
     // The save directory with "/" appended, or "" when there is none.
     const std::string& getSdPath() const { return m_sdPath; }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "GameApplication.h"
 #include "desktop/DesktopJavaSide.h"
@@ -21,12 +23,53 @@ namespace {
 // A frame that took longer (a breakpoint, a stalled window) counts as this long, so the
 // game never jumps ahead.
 constexpr double kMaxFrameSeconds = 0.1;
+// The left stick counts as pushed beyond this (of 32767) and as let go below the second,
+// so a stick held to one side changes lane once, like one swipe.
+constexpr int kStickPushed = 16000;
+constexpr int kStickReleased = 8000;
+
+// Keyboard keys that play the game beside the mouse.
+std::optional<engine::GameKey> gameKeyFor(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_LEFT:
+        case SDLK_a:
+            return engine::GameKey::Left;
+        case SDLK_RIGHT:
+        case SDLK_d:
+            return engine::GameKey::Right;
+        case SDLK_SPACE:
+            return engine::GameKey::Action;
+        case SDLK_p:
+            return engine::GameKey::Pause;
+        default:
+            return std::nullopt;
+    }
+}
+
+// Game controller buttons: the d-pad changes lane, A charges, Start pauses.
+std::optional<engine::GameKey> gameKeyFor(SDL_GameControllerButton button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return engine::GameKey::Left;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return engine::GameKey::Right;
+        case SDL_CONTROLLER_BUTTON_A:
+            return engine::GameKey::Action;
+        case SDL_CONTROLLER_BUTTON_START:
+            return engine::GameKey::Pause;
+        default:
+            return std::nullopt;
+    }
+}
 
 class DesktopWindow {
 public:
     DesktopWindow(const Options& options, GameApplication& application)
         : m_options(options), m_application(application) {}
     ~DesktopWindow() {
+        for (SDL_GameController* controller : m_controllers)
+            SDL_GameControllerClose(controller);
+        if (m_controllersOn) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         m_renderer.reset();
         if (m_window) SDL_DestroyWindow(m_window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -52,6 +95,11 @@ public:
             return false;
         }
         SDL_SetWindowMinimumSize(m_window, 120, 160);
+        // A machine without controller support still plays with mouse and keyboard; the
+        // controllers plugged in now arrive as device-added events.
+        m_controllersOn = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+        if (!m_controllersOn)
+            engine::log("desktop: no game controller support: %s", SDL_GetError());
         std::string error;
         m_renderer = engine::SdlRenderer::createForWindow(m_window, &error);
         if (!m_renderer) {
@@ -89,6 +137,12 @@ public:
 
 private:
     void handle(const SDL_Event& event) {
+        // Fullscreen toggles even while an edit box has the focus (Alt+Enter is no newline).
+        if (event.type == SDL_KEYDOWN && isFullscreenToggle(event.key.keysym)) {
+            if (!event.key.repeat) toggleFullscreen();
+            return;
+        }
+        if (handleTextEntry(event)) return;
         auto& director = engine::Director::getInstance();
         switch (event.type) {
             case SDL_MOUSEBUTTONDOWN:
@@ -108,11 +162,20 @@ private:
                 }
                 break;
             case SDL_KEYDOWN:
-                if (isFullscreenToggle(event.key.keysym)) {
-                    if (!event.key.repeat) toggleFullscreen();
-                    break;
-                }
-                handleKey(event.key.keysym.sym);
+                handleKey(event.key.keysym.sym, event.key.repeat != 0);
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which))
+                    m_controllers.push_back(controller);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                dropController(event.cdevice.which);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+                handleButton(static_cast<SDL_GameControllerButton>(event.cbutton.button));
+                break;
+            case SDL_CONTROLLERAXISMOTION:
+                if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) handleStick(event.caxis.value);
                 break;
             case SDL_TEXTINPUT:
                 if (engine::EditBox* box = engine::EditBox::getFocused())
@@ -128,7 +191,7 @@ private:
         }
     }
 
-    void handleKey(SDL_Keycode key) {
+    void handleKey(SDL_Keycode key, bool repeat) {
         engine::EditBox* focused = engine::EditBox::getFocused();
         if (key == SDLK_BACKSPACE && focused) {
             focused->deleteBackward();
@@ -136,6 +199,38 @@ private:
             focused->setFocused(false);
         } else if (key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK) {
             engine::Director::getInstance().queueBackKey();
+        } else if (auto game = gameKeyFor(key); game && !focused && !repeat) {
+            // A held key changes lane once, as one swipe does; letters typed into an
+            // edit box stay letters.
+            engine::Director::getInstance().queueGameKey(*game);
+        }
+    }
+
+    void handleButton(SDL_GameControllerButton button) {
+        if (button == SDL_CONTROLLER_BUTTON_B) {
+            engine::Director::getInstance().queueBackKey();
+        } else if (auto game = gameKeyFor(button)) {
+            engine::Director::getInstance().queueGameKey(*game);
+        }
+    }
+
+    void handleStick(int value) {
+        if (m_stickSide == 0 && (value > kStickPushed || value < -kStickPushed)) {
+            m_stickSide = value > 0 ? 1 : -1;
+            engine::Director::getInstance().queueGameKey(m_stickSide > 0 ? engine::GameKey::Right
+                                                                         : engine::GameKey::Left);
+        } else if (m_stickSide != 0 && value < kStickReleased && value > -kStickReleased) {
+            m_stickSide = 0;
+        }
+    }
+
+    void dropController(SDL_JoystickID id) {
+        for (auto it = m_controllers.begin(); it != m_controllers.end(); ++it) {
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == id) {
+                SDL_GameControllerClose(*it);
+                m_controllers.erase(it);
+                return;
+            }
         }
     }
 
@@ -184,15 +279,77 @@ private:
                 design.height - (py - viewport.getMinY()) / scale};
     }
 
-    // Text input (and the on-screen keyboard where one exists) only while a box has focus.
+    // What a desktop user expects of a focused edit box: the input method's composition
+    // shown as it is typed, Tab (Shift+Tab) to the next (previous) box, Enter to finish,
+    // Backspace, and Ctrl+V / Shift+Insert to paste. Typed text itself arrives as
+    // SDL_TEXTINPUT. True when the event was the box's.
+    bool handleTextEntry(const SDL_Event& event) {
+        engine::EditBox* box = engine::EditBox::getFocused();
+        if (!box) return false;
+        if (event.type == SDL_TEXTEDITING) {
+            box->setCompositionText(event.edit.text);
+            return true;
+        }
+        if (event.type != SDL_KEYDOWN) return false;
+        const SDL_Keycode key = event.key.keysym.sym;
+        const Uint16 mod = event.key.keysym.mod;
+        if (!box->getCompositionText().empty()) {
+            // The input method owns the keys while it composes.
+            return key == SDLK_BACKSPACE || key == SDLK_RETURN || key == SDLK_KP_ENTER ||
+                   key == SDLK_TAB;
+        }
+        if (key == SDLK_TAB) {
+            engine::EditBox::focusNext((mod & KMOD_SHIFT) != 0);
+        } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+            box->insertText("\n");
+        } else if (key == SDLK_BACKSPACE) {
+            box->deleteBackward();
+        } else if ((key == SDLK_v && (mod & KMOD_CTRL)) ||
+                   (key == SDLK_INSERT && (mod & KMOD_SHIFT))) {
+            if (char* clipboard = SDL_GetClipboardText()) {
+                box->paste(clipboard);
+                SDL_free(clipboard);
+            }
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // Text input (and the on-screen keyboard or input method) only while a box has focus;
+    // the input method's candidate window opens under the focused box.
     void syncTextInput() {
-        bool wanted = engine::EditBox::getFocused() != nullptr;
+        engine::EditBox* focused = engine::EditBox::getFocused();
+        bool wanted = focused != nullptr;
         if (wanted != static_cast<bool>(SDL_IsTextInputActive())) {
             if (wanted)
                 SDL_StartTextInput();
             else
                 SDL_StopTextInput();
         }
+        if (focused && focused != m_textInputBox) {
+            engine::Size size = focused->getContentSize();
+            SDL_Point low = toWindow(focused->convertToWorldSpace({0, 0}));
+            SDL_Point high = toWindow(focused->convertToWorldSpace({size.width, size.height}));
+            SDL_Rect rect{std::min(low.x, high.x), std::min(low.y, high.y),
+                          std::abs(high.x - low.x), std::abs(high.y - low.y)};
+            SDL_SetTextInputRect(&rect);
+        }
+        m_textInputBox = focused;
+    }
+
+    // Design units -> window coordinates (points), the inverse of toDesign.
+    SDL_Point toWindow(engine::Vec2 point) const {
+        int windowW = 1, windowH = 1;
+        SDL_GetWindowSize(m_window, &windowW, &windowH);
+        engine::Size output = m_renderer->getOutputSize();
+        engine::Rect viewport = m_renderer->getViewport();
+        float scale = m_renderer->getScale();
+        engine::Size design = m_renderer->getDesignSize();
+        float px = viewport.getMinX() + point.x * scale;
+        float py = viewport.getMinY() + (design.height - point.y) * scale;
+        return {static_cast<int>(std::lround(px * static_cast<float>(windowW) / output.width)),
+                static_cast<int>(std::lround(py * static_cast<float>(windowH) / output.height))};
     }
 
     const Options& m_options;
@@ -202,6 +359,10 @@ private:
     std::pair<int, int> m_windowedSize;
     bool m_fingerDown = false;
     bool m_background = false;
+    engine::EditBox* m_textInputBox = nullptr;  // compared only, never dereferenced
+    bool m_controllersOn = false;
+    std::vector<SDL_GameController*> m_controllers;
+    int m_stickSide = 0;  // -1 left, 1 right, 0 centred
 };
 
 }  // namespace
@@ -212,7 +373,8 @@ void pushWindowClose() {
     SDL_PushEvent(&event);
 }
 
-int runDesktop(const Options& options, GameApplication& application, ScriptRunner* script,
+int runDesktop(const Options& options, GameApplication& application,
+               const std::function<bool()>& launch, ScriptRunner* script,
                DesktopJavaSide* javaSide) {
     DesktopWindow window(options, application);
     if (!window.open()) return 1;
@@ -232,7 +394,7 @@ int runDesktop(const Options& options, GameApplication& application, ScriptRunne
                                      sdlWindow);
         });
     }
-    if (!application.applicationDidFinishLaunching()) return 1;
+    if (!launch()) return 1;
     window.renderer().setDesignSize(director.getWinSize());
     director.setRenderer(&window.renderer());
 

@@ -2,10 +2,12 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <variant>
 
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/Node.h"
+#include "engine/NodeState.h"
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
 #include "frame/GameGlobal.h"
@@ -15,9 +17,20 @@ namespace {
 
 using nlohmann::json;
 
+// What the node says of its game state (a road object, the runner, the HUD, ...).
+json stateJson(const engine::Node& node) {
+    engine::NodeState state;
+    node.describeState(state);
+    if (state.empty()) return nullptr;
+    json object = json::object();
+    for (const auto& [key, value] : state.fields())
+        std::visit([&](const auto& v) { object[key] = v; }, value);
+    return object;
+}
+
 // The node's content rectangle in the scene: design units, origin bottom left, y up;
 // the smallest upright box around it when the node or an ancestor is rotated.
-json worldBoxJson(const engine::Node& node) {
+json worldJson(const engine::Node& node) {
     const engine::Size& size = node.getContentSize();
     engine::Rect box = node.nodeToWorldTransform().applyToRect({0, 0, size.width, size.height});
     return {
@@ -29,8 +42,7 @@ json nodeJson(const engine::Node& node) {
     for (const engine::Node* child : node.getChildren())
         children.push_back(nodeJson(*child));
     const engine::Size& size = node.getContentSize();
-    return {
-        {"world", worldBoxJson(node)},
+    json object = {
         {"type", node.getTypeName()},
         {"tag", node.getTag()},
         {"z", node.getZOrder()},
@@ -47,8 +59,11 @@ json nodeJson(const engine::Node& node) {
         {"user", node.getUserValue()},
         {"picture", node.getPictureName()},
         {"text", node.getDisplayText()},
+        {"world", worldJson(node)},
         {"children", std::move(children)},
     };
+    if (json state = stateJson(node); !state.is_null()) object["state"] = std::move(state);
+    return object;
 }
 
 json playerJson(const PlayerInfo& player) {

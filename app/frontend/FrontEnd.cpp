@@ -13,14 +13,19 @@
 #include "engine/HttpClient.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/Scene.h"
 #include "engine/UserDefault.h"
 #include "frame/GameConfig.h"
+#include "frame/GameGlobal.h"
 #include "frontend/DesktopLoop.h"
 #include "frontend/Dump.h"
 #include "frontend/QuitSignals.h"
 #include "frontend/Screenshot.h"
 #include "frontend/ScriptRunner.h"
+#include "menus/ChooseLayer.h"
+#include "persistence/LocalData.h"
 #include "platform/TheThirdParty.h"
+#include "run/GameScene.h"
 
 namespace frontend {
 namespace {
@@ -85,6 +90,19 @@ bool configure(const Options& options, const std::shared_ptr<DesktopJavaSide>& j
     engine::HttpClient::getInstance().setTimeouts(config.httpConnectTimeout,
                                                   config.httpTotalTimeout);
     TheThirdParty::setJavaSide(javaSide);
+    return true;
+}
+
+// The game's own launch, then, with --level, a guest game straight in that level's run.
+bool launch(GameApplication& application, const Options& options) {
+    if (!application.applicationDidFinishLaunching()) return false;
+    if (!options.level) return true;
+    GameGlobal::getInstance()->m_isOnline = 0;
+    LocalData::initLocalData();
+    ChooseLayer::checkPlayer();
+    engine::Scene* run = GameScene::scene(*options.level);
+    if (!run) return fail("--level: level " + std::to_string(*options.level) + " cannot be built");
+    engine::Director::getInstance().replaceScene(run);
     return true;
 }
 
@@ -161,10 +179,12 @@ int runFrontEnd(const Options& options) {
     application.setStartInEditor(options.editor);
     int status = 1;
     if (options.headless) {
-        if (application.applicationDidFinishLaunching())
+        if (launch(application, options))
             status = runHeadless(options, script ? &*script : nullptr);
     } else {
-        status = runDesktop(options, application, script ? &*script : nullptr, javaSide.get());
+        status = runDesktop(
+            options, application, [&] { return launch(application, options); },
+            script ? &*script : nullptr, javaSide.get());
         if (status == 0 && !writeOutputs(options)) status = 1;
     }
     shutdownServices();

@@ -25,7 +25,8 @@ const char* usageText() {
     return "usage: hoofcharge [--headless] [--frame-size WxH] [--window-scale F] [--seed N]\n"
            "                  [--server URL] [--data-dir DIR] [--assets DIR] [--config FILE]\n"
            "                  [--script FILE] [--frames N] [--screenshot FILE.png]\n"
-           "                  [--dump FILE.json] [--editor] [--verbose] [--version] [--help]\n";
+           "                  [--dump FILE.json] [--level N] [--editor] [--verbose] [--version]\n"
+           "                  [--help]\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string* error) {
@@ -81,6 +82,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* error) {
                 return std::nullopt;
             }
             options.frames = frames;
+        } else if (name == "--level") {
+            int level = 0;
+            if (!value(&text)) return std::nullopt;
+            if (!parseNumber(text, &level) || level < 1 || level > 25) {
+                *error = "--level wants a level from 1 to 25, not \"" + text + "\"";
+                return std::nullopt;
+            }
+            options.level = level;
         } else if (name == "--server") {
             if (!value(&options.serverUrl)) return std::nullopt;
             if (options.serverUrl.empty()) {

@@ -22,8 +22,9 @@ struct Options {
     std::optional<long> frames;
     std::string screenshotFile;
     std::string dumpFile;
-    bool verbose = false;  // debug lines on standard error
-    bool editor = false;   // open the layout editor instead of the title page
+    std::optional<int> level;  // 1-25: start a guest game straight in the run of that level
+    bool verbose = false;      // debug lines on standard error
+    bool editor = false;       // open the layout editor instead of the title page
     bool help = false;
     bool version = false;
 };

@@ -28,6 +28,7 @@ struct Syntax {
 const std::unordered_map<std::string, Syntax>& syntaxTable() {
     static const std::unordered_map<std::string, Syntax> table = {
         {"wait", {Kind::Wait, 1, 1, "wait SECONDS"}},
+        {"replies", {Kind::Replies, 0, 1, "replies [SECONDS]"}},
         {"tap", {Kind::Tap, 2, 2, "tap X Y"}},
         {"swipe", {Kind::Swipe, 4, 5, "swipe X1 Y1 X2 Y2 [SECONDS]"}},
         {"down", {Kind::Down, 2, 2, "down X Y"}},
@@ -92,6 +93,19 @@ std::string parseFileCommand(const std::string& verb, const std::vector<std::str
     return {};
 }
 
+// key left|right|action|pause: one game key.
+std::string parseKeyCommand(const std::vector<std::string>& words, ScriptCommand* command) {
+    command->kind = Kind::Key;
+    static const char* const kKeys[] = {"left", "right", "action", "pause"};
+    for (const char* key : kKeys) {
+        if (words.size() == 1 && words[0] == key) {
+            command->text = key;
+            return {};
+        }
+    }
+    return "usage: key left|right|action|pause";
+}
+
 // Returns an empty string on success, else the reason.
 std::string parseLine(const std::string& line, ScriptCommand* command) {
     std::string verb = line.substr(0, line.find_first_of(" \t"));
@@ -114,6 +128,7 @@ std::string parseLine(const std::string& line, ScriptCommand* command) {
     std::vector<std::string> words;
     if (std::string reason = splitWords(rest, &words); !reason.empty()) return reason;
     if (verb == "screenshot" || verb == "dump") return parseFileCommand(verb, words, command);
+    if (verb == "key") return parseKeyCommand(words, command);
     auto found = syntaxTable().find(verb);
     if (found == syntaxTable().end()) return "unknown command \"" + verb + "\"";
     const Syntax& syntax = found->second;
@@ -126,7 +141,8 @@ std::string parseLine(const std::string& line, ScriptCommand* command) {
     }
     if (command->numbers.size() < syntax.minNumbers || command->numbers.size() > syntax.maxNumbers)
         return std::string("usage: ") + syntax.usage;
-    bool hasSeconds = syntax.kind == Kind::Wait || command->numbers.size() == 5;
+    bool hasSeconds = syntax.kind == Kind::Wait || command->numbers.size() == 5 ||
+                      (syntax.kind == Kind::Replies && !command->numbers.empty());
     if (hasSeconds && command->numbers.back() < 0) return "seconds must not be negative";
     // The runner counts these seconds in frames; a bound far beyond any real run keeps
     // that count well inside its integer.

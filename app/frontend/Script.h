@@ -4,10 +4,13 @@
 // with the line that holds it.
 //
 //   wait SECONDS                 advance the game by whole frames
+//   replies [SECONDS]            run frames until every request sent to the server has
+//                                been answered (at most SECONDS of real time, default 10)
 //   tap X Y                      touch down and up at one point
 //   swipe X1 Y1 X2 Y2 [SECONDS]  down, moves, up
 //   down X Y | move X Y | up X Y
 //   back                         the back key
+//   key left|right|action|pause  a game key (the desktop keys: lane, charge, pause)
 //   text STRING                  type into the edit box that has focus
 //   setting KEY VALUE            write the settings store (true/false or text)
 //   screenshot FILE.png          the running scene as the player sees it
@@ -26,12 +29,14 @@ namespace frontend {
 struct ScriptCommand {
     enum class Kind {
         Wait,
+        Replies,
         Tap,
         Swipe,
         Down,
         Move,
         Up,
         Back,
+        Key,
         Text,
         Setting,
         Screenshot,
@@ -42,7 +47,7 @@ struct ScriptCommand {
     Kind kind = Kind::Quit;
     int line = 0;
     std::vector<float> numbers;  // coordinates, seconds
-    std::string text;            // text, setting key, file name
+    std::string text;            // text, setting key, file name, game key
     std::string value;           // setting value
 };
 

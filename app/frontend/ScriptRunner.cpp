@@ -1,9 +1,12 @@
 #include "frontend/ScriptRunner.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "engine/Director.h"
 #include "engine/EditBox.h"
+#include "engine/HttpClient.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
 
@@ -12,6 +15,14 @@ namespace {
 
 constexpr double kFramesPerSecond = 60.0;
 constexpr float kDefaultSwipeSeconds = 0.1f;
+
+// The names of the script's `key` command (checked when the script was read).
+engine::GameKey gameKeyNamed(const std::string& name) {
+    if (name == "left") return engine::GameKey::Left;
+    if (name == "right") return engine::GameKey::Right;
+    if (name == "action") return engine::GameKey::Action;
+    return engine::GameKey::Pause;
+}
 
 long framesFor(double seconds) {
     return std::lround(seconds * kFramesPerSecond);
@@ -30,6 +41,15 @@ bool ScriptRunner::finished() const {
 }
 
 bool ScriptRunner::beforeFrame() {
+    if (m_repliesDeadline) {
+        if (engine::HttpClient::getInstance().inFlight() > 0 &&
+            std::chrono::steady_clock::now() < *m_repliesDeadline) {
+            // Real time for the server, one frame at a time for the game.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return true;
+        }
+        m_repliesDeadline.reset();
+    }
     if (m_framesToWait > 0) {
         --m_framesToWait;
         return true;
@@ -54,6 +74,11 @@ bool ScriptRunner::run(const ScriptCommand& command) {
             m_framesToWait = frames - 1;  // the coming frame is the first
             return true;
         }
+        case Kind::Replies:
+            m_repliesDeadline = std::chrono::steady_clock::now() +
+                                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                    std::chrono::duration<double>(n.empty() ? 10.0 : n[0]));
+            return true;
         case Kind::Tap:
             deliver({InputStep::Kind::Began, {n[0], n[1]}});
             m_pendingInput.push_back({InputStep::Kind::Ended, {n[0], n[1]}});
@@ -74,6 +99,9 @@ bool ScriptRunner::run(const ScriptCommand& command) {
             return true;
         case Kind::Back:
             deliver({InputStep::Kind::Back, {}});
+            return true;
+        case Kind::Key:
+            engine::Director::getInstance().queueGameKey(gameKeyNamed(command.text));
             return true;
         case Kind::Text:
             if (engine::EditBox* box = engine::EditBox::getFocused()) {

@@ -6,8 +6,10 @@
 // spreads its moves over its duration (0.1 s when none is given); the other commands
 // take no time.
 
+#include <chrono>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/Types.h"
@@ -52,6 +54,9 @@ private:
     ScriptHost m_host;
     std::size_t m_next = 0;
     long m_framesToWait = 0;
+    // While set, frames run until the HTTP client has no request in flight or this
+    // real-time deadline passes.
+    std::optional<std::chrono::steady_clock::time_point> m_repliesDeadline;
     std::deque<InputStep> m_pendingInput;
     std::string m_error;
     bool m_quit = false;

@@ -1,7 +1,9 @@
 // Closing the window and SIGTERM / SIGINT run the running screen's own quit path without
-// asking: on the first screen (the screen base's quit path) a guest's progress is saved
-// before the game ends, in a window and headless. A run that simply ends saves nothing,
-// so the save files tell which path ran.
+// asking. Each case starts from a guest's progress on disk (level 1 won on the short
+// levels, which writes the player's record but no prop levels) and tells the paths apart
+// by the save files: the chapter map's quit path writes the guest's record and prop
+// levels, the title page's saves nothing, and a run in progress is left as it is. The
+// progress is what the next guest start reads back in every case.
 
 #include <gtest/gtest.h>
 
@@ -9,14 +11,20 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
 
 #include "Process.h"
+#include "ShortLevels.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The title page's buttons come after its intro; its start button starts a guest on the
+// chapter map.
+constexpr const char* kGuestStart = "wait 2.1\ntap 240 225\nwait 0.5\n";
 
 class QuitTest : public ::testing::Test {
 protected:
@@ -26,11 +34,53 @@ protected:
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
-        std::ofstream(m_dir / "close.script") << "wait 0.3\nclose\n";
+        e2etest::makeShortLevelAssets(m_dir / "assets");
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
-    // The guest's saved records (level, bones, score) in a data directory.
+    // The options of every start: short levels, a data directory, no server answering.
+    std::vector<std::string> gameArgs(const fs::path& data, bool headless) const {
+        std::vector<std::string> args = {"--seed",     "3",
+                                         "--data-dir", data.string(),
+                                         "--assets",   (m_dir / "assets").string(),
+                                         "--server",   "http://127.0.0.1:9"};
+        if (headless) args.push_back("--headless");
+        return args;
+    }
+
+    // Runs the game on `script` (and `extra` options) to its end.
+    testsupport::ProcessResult game(const fs::path& data, const std::string& script,
+                                    std::vector<std::string> extra = {}, bool headless = true) {
+        const fs::path file = m_dir / "run.script";
+        std::ofstream(file) << script;
+        std::vector<std::string> args = gameArgs(data, headless);
+        args.insert(args.end(), {"--script", file.string()});
+        args.insert(args.end(), extra.begin(), extra.end());
+        return testsupport::runProgram(testsupport::binDir() + "/hoofcharge", args);
+    }
+
+    // A guest who has won level 1: the record says level 2, no prop level is stored yet.
+    void seedProgress(const fs::path& data) {
+        ASSERT_EQ(game(data, "setting IsGuide1 true\nquit\n").exitCode, 0);
+        // The panel stands 3 s after the third row; its left button confirms.
+        auto won = game(data, "wait 8\ntap 163 255\nwait 1\nquit\n", {"--level", "1"});
+        ASSERT_EQ(won.exitCode, 0) << won.output;
+        ASSERT_EQ(guestPlayer(data)["curpoints"], "2") << "level 1 was not won";
+    }
+
+    // The player record the next guest start reads from the save files.
+    nlohmann::json guestPlayer(const fs::path& data) {
+        const fs::path dump = m_dir / "player.json";
+        fs::remove(dump);
+        auto start = game(data, std::string(kGuestStart) + "dump " + dump.string() + "\nquit\n");
+        EXPECT_EQ(start.exitCode, 0) << start.output;
+        std::ifstream in(dump);
+        std::stringstream text;
+        text << in.rdbuf();
+        return nlohmann::json::parse(text.str(), nullptr, false)["global"]["player"];
+    }
+
+    // The guest's save files (player record and prop levels) in a data directory.
     static int savedRecords(const fs::path& data) {
         int count = 0;
         if (fs::is_directory(data / "sdcard"))
@@ -46,81 +96,103 @@ protected:
         return text.str();
     }
 
+    static bool waitForFile(const fs::path& path, double seconds) {
+        for (int waited = 0; waited < seconds * 20; ++waited) {
+            if (fs::exists(path)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
     fs::path m_dir;
 };
 
 }  // namespace
 
-TEST_F(QuitTest, ClosingTheWindowSavesTheGuestsProgress) {
+TEST_F(QuitTest, ClosingTheWindowRunsTheScreensQuitPath) {
+    const std::string onMap = std::string(kGuestStart);
     struct Case {
         const char* name;
-        std::vector<std::string> args;
-        int records;
+        std::string script;
+        std::vector<std::string> extra;
+        bool headless;
+        bool saves;  // the quit path wrote the guest's save
     } cases[] = {
-        {"window close", {"--script", (m_dir / "close.script").string()}, 3},
-        {"headless close", {"--headless", "--script", (m_dir / "close.script").string()}, 3},
-        {"frames run out", {"--headless", "--frames", "30"}, 0},
+        {"chapter map, window", onMap + "close\n", {}, false, true},
+        {"chapter map, headless", onMap + "close\n", {}, true, true},
+        {"chapter map, quit at once", onMap + "quit\n", {}, true, false},
+        {"title page", "wait 2.1\nclose\n", {}, true, false},
+        {"run", "wait 1\nclose\n", {"--level", "1"}, true, false},
     };
     for (const Case& c : cases) {
-        fs::path data = m_dir / c.name;
-        std::vector<std::string> args = {"--data-dir", data.string()};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        auto result = testsupport::runProgram(testsupport::binDir() + "/hoofcharge", args);
+        const fs::path data = m_dir / c.name;
+        seedProgress(data);
+        const nlohmann::json player = guestPlayer(data);
+        const int before = savedRecords(data);
+        auto result = game(data, c.script, c.extra, c.headless);
         EXPECT_EQ(result.exitCode, 0) << c.name << ": " << result.output;
-        EXPECT_EQ(savedRecords(data), c.records) << c.name;
+        if (c.saves)
+            EXPECT_GT(savedRecords(data), before) << c.name;
+        else
+            EXPECT_EQ(savedRecords(data), before) << c.name;
+        EXPECT_EQ(guestPlayer(data), player) << c.name;
     }
 }
 
-// The quit path writes the guest's records under a name that holds the device id; even
-// with --verbose no log line carries the id, a stored value or the file's path.
+TEST_F(QuitTest, TerminationSignalsRunTheChapterMapsQuitPathAndSaySo) {
+    struct Case {
+        const char* name;
+        int signal;
+        bool headless;
+    } cases[] = {
+        {"window SIGTERM", SIGTERM, false},
+        {"window SIGINT", SIGINT, false},
+        {"headless SIGTERM", SIGTERM, true},
+    };
+    for (const Case& c : cases) {
+        const fs::path data = m_dir / c.name;
+        seedProgress(data);
+        const nlohmann::json player = guestPlayer(data);
+        const int before = savedRecords(data);
+        // On the chapter map, then waiting far longer than the test does.
+        const fs::path ready = m_dir / (std::string(c.name) + ".json");
+        const fs::path script = m_dir / (std::string(c.name) + ".script");
+        std::ofstream(script) << kGuestStart << "dump \"" << ready.string() << "\"\nwait 100000\n";
+        std::vector<std::string> args = gameArgs(data, c.headless);
+        args.insert(args.end(), {"--script", script.string()});
+        auto running = testsupport::startProgram(testsupport::binDir() + "/hoofcharge", args,
+                                                 (m_dir / (std::string(c.name) + ".log")).string());
+        ASSERT_GT(running.pid, 0);
+        EXPECT_TRUE(waitForFile(ready, 60)) << c.name << ": the chapter map was not reached";
+        kill(running.pid, c.signal);
+        int status = testsupport::awaitProgram(running, 60);
+        EXPECT_EQ(status, 128 + c.signal) << c.name << ": " << readText(running.outputFile);
+        EXPECT_GT(savedRecords(data), before) << c.name;
+        EXPECT_EQ(guestPlayer(data), player) << c.name;
+    }
+}
+
+// The quit path writes the guest's records under names made from the device id; even
+// with --verbose no log line carries the id, a stored value or a save file's name.
 TEST_F(QuitTest, NoLogLineCarriesTheDeviceIdOrAStoredValue) {
-    fs::path data = m_dir / "data";
-    auto result = testsupport::runProgram(testsupport::binDir() + "/hoofcharge",
-                                          {"--headless", "--verbose", "--data-dir", data.string(),
-                                           "--script", (m_dir / "close.script").string()});
+    const fs::path data = m_dir / "data";
+    seedProgress(data);
+    auto result = game(data, std::string(kGuestStart) + "close\n", {"--verbose"});
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(result.output.find("debug: "), std::string::npos) << "--verbose shows debug lines";
     std::string deviceId = readText(data / "device-id");
     ASSERT_FALSE(deviceId.empty());
     EXPECT_EQ(result.output.find(deviceId), std::string::npos) << result.output;
-    ASSERT_EQ(savedRecords(data), 3);
+    ASSERT_GT(savedRecords(data), 3);
     for (const auto& entry : fs::directory_iterator(data / "sdcard")) {
         std::string stored = readText(entry.path());
-        ASSERT_FALSE(stored.empty());
+        if (stored.size() < 4) continue;  // a one-letter mark is no secret to look for
         EXPECT_EQ(result.output.find(stored), std::string::npos) << result.output;
         EXPECT_EQ(result.output.find(entry.path().filename().string()), std::string::npos);
     }
 
-    // Without --verbose a start and a quit say nothing at all.
-    auto quiet = testsupport::runProgram(
-        testsupport::binDir() + "/hoofcharge",
-        {"--headless", "--data-dir", data.string(), "--script", (m_dir / "close.script").string()});
+    // Without --verbose a start through the title page and a quit say nothing at all.
+    auto quiet = game(data, std::string(kGuestStart) + "close\n");
     ASSERT_EQ(quiet.exitCode, 0) << quiet.output;
     EXPECT_EQ(quiet.output, "");
-}
-
-TEST_F(QuitTest, TerminationSignalsRunTheQuitPathAndSaySo) {
-    struct Case {
-        const char* name;
-        int signal;
-        std::vector<std::string> args;
-    } cases[] = {
-        {"window SIGTERM", SIGTERM, {}},
-        {"window SIGINT", SIGINT, {}},
-        {"headless SIGTERM", SIGTERM, {"--headless", "--frames", "100000000"}},
-    };
-    for (const Case& c : cases) {
-        fs::path data = m_dir / c.name;
-        std::vector<std::string> args = {"--data-dir", data.string()};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        auto game = testsupport::startProgram(testsupport::binDir() + "/hoofcharge", args,
-                                              (m_dir / (std::string(c.name) + ".log")).string());
-        ASSERT_GT(game.pid, 0);
-        // Let it start (a signal before the first screen waits for it anyway).
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        kill(game.pid, c.signal);
-        int status = testsupport::awaitProgram(game, 60);
-        EXPECT_EQ(status, 128 + c.signal) << c.name << ": " << readText(game.outputFile);
-        EXPECT_EQ(savedRecords(data), 3) << c.name;
-    }
 }

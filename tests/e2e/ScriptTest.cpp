@@ -48,6 +48,16 @@ TEST(ScriptTest, ParsesEveryCommand) {
     EXPECT_EQ(c[13].kind, Kind::Quit);
 }
 
+TEST(ScriptTest, RepliesTakesAnOptionalLimit) {
+    std::string error;
+    auto script = parseScript("replies\nreplies 2.5\n", "s", &error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->commands.size(), 2u);
+    EXPECT_EQ(script->commands[0].kind, Kind::Replies);
+    EXPECT_TRUE(script->commands[0].numbers.empty());
+    EXPECT_EQ(script->commands[1].numbers, (std::vector<float>{2.5f}));
+}
+
 TEST(ScriptTest, ErrorsNameTheLine) {
     struct Case {
         const char* source;
@@ -67,6 +77,10 @@ TEST(ScriptTest, ErrorsNameTheLine) {
         {"screenshot \"a b.png\n", "s:1: a \" quote is not closed"},
         {"screenshot shot.jpg\n", "s:1: screenshots are PNG: \"shot.jpg\""},
         {"dump\n", "s:1: usage: dump FILE"},
+        {"key jump\n", "s:1: usage: key left|right|action|pause"},
+        {"key\n", "s:1: usage: key"},
+        {"replies 1 2\n", "s:1: usage: replies [SECONDS]"},
+        {"replies -3\n", "s:1: seconds must not be negative"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -108,10 +122,15 @@ TEST(OptionsTest, ParsesAndRefuses) {
     EXPECT_EQ(*options->frames, 2);
     EXPECT_EQ(options->dumpFile, "d.json");
 
-    const char* bad[][3] = {{"hoofcharge", "--frame-size", "720"},
-                            {"hoofcharge", "--frames", "-1"},
-                            {"hoofcharge", "--window-scale", "0"},
-                            {"hoofcharge", "--bogus", "1"}};
+    const char* level[] = {"hoofcharge", "--level", "25"};
+    ASSERT_TRUE(frontend::parseOptions(3, const_cast<char**>(level), &error)) << error;
+    EXPECT_EQ(*frontend::parseOptions(3, const_cast<char**>(level), &error)->level, 25);
+
+    const char* bad[][3] = {
+        {"hoofcharge", "--frame-size", "720"}, {"hoofcharge", "--level", "0"},
+        {"hoofcharge", "--level", "26"},       {"hoofcharge", "--level", "2x"},
+        {"hoofcharge", "--frames", "-1"},      {"hoofcharge", "--window-scale", "0"},
+        {"hoofcharge", "--bogus", "1"}};
     for (auto& argv : bad) {
         EXPECT_FALSE(frontend::parseOptions(3, const_cast<char**>(argv), &error)) << argv[1];
         EXPECT_NE(error.find(argv[1]), std::string::npos) << error;

@@ -8,9 +8,14 @@
 // frame), the automation script's "text STRING" calls insertText on the focused box.
 // Text is UTF-8; lengths count characters, not bytes.
 //
-// The box shows its text (left-aligned, clipped to the box) or, while the text is empty,
-// its placeholder. In password mode it shows one dot per character; getText() gives the
-// real text, getDisplayText() (the dump) only what is shown: never the password itself.
+// The box shows its text (left-aligned, clipped to the box; a text wider than the box is
+// shifted left so its end stays in view) or, while the text is empty, its placeholder.
+// In password mode it shows one dot per character; getText() gives the real text,
+// getDisplayText() (the dump) only what is shown: never the password itself. The focused
+// box shows a caret after its text, and after it the text an input method is composing
+// (setCompositionText: Chinese typed as pinyin, say), which is not part of the text until
+// the input method commits it through insertText. Tab moves the focus on through the
+// boxes of the running scene (focusNext); paste() takes clipboard text.
 //
 // Owned by its parent; registers with the TouchDispatcher at priority 1 while running
 // (it is a ControlButton); input arrives in the Director's input step. Leaving the
@@ -112,6 +117,17 @@ public:
     bool insertText(const std::string& utf8);
     // Removes the last character; false when the text was empty.
     bool deleteBackward();
+    // Clipboard text: a one-line box takes it up to its first line break (so a paste never
+    // ends editing), then as insertText. Returns whether anything was added.
+    bool paste(const std::string& utf8);
+    // The input method's text in the making, shown after the caret (never in password
+    // mode); "" when none. Cleared by insertText and when the box loses the focus.
+    void setCompositionText(const std::string& utf8);
+    const std::string& getCompositionText() const { return m_composition; }
+    // Gives the focus to the next (or previous) visible, enabled box of the running scene,
+    // in the order the scene draws them, wrapping round; with no box focused, the first
+    // (last). Returns the box that has the focus afterwards, or null.
+    static EditBox* focusNext(bool backwards = false);
 
     // What the box shows: the text (dots in password mode) or the placeholder.
     std::string getDisplayText() const override;
@@ -129,6 +145,8 @@ protected:
 private:
     void refreshLabels();
     void rebuildLabels();
+    // Places the labels and the caret: the end of a long text stays in view.
+    void layoutText();
     std::string shownText() const;
     std::string filterForMode(const std::string& utf8, bool& sawReturn) const;
     std::string applyCaps(const std::string& added) const;
@@ -147,8 +165,10 @@ private:
     InputMode m_inputMode = InputMode::SingleLine;
     InputFlag m_inputFlag = InputFlag::None;
     EditBoxDelegate* m_delegate = nullptr;
+    std::string m_composition;
     Label* m_textLabel = nullptr;
     Label* m_placeholderLabel = nullptr;
+    Label* m_caretLabel = nullptr;
     Size m_boxSize;
 };
 

@@ -18,6 +18,7 @@
 namespace engine {
 
 class Action;
+class NodeState;
 class Renderer;
 class Scheduler;
 class ActionManager;
@@ -70,6 +71,8 @@ public:
     // when it shows none.
     virtual std::string getPictureName() const { return {}; }
     virtual std::string getDisplayText() const { return {}; }
+    // The node's game state for the dump (see NodeState.h); most nodes have none.
+    virtual void describeState(NodeState& state) const { (void)state; }
 
     // ---- geometry (design units, parent's space) -------------------------------------
     const Vec2& getPosition() const { return m_position; }

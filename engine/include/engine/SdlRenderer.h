@@ -8,7 +8,9 @@
 // min(outW / designW, outH / designH), centred, the bars black; nothing draws outside it.
 // Sprites go through SDL_RenderCopyExF (rotation, flips, alpha and colour modulation, the
 // latter only for colours other than white); SDL_RenderGeometry only for transforms a
-// rotated rectangle cannot express (skew). Opaque pictures are copied without blending.
+// rotated rectangle cannot express (skew). Opaque pictures are copied without blending;
+// large upright pictures with alpha (road overlays) are copied tile by tile, skipping the
+// fully transparent tiles and copying the opaque ones without blending.
 // Owned by the front end (or a RenderTexture) through std::unique_ptr; main thread only.
 
 #include <cstdint>

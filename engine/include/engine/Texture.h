@@ -52,7 +52,15 @@ public:
         Color3B color = Color3B::white();
         std::uint8_t alpha = 255;
         int blendMode = -1;
+        // Coverage of a large picture with alpha, in square tiles of `tileSize` texture
+        // pixels, row by row (kTileEmpty / kTileOpaque / kTileMixed); empty for others.
+        int tileSize = 0;
+        int tileColumns = 0;
+        std::vector<std::uint8_t> tiles;
     };
+    static constexpr std::uint8_t kTileEmpty = 0;
+    static constexpr std::uint8_t kTileOpaque = 1;
+    static constexpr std::uint8_t kTileMixed = 2;
     NativeCopy* findNative(std::uint64_t rendererId);
     NativeCopy& addNative(std::uint64_t rendererId, void* handle);
     // Forgets (without destroying) the copy of a renderer that is going away.

@@ -39,6 +39,88 @@ SDL_Rect roundedRect(float x0, float y0, float x1, float y1) {
     return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
 
+// Pictures with alpha at least this large (texture pixels) get a tile map.
+constexpr int kTileSize = 32;
+constexpr int kTiledMinArea = 128 * 128;
+
+// Classifies each kTileSize square of the picture: no pixel visible, every pixel opaque,
+// or mixed.
+void mapTiles(const Image& image, Texture::NativeCopy& copy) {
+    const int columns = (image.getWidth() + kTileSize - 1) / kTileSize;
+    const int rows = (image.getHeight() + kTileSize - 1) / kTileSize;
+    copy.tileSize = kTileSize;
+    copy.tileColumns = columns;
+    copy.tiles.assign(std::size_t(columns) * std::size_t(rows), Texture::kTileEmpty);
+    std::vector<std::uint8_t> seen(copy.tiles.size(), 0);  // bit 1: a clear pixel, 2: opaque
+    SDL_Surface* surface = image.getSurface();
+    for (int y = 0; y < image.getHeight(); ++y) {
+        const auto* pixels = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(surface->pixels) + std::ptrdiff_t(y) * surface->pitch);
+        std::uint8_t* rowSeen = &seen[std::size_t(y / kTileSize) * std::size_t(columns)];
+        for (int x = 0; x < image.getWidth(); ++x) {
+            Uint32 a = pixels[x] >> 24;
+            std::uint8_t& tile = rowSeen[x / kTileSize];
+            tile |= a == 0xff ? 2 : (a == 0 ? 1 : 3);
+        }
+    }
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        // 1: all clear; 2: all opaque; anything else has partly visible pixels.
+        copy.tiles[i] = seen[i] == 1   ? Texture::kTileEmpty
+                        : seen[i] == 2 ? Texture::kTileOpaque
+                                       : Texture::kTileMixed;
+    }
+}
+
+void setBlendMode(Texture::NativeCopy& copy, int blendMode) {
+    if (blendMode == copy.blendMode) return;
+    SDL_SetTextureBlendMode(static_cast<SDL_Texture*>(copy.handle), SDL_BlendMode(blendMode));
+    copy.blendMode = blendMode;
+}
+
+// An upright copy of src to dst (whole pixels) tile row by tile row: runs of fully clear
+// tiles are skipped, runs of opaque tiles copied without blending (at full alpha), the
+// rest blended. Each run's edges are mapped with the same formula, so runs meet without
+// gaps or overlaps; at scale 1 the pixels are those of one blended copy.
+void copyByTiles(SDL_Renderer* renderer, Texture::NativeCopy& copy, const SDL_Rect& src,
+                 const SDL_Rect& dst, int flip, std::uint8_t alpha, SdlRenderer::Stats& stats) {
+    const int size = copy.tileSize;
+    const double sx = double(dst.w) / src.w, sy = double(dst.h) / src.h;
+    const bool flipX = (flip & SDL_FLIP_HORIZONTAL) != 0, flipY = (flip & SDL_FLIP_VERTICAL) != 0;
+    auto edgeX = [&](int u) { return dst.x + int(std::lround((flipX ? src.w - u : u) * sx)); };
+    auto edgeY = [&](int v) { return dst.y + int(std::lround((flipY ? src.h - v : v) * sy)); };
+    auto kindAt = [&](int column, int row) {
+        std::uint8_t kind = copy.tiles[std::size_t(row) * std::size_t(copy.tileColumns) + column];
+        return kind == Texture::kTileOpaque && alpha < 255 ? Texture::kTileMixed : kind;
+    };
+    const int lastColumn = (src.x + src.w - 1) / size, lastRow = (src.y + src.h - 1) / size;
+    for (int row = src.y / size; row <= lastRow; ++row) {
+        const int v0 = std::max(src.y, row * size) - src.y;
+        const int v1 = std::min(src.y + src.h, (row + 1) * size) - src.y;
+        for (int column = src.x / size; column <= lastColumn;) {
+            const std::uint8_t kind = kindAt(column, row);
+            int end = column + 1;
+            while (end <= lastColumn && kindAt(end, row) == kind)
+                ++end;
+            if (kind != Texture::kTileEmpty) {
+                const int u0 = std::max(src.x, column * size) - src.x;
+                const int u1 = std::min(src.x + src.w, end * size) - src.x;
+                const int xa = edgeX(u0), xb = edgeX(u1), ya = edgeY(v0), yb = edgeY(v1);
+                const SDL_Rect part{src.x + u0, src.y + v0, u1 - u0, v1 - v0};
+                const SDL_Rect to{std::min(xa, xb), std::min(ya, yb), std::abs(xb - xa),
+                                  std::abs(yb - ya)};
+                if (to.w > 0 && to.h > 0) {
+                    setBlendMode(copy, kind == Texture::kTileOpaque ? SDL_BLENDMODE_NONE
+                                                                    : SDL_BLENDMODE_BLEND);
+                    SDL_RenderCopyEx(renderer, static_cast<SDL_Texture*>(copy.handle), &part, &to,
+                                     0, nullptr, SDL_RendererFlip(flip));
+                    ++stats.copies;
+                }
+            }
+            column = end;
+        }
+    }
+}
+
 Rect intersect(const Rect& r, const Rect& s) {
     float x0 = std::max(r.getMinX(), s.getMinX());
     float y0 = std::max(r.getMinY(), s.getMinY());
@@ -209,6 +291,8 @@ void* SdlRenderer::nativeFor(Texture& texture, std::uint8_t alpha, Color3B color
         copy = &texture.addNative(m_id, made);
         SDL_SetTextureBlendMode(made, SDL_BLENDMODE_NONE);
         copy->blendMode = SDL_BLENDMODE_NONE;
+        if (texture.hasAlpha() && image->getWidth() * image->getHeight() >= kTiledMinArea)
+            mapTiles(*image, *copy);
     }
     auto* handle = static_cast<SDL_Texture*>(copy->handle);
     // Opaque pictures drawn fully opaque are plain copies, many times cheaper than blending.
@@ -313,6 +397,15 @@ void SdlRenderer::drawQuad(Texture& texture, const TextureQuad& quad,
             SDL_Rect snapped = roundedRect(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
             dst = {float(snapped.x), float(snapped.y), float(snapped.w), float(snapped.h)};
             if (snapped.w <= 0 || snapped.h <= 0) return;
+            Texture::NativeCopy* copy = texture.findNative(m_id);
+            if (copy && !copy->tiles.empty() && !quad.rotated && src.x >= 0 && src.y >= 0 &&
+                src.x + src.w <= copy->tileColumns * copy->tileSize &&
+                std::size_t(src.y + src.h + copy->tileSize - 1) / std::size_t(copy->tileSize) *
+                        std::size_t(copy->tileColumns) <=
+                    copy->tiles.size()) {
+                copyByTiles(m_renderer, *copy, src, snapped, flip, quad.opacity, m_stats);
+                return;
+            }
         }
         SDL_RenderCopyExF(m_renderer, handle, &src, &dst, degrees, nullptr, SDL_RendererFlip(flip));
         ++m_stats.copies;

@@ -1,11 +1,14 @@
 #include "engine/EditBox.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Scale9Sprite.h"
+#include "engine/Scene.h"
 #include "engine/Text.h"
 
 namespace engine {
@@ -113,6 +116,7 @@ void EditBox::setFontSize(int fontSize) {
 void EditBox::setFontColor(Color3B color) {
     m_fontColor = color;
     if (m_textLabel) m_textLabel->setColor(color);
+    if (m_caretLabel) m_caretLabel->setColor(color);
 }
 
 void EditBox::setPlaceholderFont(const std::string& fontName, int fontSize) {
@@ -142,13 +146,14 @@ void EditBox::setInputFlag(InputFlag flag) {
 
 void EditBox::rebuildLabels() {
     // Labels are made again rather than restyled so a font change always takes effect.
-    for (Label** slot : {&m_textLabel, &m_placeholderLabel}) {
+    for (Label** slot : {&m_textLabel, &m_placeholderLabel, &m_caretLabel}) {
         if (*slot) removeChild(*slot, true);
         *slot = nullptr;
     }
     m_textLabel = Label::create("", m_fontName, static_cast<float>(m_fontSize));
     m_placeholderLabel =
         Label::create("", m_placeholderFontName, static_cast<float>(m_placeholderFontSize));
+    m_caretLabel = Label::create("|", m_fontName, static_cast<float>(m_fontSize));
     if (m_textLabel) {
         m_textLabel->setColor(m_fontColor);
         addChild(m_textLabel, 1);
@@ -156,6 +161,10 @@ void EditBox::rebuildLabels() {
     if (m_placeholderLabel) {
         m_placeholderLabel->setColor(m_placeholderColor);
         addChild(m_placeholderLabel, 1);
+    }
+    if (m_caretLabel) {
+        m_caretLabel->setColor(m_fontColor);
+        addChild(m_caretLabel, 1);
     }
     refreshLabels();
 }
@@ -169,28 +178,42 @@ std::string EditBox::shownText() const {
 }
 
 void EditBox::refreshLabels() {
+    // A composition in the making shows after the text; a password's never does.
+    const bool composing = isFocused() && !isPasswordMode() && !m_composition.empty();
     if (m_textLabel) {
-        std::string shown = shownText();
+        std::string shown = shownText() + (composing ? m_composition : "");
         if (m_textLabel->getString() != shown) m_textLabel->setString(shown);
-        m_textLabel->setVisible(!m_text.empty());
+        m_textLabel->setVisible(!m_text.empty() || composing);
     }
     if (m_placeholderLabel) {
         if (m_placeholderLabel->getString() != m_placeHolder)
             m_placeholderLabel->setString(m_placeHolder);
-        m_placeholderLabel->setVisible(m_text.empty());
+        m_placeholderLabel->setVisible(m_text.empty() && !composing);
     }
+    if (m_caretLabel) m_caretLabel->setVisible(isFocused());
     needsLayout();
 }
 
 void EditBox::needsLayout() {
     ControlButton::needsLayout();
+    layoutText();
+}
+
+void EditBox::layoutText() {
     const Size& size = getContentSize();
-    for (Label* label : {m_textLabel, m_placeholderLabel}) {
+    const bool showsText = m_textLabel && m_textLabel->isVisible();
+    const float textWidth = showsText ? m_textLabel->getContentSize().width : 0;
+    const float caretWidth = m_caretLabel ? m_caretLabel->getContentSize().width : 0;
+    const float room = size.width - 2 * kTextPadding;
+    const float shift = std::max(0.0f, textWidth + caretWidth - room);
+    for (Label* label : {m_textLabel, m_placeholderLabel, m_caretLabel}) {
         if (!label) continue;
         label->ignoreAnchorPointForPosition(false);
         label->setAnchorPoint({0, 0.5f});
-        label->setPosition(kTextPadding, size.height / 2);
     }
+    if (m_textLabel) m_textLabel->setPosition(kTextPadding - shift, size.height / 2);
+    if (m_placeholderLabel) m_placeholderLabel->setPosition(kTextPadding, size.height / 2);
+    if (m_caretLabel) m_caretLabel->setPosition(kTextPadding - shift + textWidth, size.height / 2);
 }
 
 // ---- input -------------------------------------------------------------------------
@@ -281,9 +304,12 @@ bool EditBox::insertText(const std::string& utf8) {
     }
     bool changed = !added.empty();
     RefPtr<EditBox> keep(this);  // a delegate may remove the box
+    m_composition.clear();       // the input method committed what it was composing
     if (changed) {
         m_text += added;
         textChanged();
+    } else {
+        refreshLabels();
     }
     if (sawReturn) {
         if (m_delegate) m_delegate->editBoxReturn(this);
@@ -310,6 +336,17 @@ bool EditBox::deleteBackward() {
     return true;
 }
 
+bool EditBox::paste(const std::string& utf8) {
+    if (m_inputMode == InputMode::Any) return insertText(utf8);
+    return insertText(utf8.substr(0, utf8.find_first_of("\r\n")));
+}
+
+void EditBox::setCompositionText(const std::string& utf8) {
+    if (!isValidUtf8(utf8) || utf8 == m_composition) return;
+    m_composition = utf8;
+    refreshLabels();
+}
+
 void EditBox::textChanged() {
     refreshLabels();
     if (m_delegate) m_delegate->editBoxTextChanged(this, m_text);
@@ -326,12 +363,43 @@ void EditBox::setFocused(bool focused) {
         if (g_focused == this || !isEnabled() || !isVisible()) return;
         if (EditBox* previous = g_focused) previous->setFocused(false);
         g_focused = this;
+        refreshLabels();
         if (m_delegate) m_delegate->editBoxEditingDidBegin(this);
     } else {
         if (g_focused != this) return;
         g_focused = nullptr;
+        m_composition.clear();
+        refreshLabels();
         if (m_delegate) m_delegate->editBoxEditingDidEnd(this);
     }
+}
+
+namespace {
+
+// The boxes that can take the focus, in the order the scene draws them.
+void collectFocusable(Node* node, std::vector<EditBox*>& boxes) {
+    if (!node->isVisible()) return;
+    if (auto* box = dynamic_cast<EditBox*>(node)) {
+        if (box->isEnabled()) boxes.push_back(box);
+        return;
+    }
+    for (Node* child : node->getChildren())
+        collectFocusable(child, boxes);
+}
+
+}  // namespace
+
+EditBox* EditBox::focusNext(bool backwards) {
+    Scene* scene = Director::getInstance().getRunningScene();
+    if (!scene) return g_focused;
+    std::vector<EditBox*> boxes;
+    collectFocusable(scene, boxes);
+    if (boxes.empty()) return g_focused;
+    if (backwards) std::reverse(boxes.begin(), boxes.end());
+    auto at = std::find(boxes.begin(), boxes.end(), g_focused);
+    EditBox* next = (at == boxes.end() || at + 1 == boxes.end()) ? boxes.front() : *(at + 1);
+    next->setFocused(true);
+    return g_focused;
 }
 
 std::string EditBox::getDisplayText() const {

@@ -3,6 +3,7 @@
 
 #include "RenderFixture.h"
 #include "engine/Sprite.h"
+#include "engine/Texture.h"
 
 using namespace engine;
 using namespace colours;
@@ -113,4 +114,45 @@ TEST_F(RendererTest, ColourAndOpacityModulateThePicture) {
     sprite->setOpacity(0);
     image = drawn(*sprite);
     EXPECT_TRUE(near(image->getPixel(35, 15), kBlack));
+}
+
+TEST_F(RendererTest, LargeSparsePicturesLookTheSameCopiedTileByTile) {
+    // 200 x 160 (big enough for the tiled copy): left half clear but for one red pixel,
+    // right half opaque green over a band of half-transparent blue rows.
+    auto image = Image::create(200, 160, {0, 0, 0, 0});
+    for (int y = 0; y < 160; ++y)
+        for (int x = 100; x < 200; ++x)
+            image->setPixel(x, y, y >= 64 && y < 96 ? Color4B{0, 0, 255, 128} : kGreen);
+    image->setPixel(40, 40, kRed);
+    RefPtr<Texture> texture = Texture::createWithImage(std::move(image), "sparse");
+    RefPtr<Sprite> sprite = Sprite::createWithTexture(texture.get());
+    sprite->setAnchorPoint({0, 0});
+    const Color4B halfBlue{0, 0, 128, 255};  // half blue over the black frame
+
+    struct Case {
+        float scale;
+        bool flipX;
+    } cases[] = {{1, false}, {1, true}, {1.5f, false}};
+    for (const Case& c : cases) {
+        renderer(300, 240);
+        sprite->setScale(c.scale);
+        sprite->setFlipX(c.flipX);
+        auto out = drawn(*sprite);
+        const float top = 240 - 160 * c.scale;  // the picture stands on the bottom edge
+        auto at = [&](int x, int y) {           // a picture pixel's place on screen
+            int sx = c.flipX ? 199 - x : x;
+            return out->getPixel(int((sx + 0.5f) * c.scale), int(top + (y + 0.5f) * c.scale));
+        };
+        EXPECT_TRUE(near(at(40, 40), kRed)) << c.scale << c.flipX << str(at(40, 40));
+        EXPECT_TRUE(near(at(10, 10), kBlack)) << c.scale << c.flipX;
+        EXPECT_TRUE(near(at(150, 20), kGreen)) << c.scale << c.flipX;
+        EXPECT_TRUE(near(at(150, 80), halfBlue, 3)) << c.scale << c.flipX << str(at(150, 80));
+        // Where two runs of tiles meet (x 128, y 32 and 64) there is no seam.
+        for (int y = int(top); y < 240; ++y) {
+            int x = int((c.flipX ? 200 - 128 : 128) * c.scale);
+            Color4B pixel = out->getPixel(x, y);
+            EXPECT_FALSE(near(pixel, kBlack)) << "seam at " << x << "," << y;
+            if (near(pixel, kBlack)) break;
+        }
+    }
 }

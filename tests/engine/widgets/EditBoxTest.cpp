@@ -153,4 +153,77 @@ TEST_F(EditBoxTest, DisabledBoxTakesNeitherFocusNorText) {
     EXPECT_EQ(box->getPictureName(), "GameLogin/EditBg.png");
 }
 
+TEST_F(EditBoxTest, TabMovesTheFocusThroughTheShownBoxesAndWrapsRound) {
+    auto* scene = runScene(Scene::create());
+    EditBox* phone = makeField(scene, 600);
+    EditBox* hidden = makeField(scene, 500);
+    EditBox* password = makeField(scene, 400);
+    EditBox* disabled = makeField(scene, 300);
+    hidden->setVisible(false);
+    disabled->setEnabled(false);
+    EXPECT_EQ(EditBox::focusNext(), phone) << "nothing focused: the first";
+    EXPECT_EQ(EditBox::focusNext(), password);
+    EXPECT_EQ(EditBox::focusNext(), phone) << "round again";
+    EXPECT_EQ(EditBox::focusNext(true), password) << "Shift+Tab goes back";
+    EXPECT_FALSE(phone->isFocused());
+}
+
+TEST_F(EditBoxTest, APasteIntoAOneLineBoxTakesItsFirstLineAndKeepsTheFocus) {
+    auto* scene = runScene(Scene::create());
+    EditBox* box = makeField(scene, 500);
+    box->setFocused(true);
+    EXPECT_TRUE(box->paste("138 0013\r\n8000"));
+    EXPECT_EQ(box->getText(), "138 0013");
+    EXPECT_TRUE(box->isFocused());
+    box->setInputMode(EditBox::InputMode::Numeric);
+    EXPECT_TRUE(box->paste("99x"));
+    EXPECT_EQ(box->getText(), "138 001399");
+}
+
+TEST_F(EditBoxTest, TheInputMethodsCompositionShowsAfterTheTextUntilCommitted) {
+    auto* scene = runScene(Scene::create());
+    EditBox* box = makeField(scene, 500);
+    box->setPlaceHolder("请输入昵称");
+    box->setFocused(true);
+    box->insertText("小");
+    box->setCompositionText("zhu");
+    EXPECT_EQ(box->getText(), "小");
+    EXPECT_EQ(box->getDisplayText(), "小") << "the dump shows the text alone";
+    auto shown = [&] {
+        std::string all;
+        for (Node* child : box->getChildren())
+            if (child->isVisible()) all += child->getDisplayText() + "|";
+        return all;
+    };
+    EXPECT_NE(shown().find("小zhu|"), std::string::npos) << shown();
+    box->insertText("猪");  // the input method commits
+    EXPECT_EQ(box->getCompositionText(), "");
+    EXPECT_EQ(box->getText(), "小猪");
+    box->setCompositionText("mi");
+    box->setFocused(false);
+    EXPECT_EQ(box->getCompositionText(), "") << "losing the focus drops it";
+
+    box->setText("");
+    box->setInputFlag(EditBox::InputFlag::Password);
+    box->setFocused(true);
+    box->setCompositionText("abc");
+    EXPECT_EQ(shown().find("abc"), std::string::npos) << "a password's never shows";
+}
+
+TEST_F(EditBoxTest, TheEndOfALongTextAndTheCaretStayInsideTheBox) {
+    auto* scene = runScene(Scene::create());
+    EditBox* box = makeField(scene, 500);
+    Node* caret = nullptr;
+    for (Node* child : box->getChildren())
+        if (child->getDisplayText() == "|") caret = child;
+    ASSERT_NE(caret, nullptr);
+    EXPECT_FALSE(caret->isVisible()) << "no caret without the focus";
+    box->setFocused(true);
+    EXPECT_TRUE(caret->isVisible());
+    box->insertText(std::string(60, 'W'));
+    const Rect caretBox = caret->boundingBox();
+    EXPECT_LE(caretBox.getMaxX(), 240 - EditBox::kTextPadding + 0.5f);
+    EXPECT_GT(caretBox.getMinX(), 200.0f) << "at the right end";
+}
+
 }  // namespace

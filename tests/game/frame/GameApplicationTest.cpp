@@ -5,14 +5,31 @@
 #include "GameApplication.h"
 
 #include "FrameFixture.h"
-#include "menus/StartScreen.h"
+#include "accounts/FirstPage.h"
 #include "engine/Director.h"
 #include "engine/IntervalActions.h"
 #include "engine/Scene.h"
+#include "frame/SceneFlow.h"
+#include "menus/ChooseLayer.h"
+#include "persistence/LocalData.h"
+#include "persistence/WRFileUtils.h"
 
 namespace {
 
-class GameApplicationTest : public FrameFixture {};
+class GameApplicationTest : public FrameFixture {
+protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        WRFileUtils::destroyInstance();
+        // The chapter map asks no server for the leaderboard here.
+        GameGlobal::getInstance()->m_scoreListLoaded = true;
+    }
+    void TearDown() override {
+        FrameFixture::TearDown();
+        SceneFlow::reset();
+        WRFileUtils::destroyInstance();
+    }
+};
 
 }  // namespace
 
@@ -32,7 +49,7 @@ TEST_F(GameApplicationTest, DesignResolutionKeepsTheScreenShapeAround480x900) {
     }
 }
 
-TEST_F(GameApplicationTest, LaunchSetsTheDirectorUpAndRunsTheFirstScreen) {
+TEST_F(GameApplicationTest, LaunchSetsTheDirectorUpAndRunsTheTitlePage) {
     GameApplication app(720, 1280);
     ASSERT_TRUE(app.applicationDidFinishLaunching());
     EXPECT_EQ(director().getFrameSize(), engine::Size(720, 1280));
@@ -41,9 +58,9 @@ TEST_F(GameApplicationTest, LaunchSetsTheDirectorUpAndRunsTheFirstScreen) {
     runFrames(1);
     engine::Scene* scene = director().getRunningScene();
     ASSERT_NE(scene, nullptr);
-    EXPECT_EQ(scene->getTag(), StartScreen::kSceneTag);
+    EXPECT_EQ(scene->getTag(), FirstPage::kSceneTag);
     ASSERT_EQ(scene->getChildrenCount(), 1u);
-    auto* screen = dynamic_cast<StartScreen*>(scene->getChildren()[0]);
+    auto* screen = dynamic_cast<FirstPage*>(scene->getChildren()[0]);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->m_winSize, engine::Size(506.25f, 900));
 }
@@ -77,7 +94,12 @@ TEST_F(GameApplicationTest, FirstRunSettingsAreWrittenOnceAndNeverReset) {
         EXPECT_TRUE(settings.getBoolForKey("IsTurnOnShock"));
         EXPECT_TRUE(settings.getBoolForKey("IsTurnOnEffect"));
     }
-    EXPECT_EQ(settings.entries().size(), 4u);  // no other key is written at start-up
+    // No other key is written at start-up than the chapter map's own (the player last
+    // seen on it, and the stars it clears for a new player).
+    std::size_t others = 0;
+    for (const auto& [key, value] : settings.entries())
+        others += key != LocalData::kPlayerIdKey && key.rfind("StarNum_SmallPoints.", 0) != 0;
+    EXPECT_EQ(others, 4u);
 }
 
 TEST_F(GameApplicationTest, BackgroundFreezesTheRunAndForegroundResumesIt) {

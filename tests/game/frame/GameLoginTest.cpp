@@ -3,6 +3,8 @@
 
 #include "menus/GameLogin.h"
 
+#include "accounts/FirstPage.h"
+
 #include "FrameFixture.h"
 #include "GameApplication.h"
 #include "engine/ControlButton.h"
@@ -11,7 +13,7 @@
 #include "engine/ScrollView.h"
 #include "frame/MsgBox.h"
 #include "frame/SceneFlow.h"
-#include "menus/StartScreen.h"
+#include "menus/ChooseLayer.h"
 #include "persistence/LocalData.h"
 #include "persistence/WRFileUtils.h"
 #include "platform/TheThirdParty.h"
@@ -53,6 +55,8 @@ protected:
         TheThirdParty::setJavaSide(nullptr);
         WRFileUtils::destroyInstance();
         GameApplication::registerScenes();
+        // The chapter map (the title page's stand-in) asks no server for the leaderboard.
+        GameGlobal::getInstance()->m_scoreListLoaded = true;
     }
     void TearDown() override {
         SceneFlow::reset();
@@ -67,12 +71,14 @@ protected:
         engine::Size size = node->getContentSize();
         return node->convertToWorldSpace({size.width / 2, size.height / 2});
     }
-    StartScreen* startScreen() {
-        runScene(StartScreen::scene());
-        return static_cast<StartScreen*>(director().getRunningScene()->getChildByTag(0));
+    GameLogin* loginScreen() {
+        runScene(GameLogin::scene());
+        return static_cast<GameLogin*>(
+            director().getRunningScene()->getChildByTag(GameLogin::kSceneTag));
     }
-    void openQuitBox() {
-        pressBack();
+    // The screen's back key leads to the title page, so the question is asked directly.
+    void openQuitBox(GameLogin* screen) {
+        EXPECT_TRUE(screen->showQuitConfirmation());
         runSeconds(0.5);
         ASSERT_NE(box(), nullptr);
     }
@@ -84,7 +90,9 @@ TEST_F(GameLoginTest, ScenesAndScreensCarryTheSameTag) {
     struct Case {
         engine::Scene* (*make)();
         int tag;
-    } cases[] = {{&GameLogin::scene, 1}, {&StartScreen::scene, 0}, {&ProbeScreen::scene, 42}};
+    } cases[] = {{&GameLogin::scene, 1},
+                 {[] { return ChooseLayer::scene("0", false); }, 3},
+                 {&ProbeScreen::scene, 42}};
     for (const Case& c : cases) {
         engine::Scene* scene = c.make();
         ASSERT_NE(scene, nullptr);
@@ -110,7 +118,7 @@ TEST_F(GameLoginTest, ContentIsBuiltOverTheBackgroundWithTheSizeKnown) {
 }
 
 TEST_F(GameLoginTest, AScreenWhoseInitialisationFailsIsNotShown) {
-    runScene(StartScreen::scene());
+    runScene(GameLogin::scene());
     engine::Scene* before = director().getRunningScene();
     EXPECT_EQ(BrokenScreen::create(), nullptr);
     EXPECT_EQ(BrokenScreen::scene(), nullptr);
@@ -120,34 +128,25 @@ TEST_F(GameLoginTest, AScreenWhoseInitialisationFailsIsNotShown) {
     EXPECT_EQ(director().getRunningScene(), before);
 }
 
-TEST_F(GameLoginTest, BackKeyOnTheLoginScreenGoesToTheFirstScreen) {
+TEST_F(GameLoginTest, BackKeyOnTheLoginScreenGoesToTheTitlePage) {
     runScene(GameLogin::scene());
     pressBack();
     runFrames(1);
     ASSERT_NE(director().getRunningScene(), nullptr);
-    EXPECT_EQ(director().getRunningScene()->getTag(), StartScreen::kSceneTag);
-    EXPECT_NE(dynamic_cast<StartScreen*>(director().getRunningScene()->getChildren()[0]), nullptr);
-}
-
-TEST_F(GameLoginTest, BackKeyWithoutATitlePageKeepsTheLoginScreen) {
-    SceneFlow::reset();
-    engine::Scene* login = runScene(GameLogin::scene());
-    pressBack();
-    runFrames(1);
-    EXPECT_EQ(director().getRunningScene(), login);
-    EXPECT_TRUE(logged("SceneFlow: no title page scene is registered"));
+    EXPECT_EQ(director().getRunningScene()->getTag(), FirstPage::kSceneTag);
+    EXPECT_NE(dynamic_cast<FirstPage*>(director().getRunningScene()->getChildren()[0]), nullptr);
 }
 
 TEST_F(GameLoginTest, CancellingTheQuitConfirmationLeavesTheScreenAsItWas) {
-    StartScreen* screen = startScreen();
+    GameLogin* screen = loginScreen();
     ASSERT_NE(screen, nullptr);
-    openQuitBox();
+    openQuitBox(screen);
     EXPECT_EQ(box()->getTextView()->getContainer()->getChildren()[0]->getDisplayText(),
               "确定退出游戏吗？");
     EXPECT_TRUE(box()->getSureBtn()->isVisible());
     EXPECT_TRUE(box()->getCancelBtn()->isVisible());
 
-    pressBack();  // a second back key while the box stands opens no second box
+    EXPECT_FALSE(screen->showQuitConfirmation());  // no second box while one stands
     EXPECT_EQ(director().getRunningScene()->getChildrenCount(), 3u);  // screen, dimming, box
 
     tap(centreOf(box()->getCancelBtn()));
@@ -157,12 +156,13 @@ TEST_F(GameLoginTest, CancellingTheQuitConfirmationLeavesTheScreenAsItWas) {
     EXPECT_EQ(director().getRunningScene()->getChildren()[0], screen);
     EXPECT_EQ(LocalData::getLocalPlayerInfo(), PlayerInfo());  // nothing saved
 
-    openQuitBox();  // and the question can be asked again
+    openQuitBox(screen);  // and the question can be asked again
 }
 
-TEST_F(GameLoginTest, ConfirmingInGuestModeSavesTheProgressThenEnds) {
+TEST_F(GameLoginTest, ConfirmingInGuestModeSavesTheLoadedProgressThenEnds) {
     GameGlobal* global = GameGlobal::getInstance();
     global->m_isOnline = 0;
+    global->m_guestSaveLoaded = true;  // the game started from the guest's save
     global->m_playerInfo.curpoints = "7";
     global->m_playerInfo.gold = "777";
     global->m_playerInfo.score = "4321";
@@ -171,8 +171,7 @@ TEST_F(GameLoginTest, ConfirmingInGuestModeSavesTheProgressThenEnds) {
     blood.level = "3";
     global->m_propsList = {blood};
 
-    startScreen();
-    openQuitBox();
+    openQuitBox(loginScreen());
     tap(centreOf(box()->getSureBtn()));
     EXPECT_TRUE(director().isEnded());
 
@@ -190,8 +189,7 @@ TEST_F(GameLoginTest, ConfirmingWithAnAccountEndsWithoutSaving) {
     GameGlobal* global = GameGlobal::getInstance();
     global->m_isOnline = 1;
     global->m_playerInfo.gold = "999";
-    startScreen();
-    openQuitBox();
+    openQuitBox(loginScreen());
     tap(centreOf(box()->getSureBtn()));
     EXPECT_TRUE(director().isEnded());
     EXPECT_EQ(LocalData::getLocalPlayerInfo(), PlayerInfo());

@@ -3,19 +3,22 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 
-#include "persistence/DataHide.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/UserDefault.h"
 #include "frame/GameConfig.h"
 #include "frame/GameGlobal.h"
-#include "platform/JavaSide.h"
+#include "persistence/DataHide.h"
 #include "persistence/LocalData.h"
-#include "platform/TheThirdParty.h"
 #include "persistence/WRFileUtils.h"
-#include "engine/FileUtils.h"
-#include "engine/UserDefault.h"
+#include "platform/JavaSide.h"
+#include "platform/TheThirdParty.h"
 
 namespace {
 
@@ -156,6 +159,77 @@ TEST_F(SaveStoreTest, StoredValuesThatAreNotDigitsFallBackToDefaults) {
     DataHide::getInstance()->reloadKeys();
     files->saveFile(LocalData::kGoldKey, foreign, "w+");
     EXPECT_EQ(LocalData::getLocalPlayerInfo().gold, "300");
+}
+
+// A save item that cannot be read gets the defaults, and is first moved aside (one log
+// line) rather than destroyed by the next save.
+TEST_F(SaveStoreTest, AnUnreadableItemIsMovedAsideBeforeItCouldBeOverwritten) {
+    const std::string imei = "356938035643809";
+    struct Case {
+        const char* name;
+        const char* key;
+        std::string content;  // written to the item's file; "<dir>" makes it a folder
+    } cases[] = {
+        {"not hex", LocalData::kGoldKey, "hello, this is no cipher text!!!"},
+        {"wrong length", LocalData::kGoldKey, enc("450") + "00"},
+        {"empty", LocalData::kGoldKey, ""},
+        {"huge", LocalData::kGoldKey, std::string(8 << 20, 'A')},
+        {"a folder", LocalData::kGoldKey, "<dir>"},
+        {"not digits", LocalData::kGoldKey, enc("-20")},
+        {"empty level", LocalData::kCurpointsKey, ""},
+        {"level a folder", LocalData::kCurpointsKey, "<dir>"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(m_sd);
+        fs::create_directories(m_sd);
+        useDevice(m_sd, imei);
+        LocalData::saveLocalPlayerInfo(player("6", "450", "900"));
+        const std::string file = fileOf(c.key, imei);
+        fs::remove(file);
+        if (c.content == "<dir>") {
+            fs::create_directories(file + "/inside");
+        } else {
+            std::ofstream(file, std::ios::binary) << c.content;
+        }
+        std::vector<std::string> lines;
+        engine::LogSink old = engine::setLogSink([&lines](const std::string& line) {
+            if (line.find("moved aside") != std::string::npos) lines.push_back(line);
+        });
+        const PlayerInfo read = LocalData::getLocalPlayerInfo();
+        engine::setLogSink(old);
+
+        // The defaults: the whole record without a level, else just the field.
+        const bool level = std::string(c.key) == LocalData::kCurpointsKey;
+        EXPECT_EQ(read, level ? PlayerInfo() : player("6", "300", "900")) << c.name;
+        EXPECT_EQ(lines.size(), 1u) << c.name;
+        EXPECT_FALSE(fs::exists(file)) << c.name;
+        ASSERT_TRUE(fs::exists(file + ".bad")) << c.name;
+        if (c.content == "<dir>") {
+            EXPECT_TRUE(fs::is_directory(file + ".bad/inside")) << c.name;
+        } else {
+            EXPECT_EQ(engine::FileUtils::readFile(file + ".bad"), c.content) << c.name;
+        }
+        // The next save writes the item again; what lay there stays beside it.
+        LocalData::saveLocalPlayerInfo(player("7", "500", "950"));
+        EXPECT_EQ(LocalData::getLocalPlayerInfo(), player("7", "500", "950")) << c.name;
+        EXPECT_TRUE(fs::exists(file + ".bad")) << c.name;
+    }
+}
+
+TEST_F(SaveStoreTest, AnUnreadableValueWithoutSdPathIsKeptAside) {
+    useDevice("", "1");
+    auto& settings = engine::UserDefault::getInstance();
+    LocalData::saveLocalPlayerInfo(player("6", "450", "900"));
+    settings.setStringForKey(LocalData::kGoldKey, "damaged");
+    EXPECT_EQ(LocalData::getLocalPlayerInfo(), player("6", "300", "900"));
+    EXPECT_EQ(settings.getStringForKey(std::string(LocalData::kGoldKey) + ".bad"), "damaged");
+    // A prop level the same way, falling back to its initial level.
+    PropsInfo blood;
+    blood.id = "1001";
+    blood.initLevel = "2";
+    settings.setStringForKey(LocalData::propLevelKey(blood), enc("x1"));
+    EXPECT_EQ(LocalData::getPropsLevel(blood), "2");
+    EXPECT_EQ(settings.getStringForKey(LocalData::propLevelKey(blood) + ".bad"), enc("x1"));
 }
 
 // The process dying at each step of a save leaves the previous value readable.

@@ -1,0 +1,57 @@
+#include "road/MoveChest.h"
+
+#include "engine/CompositeActions.h"
+#include "engine/Log.h"
+#include "engine/Sprite.h"
+#include "frame/Actions.h"
+#include "frame/MyLog.h"
+#include "road/RoadObjectTools.h"
+
+#if __has_include("levelend/ChestUI.h")
+#include "levelend/ChestUI.h"
+#define HOOF_HAS_CHEST_UI 1
+#else
+#define HOOF_HAS_CHEST_UI 0
+#endif
+
+MoveChest::MoveChest(int kind, int lane, const engine::Vec2& start)
+    : ClassFences(kind, lane, start) {}
+
+MoveChest* MoveChest::create(int kind, int lane, const engine::Vec2& start) {
+    return createRoadObject<MoveChest>(kind, lane, start);
+}
+
+void MoveChest::initData() {
+    m_speed = 200;
+}
+
+void MoveChest::showImage() {
+    m_frames = 2;
+    m_sprite = engine::Sprite::create("SomeRes/chest1.png");
+    m_sprite->runAction(engine::RepeatForever::create(
+        Actions::FrameAnimation("SomeRes/chest%d.png", m_frames, 0.1f, false)));
+    setMainPicture(m_sprite);
+}
+
+void MoveChest::startCheck() {
+    schedule(&ClassPig::checkHit, kCheckInterval);
+}
+
+void MoveChest::checkHit(float dt) {
+    (void)dt;
+    if (!isHitPerson()) return;
+    MyLog("in MoveChest::checkHit");
+    unschedule(&ClassPig::checkHit);
+    openChestAward();
+    moveSelf();
+    MyLog("in MoveChest::checkHit end");
+}
+
+bool MoveChest::openChestAward() {
+#if HOOF_HAS_CHEST_UI
+    return ChestUI::create() != nullptr;
+#else
+    engine::log("MoveChest: no chest award screen in this build; the chest is gone");
+    return false;
+#endif
+}

@@ -1,0 +1,179 @@
+// The busiest run the game can make, against the frame it must fit in, measured in one run.
+//
+// Every level is first simulated for 20 s of game time and the one with the most road
+// objects on the road on average is taken (the runner takes its hits but never dies: its
+// blood is topped up before it runs out; it charges whenever the charge button is ready,
+// as a keen player does). Then, on that
+// level, after 20 s of play:
+// 1. BM_BusiestRunFrame: per frame, the Director's update (input, timers, actions) and the
+//    drawing of the whole run scene on the software renderer at 480x900, each as a
+//    fraction of the 16.7 ms frame (mean and worst over 20 s). Target: update + draw
+//    (mean) <= 0.25.
+// 2. BM_BusiestRunSimulation: headless play, update only, 60 s of game time: game seconds
+//    per second of wall time. Target >= 1000 (aim 2000).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/SdlRenderer.h"
+#include "engine/UserDefault.h"
+#include "frame/GameGlobal.h"
+#include "persistence/LocalData.h"
+#include "road/ClassPig.h"
+#include "run/ClassPerson.h"
+#include "run/GameInterface.h"
+#include "run/GameScene.h"
+#include "run/SomeIcon.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr double kFrameBudget = 1.0 / 60.0;
+constexpr int kLevels = 25;
+
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A guest in a fresh settings store.
+void prepareGuest() {
+    static const std::string dir =
+        (std::filesystem::temp_directory_path() / "hoof-bench-run").string();
+    std::filesystem::remove_all(dir);
+    engine::FileUtils::getInstance().setWritablePath(dir);
+    engine::UserDefault& settings = engine::UserDefault::getInstance();
+    settings.reload();
+    settings.setBoolForKey("IsGuide1", true);
+    settings.setBoolForKey("IsGuide2", true);
+    settings.setBoolForKey("IsTurnOnEffect", true);
+    settings.setBoolForKey("IsTurnOnMusic", false);
+    engine::AudioEngine::getInstance().setBackend(engine::AudioEngine::Backend::Recording);
+    GameGlobal::destroyInstance();
+    LocalData::initLocalData();
+}
+
+int roadObjectCount() {
+    int count = 0;
+    if (GameScene* layer = GameGlobal::getInstance()->getGameLayer())
+        for (engine::Node* child : layer->getChildren())
+            count += ClassPig::isRoadObject(child);
+    return count;
+}
+
+// One frame of play: the charge whenever the button is ready, then the Director's frame.
+void playFrame() {
+    GameGlobal* global = GameGlobal::getInstance();
+    GameInterface* hud = global->getGameInterface();
+    if (hud && !hud->getImpactIcon()->m_isRestoring) hud->pressImpactBtn();
+    ClassPerson* person = global->getPerson();
+    if (person && person->m_blood < 2) person->m_blood = ClassPerson::fullBlood() + 1;
+    engine::Director::getInstance().mainLoop(kFrame);
+}
+
+// A run of `level` played for `seconds`; the mean count of road objects meanwhile.
+double startRun(int level, double seconds) {
+    engine::Director& director = engine::Director::getInstance();
+    director.reset();
+    director.setRenderer(nullptr);
+    engine::Random::seed(20261223, true);
+    prepareGuest();
+    director.runWithScene(GameScene::scene(level));
+    long frames = std::lround(seconds * 60);
+    double objects = 0;
+    for (long i = 0; i < frames; ++i) {
+        playFrame();
+        objects += roadObjectCount();
+    }
+    return frames > 0 ? objects / static_cast<double>(frames) : 0;
+}
+
+struct Busiest {
+    int level = 1;
+    double objects = 0;
+};
+
+const Busiest& busiestLevel() {
+    static Busiest busiest = [] {
+        Busiest best;
+        for (int level = 1; level <= kLevels; ++level) {
+            double objects = startRun(level, 20);
+            if (objects > best.objects) best = {level, objects};
+        }
+        std::printf("busiest run: level %d, %.1f road objects on average\n", best.level,
+                    best.objects);
+        return best;
+    }();
+    return busiest;
+}
+
+void BM_BusiestRunFrame(benchmark::State& state) {
+    const Busiest& busiest = busiestLevel();
+    std::unique_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::createOffscreen(480, 900);
+    startRun(busiest.level, 20);
+    engine::Director& director = engine::Director::getInstance();
+    renderer->setDesignSize(director.getWinSize());
+    double updateSum = 0, drawSum = 0, updateWorst = 0, drawWorst = 0, objects = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 1200; ++i) {
+            Clock::time_point start = Clock::now();
+            playFrame();
+            double update = since(start);
+            start = Clock::now();
+            director.drawScene(*renderer);
+            double draw = since(start);
+            updateSum += update;
+            drawSum += draw;
+            updateWorst = std::max(updateWorst, update);
+            drawWorst = std::max(drawWorst, draw);
+            objects += roadObjectCount();
+            ++frames;
+        }
+    }
+    double n = static_cast<double>(frames);
+    state.counters["level"] = busiest.level;
+    state.counters["road_objects"] = objects / n;
+    state.counters["update_fraction"] = updateSum / n / kFrameBudget;
+    state.counters["draw_fraction"] = drawSum / n / kFrameBudget;
+    state.counters["frame_fraction"] = (updateSum + drawSum) / n / kFrameBudget;
+    state.counters["update_worst_fraction"] = updateWorst / kFrameBudget;
+    state.counters["draw_worst_fraction"] = drawWorst / kFrameBudget;
+    director.reset();
+}
+BENCHMARK(BM_BusiestRunFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_BusiestRunSimulation(benchmark::State& state) {
+    const Busiest& busiest = busiestLevel();
+    startRun(busiest.level, 20);
+    constexpr int kFrames = 3600;  // 60 s of game time
+    double wall = 0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        for (int i = 0; i < kFrames; ++i)
+            playFrame();
+        wall += since(start);
+    }
+    double gameSeconds = static_cast<double>(state.iterations()) * kFrames * kFrame;
+    state.counters["x_real_time"] = gameSeconds / wall;
+    state.counters["road_objects_at_end"] = roadObjectCount();
+    engine::Director::getInstance().reset();
+}
+BENCHMARK(BM_BusiestRunSimulation)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
