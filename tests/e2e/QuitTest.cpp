@@ -173,26 +173,50 @@ TEST_F(QuitTest, TerminationSignalsRunTheChapterMapsQuitPathAndSaySo) {
 }
 
 // The quit path writes the guest's records under names made from the device id; even
-// with --verbose no log line carries the id, a stored value or a save file's name.
+// with --verbose no log line carries the id, a stored value or a save file's name, and
+// without it a start through the title page, the chapter map and a short run of level 1
+// prints nothing at all.
 TEST_F(QuitTest, NoLogLineCarriesTheDeviceIdOrAStoredValue) {
-    const fs::path data = m_dir / "data";
-    seedProgress(data);
-    auto result = game(data, std::string(kGuestStart) + "close\n", {"--verbose"});
-    ASSERT_EQ(result.exitCode, 0) << result.output;
-    EXPECT_NE(result.output.find("debug: "), std::string::npos) << "--verbose shows debug lines";
-    std::string deviceId = readText(data / "device-id");
-    ASSERT_FALSE(deviceId.empty());
-    EXPECT_EQ(result.output.find(deviceId), std::string::npos) << result.output;
-    ASSERT_GT(savedRecords(data), 3);
-    for (const auto& entry : fs::directory_iterator(data / "sdcard")) {
-        std::string stored = readText(entry.path());
-        if (stored.size() < 4) continue;  // a one-letter mark is no secret to look for
-        EXPECT_EQ(result.output.find(stored), std::string::npos) << result.output;
-        EXPECT_EQ(result.output.find(entry.path().filename().string()), std::string::npos);
-    }
+    const std::string onMap = std::string(kGuestStart);
+    // From the chapter map: chapter 1, level 1, start (twice: select, then go), then the
+    // run for three seconds.
+    const std::string run = onMap +
+                            "tap 196 322\nwait 0.5\ntap 352 232\nwait 0.3\ntap 352 232\n"
+                            "wait 0.5\ntap 240 450\nwait 0.5\ntap 240 450\nwait 3\n";
+    struct Case {
+        const char* name;
+        std::string script;
+    } cases[] = {
+        {"chapter map", onMap + "close\n"},
+        {"run", run + "dump \"" + (m_dir / "run.json").string() + "\"\nclose\n"},
+    };
+    for (const Case& c : cases) {
+        const fs::path data = m_dir / c.name;
+        seedProgress(data);
+        auto verbose = game(data, c.script, {"--verbose"});
+        ASSERT_EQ(verbose.exitCode, 0) << c.name << ": " << verbose.output;
+        EXPECT_NE(verbose.output.find("debug: "), std::string::npos)
+            << "--verbose shows debug lines";
+        std::string deviceId = readText(data / "device-id");
+        ASSERT_FALSE(deviceId.empty());
+        EXPECT_EQ(verbose.output.find(deviceId), std::string::npos) << verbose.output;
+        ASSERT_GT(savedRecords(data), 3) << c.name;
+        for (const auto& entry : fs::directory_iterator(data / "sdcard")) {
+            std::string stored = readText(entry.path());
+            if (stored.size() < 4) continue;  // a one-letter mark is no secret to look for
+            EXPECT_EQ(verbose.output.find(stored), std::string::npos) << verbose.output;
+            EXPECT_EQ(verbose.output.find(entry.path().filename().string()), std::string::npos);
+        }
 
-    // Without --verbose a start through the title page and a quit say nothing at all.
-    auto quiet = game(data, std::string(kGuestStart) + "close\n");
-    ASSERT_EQ(quiet.exitCode, 0) << quiet.output;
-    EXPECT_EQ(quiet.output, "");
+        auto quiet = game(data, c.script);
+        ASSERT_EQ(quiet.exitCode, 0) << c.name << ": " << quiet.output;
+        EXPECT_EQ(quiet.output, "") << c.name;
+    }
+    // The short run was on: the run scene with level 1.
+    std::ifstream in(m_dir / "run.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    const nlohmann::json dump = nlohmann::json::parse(text.str(), nullptr, false);
+    EXPECT_EQ(dump["scene"]["tag"], 8);
+    EXPECT_EQ(dump["global"]["runLevel"], 1);
 }
