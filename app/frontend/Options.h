@@ -29,10 +29,16 @@ struct Options {
     bool version = false;
 };
 
-// Parses argv. On a bad argument returns nothing and puts a one-line reason in *error.
+// Parses argv (CLI11, from one option table; `--options FILE` reads further options from
+// a file, the command line winning). On a bad argument returns nothing and puts a
+// one-line reason in *error.
 std::optional<Options> parseOptions(int argc, char** argv, std::string* error);
 
+// The short usage block printed after a refused command line.
 const char* usageText();
+// The help page: every option with its argument, what it does, its default and an example,
+// made from the same option table the parser is made from.
+std::string helpText();
 // "hoofcharge VERSION (git REVISION)" and a line end: the project version and the commit
 // the binary was built from.
 std::string versionText();

@@ -152,6 +152,54 @@ TEST_F(FrontEndTest, RefusedCombinationsExitWithStatusTwoAndTheirReason) {
     EXPECT_FALSE(fs::exists(m_dir / "shot.jpg"));
 }
 
+// Every option on the help page with its argument, default and an example.
+TEST_F(FrontEndTest, TheHelpPageListsEveryOptionWithItsDefaultAndAnExample) {
+    auto result = runProgram(testsupport::binDir() + "/hoofcharge", {"--help"});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const char* options[] = {
+        "--headless",       "--editor",         "--verbose",        "--version",
+        "--help",           "--frame-size WxH", "--window-scale F", "--seed N",
+        "--frames N",       "--level N",        "--server URL",     "--data-dir DIR",
+        "--assets DIR",     "--config FILE",    "--script FILE",    "--screenshot FILE.png",
+        "--dump FILE.json", "--options FILE"};
+    for (const char* option : options) {
+        size_t at = result.output.find("\n  " + std::string(option) + "\n");
+        ASSERT_NE(at, std::string::npos) << option << "\n" << result.output;
+        size_t next = result.output.find("\n  --", at + 1);
+        std::string entry = result.output.substr(at, next - at);
+        EXPECT_NE(entry.find("Default: "), std::string::npos) << entry;
+        const std::string name = std::string(option).substr(0, std::string(option).find(' '));
+        EXPECT_NE(entry.find("Example: hoofcharge " + name), std::string::npos) << entry;
+    }
+}
+
+// --options FILE: options as "name = value" lines, checked as on the command line, which
+// wins over the file.
+TEST_F(FrontEndTest, AnOptionsFileGivesOptionsTheCommandLineOverrides) {
+    std::ofstream(m_dir / "run.ini") << "frames = 2\nlevel = 4\ndump = o.json\n";
+    std::ofstream(m_dir / "far.ini") << "level = 40\n";
+    std::ofstream(m_dir / "typo.ini") << "levle = 4\n";
+    auto run = game({"--options", (m_dir / "run.ini").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(readJson(m_dir / "o.json")["global"]["runLevel"], 4);
+    auto wins = game({"--options", (m_dir / "run.ini").string(), "--level", "7"});
+    ASSERT_EQ(wins.exitCode, 0) << wins.output;
+    EXPECT_EQ(readJson(m_dir / "o.json")["global"]["runLevel"], 7);
+    struct Case {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"far.ini", "--level wants a level from 1 to 25, not \"40\""},
+        {"typo.ini", "--options: "},
+        {"missing.ini", "--options: "},
+    };
+    for (const Case& c : cases) {
+        auto result = game({"--options", (m_dir / c.file).string(), "--frames", "1"});
+        EXPECT_EQ(result.exitCode, 2) << c.file << ": " << result.output;
+        EXPECT_NE(result.output.find(c.reason), std::string::npos) << result.output;
+    }
+}
+
 TEST_F(FrontEndTest, VersionNamesTheProjectVersionAndTheRevision) {
     auto result = runProgram(testsupport::binDir() + "/hoofcharge", {"--version"});
     ASSERT_EQ(result.exitCode, 0) << result.output;

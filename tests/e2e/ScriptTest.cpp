@@ -130,7 +130,8 @@ TEST(OptionsTest, ParsesAndRefuses) {
         {"hoofcharge", "--frame-size", "720"}, {"hoofcharge", "--level", "0"},
         {"hoofcharge", "--level", "26"},       {"hoofcharge", "--level", "2x"},
         {"hoofcharge", "--frames", "-1"},      {"hoofcharge", "--window-scale", "0"},
-        {"hoofcharge", "--bogus", "1"}};
+        {"hoofcharge", "--bogus", "1"},        {"hoofcharge", "--seed", "-1"},
+        {"hoofcharge", "--level", "1.5"},      {"hoofcharge", "--window-scale", "inf"}};
     for (auto& argv : bad) {
         EXPECT_FALSE(frontend::parseOptions(3, const_cast<char**>(argv), &error)) << argv[1];
         EXPECT_NE(error.find(argv[1]), std::string::npos) << error;
@@ -138,4 +139,9 @@ TEST(OptionsTest, ParsesAndRefuses) {
     const char* missing[] = {"hoofcharge", "--dump"};
     EXPECT_FALSE(frontend::parseOptions(2, const_cast<char**>(missing), &error));
     EXPECT_EQ(error, "--dump needs a value");
+
+    // A repeated option takes its last value, as it always did.
+    const char* twice[] = {"hoofcharge", "--level", "3", "--level", "5"};
+    ASSERT_TRUE(frontend::parseOptions(5, const_cast<char**>(twice), &error)) << error;
+    EXPECT_EQ(*frontend::parseOptions(5, const_cast<char**>(twice), &error)->level, 5);
 }
