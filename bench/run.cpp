@@ -1,14 +1,14 @@
 // The busiest run the game can make, against the frame it must fit in, measured in one run.
 //
 // Every level is first simulated for 20 s of game time and the one with the most road
-// objects on the road on average is taken (the runner takes its hits but never dies: its
-// blood is topped up before it runs out; it charges whenever the charge button is ready,
-// as a keen player does). Then, on that
-// level, after 20 s of play:
+// objects on the road on average is taken (the runner is kept alive: full blood every
+// frame, revived at once; it charges whenever the charge button is ready, as a keen player
+// does). Then, on that level, after 20 s of play:
 // 1. BM_BusiestRunFrame: per frame, the Director's update (input, timers, actions) and the
 //    drawing of the whole run scene on the software renderer at 480x900, each as a
 //    fraction of the 16.7 ms frame (mean and worst over 20 s). Target: update + draw
-//    (mean) <= 0.25.
+//    (mean) <= 0.25. BM_HazardLevelFrame measures the same on level 20 (volcano, magma,
+//    boss fire) and level 25 (birds, ice, snow).
 // 2. BM_BusiestRunSimulation: headless play, update only, 60 s of game time: game seconds
 //    per second of wall time. Target >= 1000 (aim 2000).
 
@@ -49,7 +49,7 @@ double since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// A guest in a fresh settings store.
+// A guest with full blood at the top level of prop "1001", in a fresh settings store.
 void prepareGuest() {
     static const std::string dir =
         (std::filesystem::temp_directory_path() / "hoof-bench-run").string();
@@ -64,6 +64,10 @@ void prepareGuest() {
     engine::AudioEngine::getInstance().setBackend(engine::AudioEngine::Backend::Recording);
     GameGlobal::destroyInstance();
     LocalData::initLocalData();
+    GameGlobal* global = GameGlobal::getInstance();
+    PropsInfo blood = global->getPropsById("1001");
+    blood.level = blood.maxLevel.empty() ? "10" : blood.maxLevel;
+    global->setPropsById(blood, "1001");
 }
 
 int roadObjectCount() {
@@ -74,13 +78,16 @@ int roadObjectCount() {
     return count;
 }
 
-// One frame of play: the charge whenever the button is ready, then the Director's frame.
+// One frame of play: the runner kept alive (full blood, revived at once: a huge blood
+// would make the HUD lay a star per point on every hit), the charge whenever the button is
+// ready, then the Director's frame.
 void playFrame() {
-    GameGlobal* global = GameGlobal::getInstance();
-    GameInterface* hud = global->getGameInterface();
+    if (ClassPerson* person = GameGlobal::getInstance()->getPerson()) {
+        if (!person->m_isAlive) person->fuhuoSuccess();
+        person->m_blood = ClassPerson::fullBlood();
+    }
+    GameInterface* hud = GameGlobal::getInstance()->getGameInterface();
     if (hud && !hud->getImpactIcon()->m_isRestoring) hud->pressImpactBtn();
-    ClassPerson* person = global->getPerson();
-    if (person && person->m_blood < 2) person->m_blood = ClassPerson::fullBlood() + 1;
     engine::Director::getInstance().mainLoop(kFrame);
 }
 
@@ -120,10 +127,10 @@ const Busiest& busiestLevel() {
     return busiest;
 }
 
-void BM_BusiestRunFrame(benchmark::State& state) {
-    const Busiest& busiest = busiestLevel();
+// Update and draw of every frame of 20 s of `level`, after 20 s of play.
+void measureFrames(benchmark::State& state, int level) {
     std::unique_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::createOffscreen(480, 900);
-    startRun(busiest.level, 20);
+    startRun(level, 20);
     engine::Director& director = engine::Director::getInstance();
     renderer->setDesignSize(director.getWinSize());
     double updateSum = 0, drawSum = 0, updateWorst = 0, drawWorst = 0, objects = 0;
@@ -145,7 +152,7 @@ void BM_BusiestRunFrame(benchmark::State& state) {
         }
     }
     double n = static_cast<double>(frames);
-    state.counters["level"] = busiest.level;
+    state.counters["level"] = level;
     state.counters["road_objects"] = objects / n;
     state.counters["update_fraction"] = updateSum / n / kFrameBudget;
     state.counters["draw_fraction"] = drawSum / n / kFrameBudget;
@@ -154,7 +161,18 @@ void BM_BusiestRunFrame(benchmark::State& state) {
     state.counters["draw_worst_fraction"] = drawWorst / kFrameBudget;
     director.reset();
 }
+
+void BM_BusiestRunFrame(benchmark::State& state) {
+    measureFrames(state, busiestLevel().level);
+}
 BENCHMARK(BM_BusiestRunFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The chapter hazards' own load: level 20 (chapter 4's big boss: volcano, magma, fire) and
+// level 25 (chapter 5's big boss: birds, ice, the snow of its frost).
+void BM_HazardLevelFrame(benchmark::State& state) {
+    measureFrames(state, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_HazardLevelFrame)->Arg(20)->Arg(25)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_BusiestRunSimulation(benchmark::State& state) {
     const Busiest& busiest = busiestLevel();

@@ -256,12 +256,19 @@ void ChooseLayer::onEnter() {
     GameLogin::onEnter();
     MyLog("in ChooseLayer::onEnter");
     updateData();
+    MyLog("in ChooseLayer::onEnter end");
+}
+
+// The gift box and the leaderboard's loading overlay go onto the scene itself, so they
+// wait until the scene has entered: a node added to a scene while it is still entering
+// would never enter, standing unanimated, dimming the map for good.
+void ChooseLayer::onEnterTransitionDidFinish() {
+    GameLogin::onEnterTransitionDidFinish();
     if (m_loginGift != "0") {
         GameGlobal::getInstance()->showMsg(
             UiTools::StringFormat("今天第一次登陆，奖励你%s金币", m_loginGift.c_str()));
     }
     dataLoadScoreList();
-    MyLog("in ChooseLayer::onEnter end");
 }
 
 void ChooseLayer::onExit() {

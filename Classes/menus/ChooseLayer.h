@@ -48,8 +48,10 @@ public:
     void showBg() override;
     // The chapter map (player check and star reset, strip or picker, frame, bars, buttons).
     void showSomething() override;
-    // Labels refreshed, the login gift announced, the leaderboard asked for.
+    // Labels refreshed.
     void onEnter() override;
+    // Once the scene stands: the login gift announced, the leaderboard asked for.
+    void onEnterTransitionDidFinish() override;
     // Every texture dropped from the texture cache.
     void onExit() override;
     // The quit confirmation.

@@ -10,35 +10,16 @@
 #include "frame/Actions.h"
 #include "frame/GameGlobal.h"
 #include "frame/MyLog.h"
-#include "road/RoadObjectTools.h"
-
-// The big boss arrives with the boss levels. Until its class is part of the build no boss
-// can be registered, and a stone has nothing to fly at.
-#if __has_include("road/BigBoss.h")
 #include "road/BigBoss.h"
-#define HOOF_HAS_BIG_BOSS 1
-#else
-#define HOOF_HAS_BIG_BOSS 0
-#endif
+#include "road/RoadObjectTools.h"
 
 namespace {
 
 constexpr float kStoneSpeed = 2000;  // design units per second
 constexpr float kHitTolerance = 5;   // design units, horizontally
 
-// The registered big boss as a node, or null.
-engine::Node* bossNode() {
-#if HOOF_HAS_BIG_BOSS
+BigBoss* bossNode() {
     return GameGlobal::getInstance()->getBoss();
-#else
-    return nullptr;
-#endif
-}
-
-void woundBoss() {
-#if HOOF_HAS_BIG_BOSS
-    if (BigBoss* boss = GameGlobal::getInstance()->getBoss()) boss->buckleBlood(1);
-#endif
 }
 
 }  // namespace
@@ -50,7 +31,7 @@ FlyStone* FlyStone::create(const engine::Vec2& start) {
 bool FlyStone::init(const engine::Vec2& start) {
     MyLog("in FlyStone::init");
     engine::Node* layer = RoadObjectTools::gameLayer();
-    engine::Node* boss = bossNode();
+    BigBoss* boss = bossNode();
     if (!Node::init() || !layer || !boss) return false;
     setPosition(start);
     layer->addChild(this, 0);
@@ -65,10 +46,10 @@ bool FlyStone::init(const engine::Vec2& start) {
 }
 
 void FlyStone::overMove() {
-    engine::Node* boss = bossNode();
+    BigBoss* boss = bossNode();
     float dx = boss ? getPositionX() - boss->getPositionX() : kHitTolerance;
     if (dx > -kHitTolerance && dx < kHitTolerance) {
-        woundBoss();
+        boss->buckleBlood(1);
         burst();
     } else {
         moveSelf();

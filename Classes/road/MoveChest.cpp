@@ -1,18 +1,11 @@
 #include "road/MoveChest.h"
 
 #include "engine/CompositeActions.h"
-#include "engine/Log.h"
 #include "engine/Sprite.h"
 #include "frame/Actions.h"
 #include "frame/MyLog.h"
-#include "road/RoadObjectTools.h"
-
-#if __has_include("levelend/ChestUI.h")
 #include "levelend/ChestUI.h"
-#define HOOF_HAS_CHEST_UI 1
-#else
-#define HOOF_HAS_CHEST_UI 0
-#endif
+#include "road/RoadObjectTools.h"
 
 MoveChest::MoveChest(int kind, int lane, const engine::Vec2& start)
     : ClassFences(kind, lane, start) {}
@@ -48,10 +41,5 @@ void MoveChest::checkHit(float dt) {
 }
 
 bool MoveChest::openChestAward() {
-#if HOOF_HAS_CHEST_UI
     return ChestUI::create() != nullptr;
-#else
-    engine::log("MoveChest: no chest award screen in this build; the chest is gone");
-    return false;
-#endif
 }

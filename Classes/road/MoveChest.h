@@ -3,11 +3,6 @@
 // A runner of its lane that touches it (base hit test) opens the chest award screen and
 // the chest leaves the road at once. Made by the spawner at the top of its lane; it adds
 // itself to the run layer (z-order 0), which owns it. Its test runs every 0.01 s.
-//
-// The award screen belongs to the level-end panels and comes with the chest levels: the
-// chest opens it through openChestAward(), which calls ChestUI::create() as soon as
-// "levelend/ChestUI.h" is part of the build. Until then a touched chest only leaves the
-// road (logged), and the run goes on.
 
 #include "road/ClassFences.h"
 
@@ -22,7 +17,7 @@ public:
     void checkHit(float dt) override;
 
     // Opens the chest award screen over the run (it pauses the run while it is open).
-    // False when this build has no award screen.
+    // False when the screen could not be built (no run layer, picture missing).
     static bool openChestAward();
 
 protected:

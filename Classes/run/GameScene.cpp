@@ -15,7 +15,9 @@
 #include "frame/MyLog.h"
 #include "frame/SceneFlow.h"
 #include "frame/UiTools.h"
+#include "levelend/ChestUI.h"
 #include "net/Http.h"
+#include "road/Volcano.h"
 #include "run/ClassPerson.h"
 #include "run/GameInterface.h"
 #include "run/NewerGuide.h"
@@ -39,6 +41,11 @@ MsgBox* askBox(GameScene* layer, const std::string& text, int buttons,
     box->setCallbackFun(engine::CallFuncN::create(
         [self, answer](engine::Node* node) { (self.get()->*answer)(node); }));
     return box;
+}
+
+bool isChestTag(const std::string& tag) {
+    return tag == RequestTag::kPutScoreForUpblood || tag == RequestTag::kChestUpgradeBlood ||
+           tag == RequestTag::kPutScoreForUpRun || tag == RequestTag::kChestUpgradeRun;
 }
 
 void toChapterMap() {
@@ -102,8 +109,10 @@ void GameScene::registerRoutes() {
     http->setFailureReceiver<GameScene>(RequestTag::kPutScore, kTag,
                                         &GameScene::reciveHttpInfoFailed);
     for (const char* tag : {RequestTag::kPutScoreForUpblood, RequestTag::kChestUpgradeBlood,
-                            RequestTag::kPutScoreForUpRun, RequestTag::kChestUpgradeRun})
+                            RequestTag::kPutScoreForUpRun, RequestTag::kChestUpgradeRun}) {
         http->setReceiver<GameScene>(tag, Http::kAnyScene, &GameScene::reciveHttpInfo);
+        http->setFailureReceiver<GameScene>(tag, Http::kAnyScene, &GameScene::reciveHttpInfoFailed);
+    }
 }
 
 void GameScene::initScene() {
@@ -140,7 +149,7 @@ void GameScene::initScene() {
     addChild(factory, 0);
     global->setPigFactory(factory);
 
-    // Chapter 4's volcano stands beside the road with the hazards that come with it.
+    if (chapter == 4) Volcano::create();
     buildRunner();
     MyLog("in GameScene::initScene end");
 }
@@ -258,11 +267,21 @@ void GameScene::reciveHttpInfo(const std::string& reply, const std::string& tag)
         toChapterMap();
         return;
     }
-    // The chest panel's replies (tag -96 on this layer) reach it with the chest panel.
+    if (isChestTag(tag)) {
+        if (auto* chest = dynamic_cast<ChestUI*>(getChildByTag(NodeTag::kChestUI)))
+            chest->reciveHttpInfo(reply, tag);
+    }
 }
 
 void GameScene::reciveHttpInfoFailed(const std::string& tag) {
     MyLog("in GameScene::reciveHttpInfoFailed");
+    // A failed request of the chest panel is its own to handle: it closes and the run
+    // goes on, rather than staying open with its award in the air.
+    if (isChestTag(tag)) {
+        if (auto* chest = dynamic_cast<ChestUI*>(getChildByTag(NodeTag::kChestUI)))
+            chest->reciveHttpInfoFailed(tag);
+        return;
+    }
     if (tag != RequestTag::kPutScore) return;
     askBox(this, "提交数据失败", 1, &GameScene::quiteGame);
 }

@@ -5,10 +5,17 @@
 #include "frame/GameGlobal.h"
 #include "frame/MyLog.h"
 #include "levelend/GameOver.h"
+#include "road/BigBoss.h"
+#include "road/Bird.h"
 #include "road/ClassPig.h"
 #include "road/ClassProps.h"
+#include "road/MoveChest.h"
 #include "road/MoveDownStone.h"
+#include "road/MudMonster.h"
 #include "road/RoadDebris.h"
+#include "road/SandMonster.h"
+#include "road/SmallBoss.h"
+#include "road/Spiders.h"
 #include "run/GameInterface.h"
 #include "run/GameScene.h"
 
@@ -47,8 +54,7 @@ void PigFactory::start() {
     GameGlobal* global = GameGlobal::getInstance();
     if (global->getPointsInfo(global->m_runLevel).hasBigBoss) {
         m_rowTotal = kEndlessRows;
-        // The big boss (lane 2) stands at the top of the road from here; it comes with the
-        // bosses.
+        BigBoss::create(0, 2);
     }
     MyLog("in PigFactory::start end");
 }
@@ -74,16 +80,30 @@ void PigFactory::createPig(float) {
 
 void PigFactory::spawnChest() {
     if (GameGlobal::getInstance()->m_runChests >= 1 || !chance(kChestChance)) return;
-    lane();  // the chest's lane: the chest (MoveChest) joins the road with the chest panel
+    int chestLane = lane();
+    MoveChest::create(0, chestLane, GameGlobal::getInstance()->getStartPosByRoadNum(chestLane));
 }
 
 void PigFactory::spawnCreature(int chapter) {
     if (!chance(kCreatureChance)) return;
-    // The creature's side (from the right when even). Spiders (chapter 1), mud (2) and
-    // sand monsters (3) and birds (5) cross the road with the hazards; chapter 4 has its
-    // volcano instead and no creature.
-    engine::Random::next();
-    (void)chapter;
+    bool fromRight = engine::Random::next() % 2 == 0;
+    // Chapter 4 has its volcano instead of a creature.
+    switch (chapter) {
+        case 1:
+            Spiders::create(fromRight);
+            break;
+        case 2:
+            MudMonster::create(fromRight);
+            break;
+        case 3:
+            SandMonster::create(fromRight);
+            break;
+        case 5:
+            Bird::create(fromRight);
+            break;
+        default:
+            break;
+    }
 }
 
 void PigFactory::spawnStone(bool bigBossLevel) {
@@ -105,7 +125,7 @@ void PigFactory::spawnPigs() {
 
 void PigFactory::spawnSmallBoss(int hasSmallBoss, int percent) {
     if (!hasSmallBoss || !chance(percent)) return;
-    lane();  // the small boss's lane: the small boss (a pig) comes with the bosses
+    if (SmallBoss* boss = SmallBoss::create(0, lane())) boss->setProperties(Em_MoveDownPig);
 }
 
 void PigFactory::spawnDebris() {

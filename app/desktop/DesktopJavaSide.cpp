@@ -9,9 +9,17 @@
 #include <cerrno>
 #include <random>
 
+#include "engine/CompositeActions.h"
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/InstantActions.h"
+#include "engine/IntervalActions.h"
+#include "engine/Label.h"
+#include "engine/Layer.h"
 #include "engine/Log.h"
+#include "engine/Scene.h"
 #include "frame/GameConfig.h"
+#include "frame/UiTools.h"
 
 namespace {
 
@@ -155,6 +163,28 @@ bool DesktopJavaSide::share() {
     const std::string path = engine::FileUtils::getInstance().getWritablePath() +
                              GameConfig::getInstance().screenshotFileName;
     engine::logDebug("DesktopJavaSide: screenshot to share saved at %s", path.c_str());
-    if (m_notice) m_notice("分享", "截图已保存到 " + path);
+    showShareNotice(kShareNoticePrefix + path);
     return true;
+}
+
+// A strip along the bottom of the running scene with the text, gone after
+// kShareNoticeSeconds; the game runs on under it and touches pass through. A second
+// share replaces the strip.
+void DesktopJavaSide::showShareNotice(const std::string& text) {
+    engine::Scene* scene = engine::Director::getInstance().getRunningScene();
+    if (!scene) return;
+    if (engine::Node* old = scene->getChildByTag(kShareNoticeTag)) old->removeFromParent();
+    const engine::Size win = engine::Director::getInstance().getWinSize();
+    engine::Label* label = UiTools::createLabel(text, {win.width - 2 * kShareNoticeMargin, 0});
+    if (!label) return;
+    label->setColor({255, 255, 255});
+    const float height = label->getContentSize().height + 2 * kShareNoticeMargin;
+    engine::LayerColor* strip = engine::LayerColor::create({0, 0, 0, 190}, win.width, height);
+    label->setPosition({win.width / 2, height / 2});
+    strip->addChild(label);
+    strip->setPosition({0, 0});
+    strip->setTag(kShareNoticeTag);
+    scene->addChild(strip, kShareNoticeZ);
+    strip->runAction(engine::Sequence::create(
+        {engine::DelayTime::create(kShareNoticeSeconds), engine::RemoveSelf::create()}));
 }

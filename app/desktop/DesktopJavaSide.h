@@ -4,9 +4,9 @@
 // phone), the device id is generated once and kept in the writable directory, the version
 // code is the build's, and the network counts as up when the configured game server
 // accepts a TCP connection. Update checks only log; sharing logs where the screenshot was
-// saved and, when the front end has set a notice callback (a window exists), shows it to
-// the player. The front end makes one at start-up and installs it with
-// TheThirdParty::setJavaSide. Main thread only.
+// saved and tells the player in a strip over the bottom of the running scene for a few
+// seconds, without stopping the game. The front end makes one at start-up and installs it
+// with TheThirdParty::setJavaSide. Main thread only.
 
 #include <functional>
 #include <optional>
@@ -22,7 +22,16 @@ public:
     // How long the network check waits for the server, in milliseconds.
     static constexpr int kProbeTimeoutMs = 500;
 
-    // Shows a notice to the player (title, message), e.g. in a message box.
+    // The share notice: its text (followed by the picture's path), tag in the running
+    // scene, z-order above every panel and box, life time and inner margin.
+    static constexpr const char* kShareNoticePrefix = "截图已保存到 ";
+    static constexpr int kShareNoticeTag = 10002;
+    static constexpr int kShareNoticeZ = 2000;
+    static constexpr float kShareNoticeSeconds = 3.0f;
+    static constexpr float kShareNoticeMargin = 10.0f;
+
+    // The front end's window notice (title, message). Sharing does not use it: a modal
+    // window box would stop the game until it is closed.
     using NoticeCallback = std::function<void(const std::string&, const std::string&)>;
     void setNoticeCallback(NoticeCallback callback) { m_notice = std::move(callback); }
 
@@ -40,6 +49,8 @@ public:
     static bool hostAndPort(const std::string& url, std::string* host, int* port);
 
 private:
+    void showShareNotice(const std::string& text);
+
     NoticeCallback m_notice;
     std::string m_deviceId;
 };

@@ -178,10 +178,11 @@ TEST_F(QuitTest, TerminationSignalsRunTheChapterMapsQuitPathAndSaySo) {
 // prints nothing at all.
 TEST_F(QuitTest, NoLogLineCarriesTheDeviceIdOrAStoredValue) {
     const std::string onMap = std::string(kGuestStart);
-    // From the chapter map: chapter 1, level 1, start (twice: select, then go), then the
-    // run for three seconds.
+    // From the chapter map, once its leaderboard request has failed (its loading overlay
+    // takes the touches until then): chapter 1, level 1, start (twice: select, then go),
+    // then the run for three seconds.
     const std::string run = onMap +
-                            "tap 196 322\nwait 0.5\ntap 352 232\nwait 0.3\ntap 352 232\n"
+                            "replies\ntap 196 322\nwait 0.5\ntap 352 232\nwait 0.3\ntap 352 232\n"
                             "wait 0.5\ntap 240 450\nwait 0.5\ntap 240 450\nwait 3\n";
     struct Case {
         const char* name;

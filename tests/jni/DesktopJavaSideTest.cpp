@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "frame/GameConfig.h"
-#include "persistence/LocalData.h"
-#include "platform/TheThirdParty.h"
-#include "persistence/WRFileUtils.h"
 #include "desktop/DesktopJavaSide.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "frame/GameConfig.h"
+#include "persistence/LocalData.h"
+#include "persistence/WRFileUtils.h"
+#include "platform/TheThirdParty.h"
 
 namespace {
 
@@ -83,8 +83,8 @@ TEST_F(DesktopJavaSideTest, AnswersEveryBridgeOperation) {
     TheThirdParty::wxShare();
     const std::string shot = m_dir + "/" + GameConfig::getInstance().screenshotFileName;
     EXPECT_TRUE(logged(shot));
-    ASSERT_EQ(notices.size(), 1u);
-    EXPECT_NE(notices[0].find(shot), std::string::npos);
+    // The window's modal notice is not used: it would stop the game until closed.
+    EXPECT_TRUE(notices.empty());
 }
 
 TEST_F(DesktopJavaSideTest, DamagedDeviceIdIsReplacedOnce) {

@@ -5,8 +5,11 @@
 // frame (pixels) and the design resolution (the game's window size, design units).
 //
 // One frame, in this order:
-//   1. deliver the input queued since the last frame (touches, keys, a quit request);
-//   2. HttpClient::dispatchPending() (replies of finished requests);
+//   1. HttpClient::dispatchPending() (replies of requests finished before the frame began:
+//      a request sent while this frame's input is handled is answered next frame at the
+//      earliest, however fast the server);
+//   2. deliver the input queued since the last frame (touches, back key, game keys, a
+//      quit request);
 //   3. scheduler update (update callbacks, timers, actions) unless paused;
 //   4. switch scene if one was asked for: the old scene's onExit (and cleanup when it
 //      left the stack), then the new one's onEnter;

@@ -318,8 +318,8 @@ void Director::mainLoop(float dt) {
     ++m_totalFrames;
     m_totalTime += dt;
     if (!m_ended) {
-        deliverInput();
         HttpClient::dispatchPending();
+        deliverInput();
         if (!m_paused && !m_ended) m_scheduler->update(dt);
     }
     switchSceneIfAsked();

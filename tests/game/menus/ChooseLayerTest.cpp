@@ -187,6 +187,22 @@ TEST_F(ChooseLayerTest, TheLoginGiftIsAnnouncedUnlessItIsZero) {
     }
 }
 
+// The gift box comes with the map's arrival, yet pops up, takes its button and leaves no
+// dimming behind, both on the map's first scene and on the way back from a run.
+TEST_F(ChooseLayerTest, TheLoginGiftBoxPopsUpAndCloses) {
+    for (bool showLevels : {false, true}) {
+        runMap("100", showLevels);
+        MsgBox* shown = box();
+        ASSERT_NE(shown, nullptr) << showLevels;
+        EXPECT_TRUE(shown->isRunning()) << showLevels;
+        runSeconds(0.4);
+        EXPECT_FLOAT_EQ(shown->getScale(), 1.0f) << showLevels;
+        tap(centreOf(shown->getChildByTag(MsgBox::kOneBtnTag)));
+        EXPECT_EQ(box(), nullptr) << showLevels;
+        EXPECT_EQ(director().getRunningScene()->getChildrenCount(), 1u) << showLevels;
+    }
+}
+
 TEST_F(ChooseLayerTest, LabelsShowTheRecordOnEveryEntry) {
     GameGlobal::getInstance()->m_playerInfo.score = "1234";
     GameGlobal::getInstance()->m_playerInfo.gold = "567";

@@ -11,6 +11,8 @@
 #include "engine/LabelAtlas.h"
 #include "engine/NodeState.h"
 #include "engine/Sprite.h"
+#include "frame/Tags.h"
+#include "levelend/ChestUI.h"
 #include "road/ClassProps.h"
 #include "road/FlyStone.h"
 #include "road/MoveChest.h"
@@ -102,10 +104,11 @@ TEST_P(PickupLanesTest, ChestLeavesTheRoadAtOnceWhenTouched) {
         EXPECT_LT(gone, tripSeconds() - 0.2);
     else
         EXPECT_NEAR(gone, tripSeconds(), 2 * kFrame);
-    int opened = 0;
-    for (const std::string& line : logLines())
-        if (line.find("no chest award screen") != std::string::npos) ++opened;
+    int opened = countOnRoad<ChestUI>();
     EXPECT_EQ(opened, GetParam().taken ? 1 : 0);
+    if (opened) {
+        EXPECT_EQ(layer()->getChildByTag(NodeTag::kChestUI)->getTypeName(), "ChestUI");
+    }
     EXPECT_EQ(global()->m_runChests, 0);  // counted by the award screen, not by the chest
 }
 

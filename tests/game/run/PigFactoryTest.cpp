@@ -42,6 +42,8 @@ TEST_F(PigFactoryTest, EveryRowBringsPigsInDistinctLanesDebrisAndOneBone) {
     bool twoPigs = false;
     for (int row = 1; row <= 12; ++row) {
         std::set<ClassPig*> before = current();
+        // Held, so that no object of the row can be born at the address of one that left.
+        std::vector<engine::RefPtr<ClassPig>> held(before.begin(), before.end());
         runSeconds(1);
         person()->m_isInCd = true;
         ASSERT_EQ(factory()->m_rowCount, row);

@@ -4,7 +4,9 @@
 
 #include "ChapterGround.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace assetgen {
 
@@ -43,7 +45,7 @@ struct Bed {
 Bed bedOf(int chapter) {
     switch (chapter) {
         case 1:
-            return {hex(0x7a5a34), hex(0xa08a5e), hex(0x4f8a34)};  // forest floor, moss
+            return {hex(0x5a4a1e), hex(0x7e8a44), hex(0x3f8a2a)};  // forest floor, moss
         case 2:
             return {hex(0x4a3a22), hex(0x6e6440), hex(0x2e2614)};  // mud, puddles
         case 3:
@@ -61,8 +63,8 @@ void bedMarks(cairo_t* cr, int chapter, const Bed& bed, Rand& rnd) {
         const double sc = 0.4 + p.near * 1.2;
         switch (chapter) {
             case 1:  // moss and fallen leaves
-                ellipse(cr, p.x, p.row, 10 * sc, 4 * sc);
-                setColor(cr, withAlpha(bed.mark, 0.7));
+                ellipse(cr, p.x, p.row, 12 * sc, 4.5 * sc);
+                setColor(cr, k % 3 ? withAlpha(bed.mark, 0.8) : hex(0xd88a2a, 0.85));
                 cairo_fill(cr);
                 break;
             case 2:  // puddles with a sheen
@@ -287,30 +289,77 @@ void sideProp(cairo_t* cr, int chapter, int k, double x, double row, double sc, 
 
 }  // namespace
 
-void drawSideProps(cairo_t* cr, int chapter, Rand& rnd) {
-    // Far to near so nearer props overlap farther ones.
-    for (int k = 0; k < 18; ++k) {
-        const double y = 640 - k * 40 - rnd.uniform(0, 16);  // design height
-        const double near = (643 - y) / 643;                 // 0 far .. 1 near (and beyond)
-        const int side = k % 2 ? 1 : -1;
-        const double edge = std::abs(roadX(side < 0 ? 0 : 5, y) - kFullW / 2.0) + 30 + 18 * near;
-        const double x = kFullW / 2.0 + side * (edge + rnd.uniform(4, 30) * (0.4 + near));
-        const double sc = 0.35 + near * 1.1;
-        if (x < -40 || x > kFullW + 40) continue;
-        sideProp(cr, chapter, k, x, fullRow(y), sc, side);
-    }
-    if (chapter == 1) {  // mist drifting between the trees
-        for (int k = 0; k < 3; ++k) {
-            const double row = fullRow(600 - k * 90);
-            cairo_rectangle(cr, 0, row - 24, kFullW, 48);
-            cairo_pattern_t* p =
-                linear(0, row - 24, 0, row + 24,
-                       {hex(0xffffff, 0), hex(0xf0f6f0, 0.35 - k * 0.08), hex(0xffffff, 0)});
-            cairo_set_source(cr, p);
-            cairo_pattern_destroy(p);
-            cairo_fill(cr);
+namespace {
+
+struct Placement {
+    int kind;
+    double x, row, sc;
+    int side;
+};
+
+// Props fill the strips on both sides of the road, row by row from the horizon down: each
+// row spreads a few across the strip's visible width (the window shows the picture's middle
+// 480 columns), so the wide strips beside the far road are not left bare. Far props stay big
+// enough to read at game scale. Sorted far to near so nearer props overlap farther ones.
+std::vector<Placement> sidePlacements(Rand& rnd) {
+    constexpr double kVisibleLeft = 30, kVisibleRight = kFullW - 30;
+    std::vector<Placement> out;
+    int kind = 0;
+    for (double y = 645; y > 0; y -= 36) {
+        const double near = (643 - y) / 643;  // 0 far .. 1 near
+        const double sc = 0.6 + near * 0.9, gap = 62 * sc;
+        for (int side = -1; side <= 1; side += 2) {
+            const double curb = roadX(side < 0 ? 0 : 5, y) + side * (30 + 18 * near);
+            const double end = side < 0 ? kVisibleLeft : kVisibleRight;
+            const double width = std::abs(end - curb) + 20;
+            for (double d = rnd.uniform(0, gap * 0.4); d < width;
+                 d += gap * rnd.uniform(0.8, 1.3)) {
+                ++kind;
+                if (rnd.uniform() > 0.6) continue;
+                const double row = fullRow(y - rnd.uniform(0, 14));
+                out.push_back({kind, curb + side * d, row, sc * rnd.uniform(0.85, 1.1), side});
+            }
         }
     }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Placement& a, const Placement& b) { return a.row < b.row; });
+    return out;
+}
+
+// Mist drifting between the forest's trunks: soft banks of overlapping puffs, kept off the
+// road (under its translucent surface they would read as smears).
+void forestMist(cairo_t* cr, Rand& rnd) {
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, kFullW, kFullH);
+    roadFootprint(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    for (int k = 0; k < 4; ++k) {
+        const double row = fullRow(640 - k * 85), alpha = 0.6 - k * 0.1;
+        for (int p = 0; p < 9; ++p) {
+            const double x = rnd.uniform(0, kFullW), rx = rnd.uniform(50, 90) * (1 + k * 0.2);
+            cairo_save(cr);
+            cairo_translate(cr, x, row + rnd.uniform(-8, 8));
+            cairo_scale(cr, 1, 0.28);
+            cairo_pattern_t* puff = radial(0, 0, 0, rx, {hex(0xf4faf4, alpha), hex(0xf4faf4, 0)});
+            cairo_set_source(cr, puff);
+            cairo_pattern_destroy(puff);
+            cairo_arc(cr, 0, 0, rx, 0, 2 * M_PI);
+            cairo_fill(cr);
+            cairo_restore(cr);
+        }
+    }
+    cairo_restore(cr);
+}
+
+}  // namespace
+
+void drawSideProps(cairo_t* cr, int chapter, Rand& rnd) {
+    const std::vector<Placement> props = sidePlacements(rnd);
+    for (const Placement& p : props)
+        sideProp(cr, chapter, p.kind, p.x, p.row, p.sc, p.side);
+    if (chapter == 1) forestMist(cr, rnd);
 }
 
 }  // namespace assetgen

@@ -83,24 +83,86 @@ Picture dizzyFrame(int i) {
     return pic;
 }
 
+// The dog turned to ice: its colours go icy blue (shading kept), frost caps its head.
+void frozenDog(cairo_t* cr, int i) {
+    cairo_push_group(cr);
+    DogPose pose;
+    pose.phase = 0.3;
+    drawDogBack(cr, 48 + (i % 2 ? 1 : -1), 64, 0.86, pose);
+    cairo_pattern_t* dog = cairo_pop_group(cr);
+    cairo_push_group(cr);
+    cairo_set_source(cr, dog);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_HSL_COLOR);
+    setColor(cr, hex(0x4aa8f0));
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
+    cairo_set_source(cr, dog);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
+    setColor(cr, hex(0xdff4ff, 0.18));
+    cairo_paint(cr);
+    cairo_pattern_destroy(dog);
+    cairo_pop_group_to_source(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_paint(cr);
+    for (int side = -1; side <= 1; side += 2) {  // frost on the ears and the crown
+        ellipse(cr, 48 + side * 14, 28, 6, 3);
+        setColor(cr, hex(0xffffff, 0.95));
+        cairo_fill(cr);
+    }
+    ellipse(cr, 48, 24, 8, 3.5);
+    cairo_fill(cr);
+}
+
+// The block of ice round the dog: faceted, with icicles hanging from its top edge.
+void iceBlock(cairo_t* cr, int i) {
+    cairo_move_to(cr, 12, 10);
+    cairo_line_to(cr, 84, 8);
+    cairo_line_to(cr, 90, 30);
+    cairo_line_to(cr, 88, 108);
+    cairo_line_to(cr, 78, 116);
+    cairo_line_to(cr, 14, 114);
+    cairo_line_to(cr, 6, 96);
+    cairo_line_to(cr, 8, 24);
+    cairo_close_path(cr);
+    fillPatternStroke(
+        cr, linear(0, 8, 90, 116, {hex(0xe8f8ff, 0.3), hex(0xa8e0ff, 0.12), hex(0x6ac0f4, 0.34)}),
+        hex(0x2a78b4), 2.6);
+    const double facets[3][4] = {{12, 10, 34, 40}, {90, 30, 62, 56}, {6, 96, 30, 78}};
+    for (const auto& f : facets) {  // facet edges catching the light
+        cairo_move_to(cr, f[0], f[1]);
+        cairo_line_to(cr, f[2], f[3]);
+        setColor(cr, hex(0xffffff, 0.7));
+        cairo_set_line_width(cr, 1.6);
+        cairo_stroke(cr);
+    }
+    cairo_move_to(cr, 16, 16);  // glare
+    cairo_line_to(cr, 30, 15);
+    cairo_line_to(cr, 14, 52);
+    cairo_close_path(cr);
+    setColor(cr, hex(0xffffff, 0.65));
+    cairo_fill(cr);
+    const double icicles[5][2] = {{22, 11}, {36, 17}, {54, 10}, {68, 14}, {80, 9}};
+    for (const auto& c : icicles) {
+        cairo_move_to(cr, c[0] - 4, 9);
+        cairo_line_to(cr, c[0] + 4, 9);
+        cairo_line_to(cr, c[0], 9 + c[1]);
+        cairo_close_path(cr);
+        fillStroke(cr, hex(0xe0f6ff, 0.95), hex(0x2a78b4), 1.2);
+    }
+    roundRect(cr, 10, 106, 76, 10, 5);  // frost piled round the foot of the block
+    fillStroke(cr, hex(0xffffff, 0.95), hex(0x7fb4d8), 1.2);
+    const double sparkles[4][2] = {{72, 30}, {24, 88}, {74, 86}, {42, 34}};
+    drawSparkle(cr, sparkles[i][0], sparkles[i][1], 9, hex(0xffffff));
+}
+
 Picture frozenFrame(int i) {
     Picture pic(kRunnerW, kRunnerH);
     cairo_t* cr = pic.cr();
-    DogPose pose;
-    pose.phase = 0.3;
-    drawDogBack(cr, 48 + (i % 2 ? 1 : -1), 62, 0.9, pose);
-    roundRect(cr, 6, 8, 84, 108, 12);
-    fillPatternStroke(
-        cr, linear(0, 8, 84, 116, {hex(0xd8f4ff, 0.55), hex(0x8fd6ff, 0.45), hex(0x5fb8f0, 0.55)}),
-        hex(0x2f7fb8), 2.5);
-    cairo_move_to(cr, 16, 20);
-    cairo_line_to(cr, 30, 20);
-    cairo_line_to(cr, 16, 50);
-    cairo_close_path(cr);
-    setColor(cr, hex(0xffffff, 0.6));
-    cairo_fill(cr);
-    const double sparkles[4][2] = {{70, 24}, {24, 90}, {76, 84}, {40, 30}};
-    drawSparkle(cr, sparkles[i][0], sparkles[i][1], 9, hex(0xffffff));
+    groundShadow(cr, 48, 114, 40, 6);
+    frozenDog(cr, i);
+    iceBlock(cr, i);
     return pic;
 }
 

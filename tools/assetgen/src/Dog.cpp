@@ -97,15 +97,53 @@ void frontLeg(cairo_t* cr, double side, double swing) {
     fillStroke(cr, lighter(kFur, 0.2), ink(), 2);
 }
 
-// A tapering tail rising from the rump and curling out past the side `wag` points to.
-void tail(cairo_t* cr, double wag) {
-    const double side = wag >= 0 ? 1 : -1;
-    cairo_move_to(cr, -side * 4, 26);
-    cairo_curve_to(cr, wag * 0.3, 26, wag * 0.75, 24, wag, 12);
-    cairo_curve_to(cr, wag + side * 3, 22, wag * 0.7, 34, 0, 34);
+// A point on the cubic from p0 to p3 with control points p1 and p2, at t (0..1).
+struct Pt {
+    double x, y;
+};
+Pt cubicAt(Pt p0, Pt p1, Pt p2, Pt p3, double t) {
+    const double u = 1 - t;
+    const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+    return {a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y};
+}
+
+// One outline edge of the tail: the centre line offset by its half width on one side.
+void tailEdge(cairo_t* cr, const Pt (&c)[4], double side, bool reverse) {
+    constexpr int kSteps = 14;
+    for (int k = 0; k <= kSteps; ++k) {
+        const double t = static_cast<double>(reverse ? kSteps - k : k) / kSteps;
+        const Pt p = cubicAt(c[0], c[1], c[2], c[3], t);
+        const Pt q = cubicAt(c[0], c[1], c[2], c[3], std::min(1.0, t + 0.02));
+        const Pt r = cubicAt(c[0], c[1], c[2], c[3], std::max(0.0, t - 0.02));
+        const double dx = q.x - r.x, dy = q.y - r.y, len = std::max(1e-6, std::hypot(dx, dy));
+        const double half = 5.2 - 2.6 * t;  // thick at the root, slim at the tip
+        const double x = p.x - side * dy / len * half, y = p.y + side * dx / len * half;
+        if (k == 0 && !reverse)
+            cairo_move_to(cr, x, y);
+        else
+            cairo_line_to(cr, x, y);
+    }
+}
+
+// The tail grows out of the top of the rump, sweeps out past the side `wag` points to and
+// curls up at its light tip; `lift` raises the tip. Its root carries no outline, so it reads
+// as part of the body rather than a strip laid on it.
+void tail(cairo_t* cr, double wag, double lift) {
+    const Pt c[4] = {
+        {wag * 0.06, 20}, {wag * 0.45, 24}, {wag * 0.95, 20 - lift * 0.3}, {wag, 4 - lift}};
+    tailEdge(cr, c, 1, false);
+    tailEdge(cr, c, -1, true);
     cairo_close_path(cr);
-    fillStroke(cr, kEar, ink(), 2.2);
-    ellipse(cr, wag, 12.5, 4.5, 4.5);  // light tip
+    fillPatternStroke(cr, linear(0, 24, wag, 4 - lift, {darker(kEar, 0.05), lighter(kEar, 0.1)}),
+                      {}, 0);
+    for (int side = -1; side <= 1; side += 2) {
+        tailEdge(cr, c, side, false);
+        setColor(cr, ink());
+        cairo_set_line_width(cr, 2.2);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke(cr);
+    }
+    ellipse(cr, wag, 4 - lift, 4.6, 4.6);  // light tip
     fillStroke(cr, kFurLight, ink(), 1.8);
 }
 
@@ -147,7 +185,7 @@ void drawDogBack(cairo_t* cr, double cx, double cy, double scale, const DogPose&
     const double liftL = std::max(0.0, c) + 0.3 * std::max(0.0, s);
     const double liftR = std::max(0.0, -c) + 0.3 * std::max(0.0, -s);
     const double bob = pose.charging ? -2 : -4 * std::abs(c);
-    groundShadow(cr, 0, 53, 30, 7);
+    groundShadow(cr, 0, 53, 35, 7);
     cairo_rotate(cr, rad(pose.lean));
     cairo_translate(cr, 0, bob);
     // A foot kicked back comes towards the viewer: it is drawn over the body.
@@ -166,11 +204,13 @@ void drawDogBack(cairo_t* cr, double cx, double cy, double scale, const DogPose&
     const double streamSide = pose.charging ? 1 : -wagSide;
     scarfStreamer(cr, streamSide, pose.charging ? 40 : 32 + 4 * std::abs(s),
                   pose.charging ? 0 : 4 * s);
-    tail(cr, pose.charging ? 20 : wagSide * (34 + 6 * std::abs(s)));
     if (liftL > 0.5) hindLeg(cr, -1, liftL);
     if (liftR > 0.5) hindLeg(cr, 1, liftR);
     for (int side = -1; side <= 1; side += 2)
         if (side * -c <= 0.2) frontLeg(cr, side, side * -c);
+    // The tail is the part nearest the viewer: over the kicked foot and the swinging arm.
+    tail(cr, pose.charging ? 24 : wagSide * (33 + 6 * std::abs(s)),
+         pose.charging ? -10 : 4 + 6 * std::abs(s));
     cairo_save(cr);
     cairo_translate(cr, 0, -22);
     cairo_rotate(cr, rad(pose.dizzy ? s * 12 : 0));

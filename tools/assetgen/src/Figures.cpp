@@ -182,16 +182,21 @@ void drawPig(cairo_t* cr, int chapter, PigRank rank, double cx, double cy, doubl
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
     cairo_scale(cr, scale, scale);
-    groundShadow(cr, 0, 37, 32, 6);
-    cairo_translate(cr, 0, -1.5 * std::abs(s));
     const bool boss = rank == PigRank::BigBoss;
+    // The big boss's shadow reaches out past the hem of its cape on both sides.
+    if (boss)
+        groundShadow(cr, 0, 39, 56, 6);
+    else
+        groundShadow(cr, 0, 37, 42, 6.5);
+    cairo_translate(cr, 0, -1.5 * std::abs(s));
     // Cape of the big boss behind the body.
     if (boss) {
         Rgb cape = darker(chapterLook(chapter).accent, 0.1);
+        // Its hem swings clear of the ground, so the shadow shows beneath it.
         cairo_move_to(cr, -30, -14);
-        cairo_curve_to(cr, -46, 10, -44 + s * 2, 34, -40, 40);
-        cairo_line_to(cr, 40, 40);
-        cairo_curve_to(cr, 44 - s * 2, 34, 46, 10, 30, -14);
+        cairo_curve_to(cr, -52, 6, -52 + s * 2, 22, -50, 31);
+        cairo_curve_to(cr, -24, 25, 24, 25, 50, 31);
+        cairo_curve_to(cr, 52 - s * 2, 22, 52, 6, 30, -14);
         cairo_close_path(cr);
         fillPatternStroke(cr, linear(-40, 0, 40, 0, {darker(cape, 0.2), cape, darker(cape, 0.25)}),
                           ink(), 2.4);

@@ -17,7 +17,11 @@ std::string num(int n) {
 }
 
 constexpr int kChapterW = 220, kChapterH = 170;  // chapter 2 <= 340, chapter 4 <= 400 wide
-constexpr int kBandW = 600, kBandH = 640;        // tiles seamlessly, wider than any window
+constexpr int kBandW = 600, kBandH = 700;        // tiles seamlessly, wider than any window
+// The band is the picker's only backdrop: centred at 472 it reaches down past the bottom bar's
+// edge (124) and up under the top bar (788); its top rows, under the top bar's body, stay clear
+// so the bar's face shows whether the picker is drawn over the bars or under them.
+constexpr int kBandClearTop = 20;
 
 // Locked look: the picture in greys, a little darker (premultiplied pixels stay valid
 // because every channel is scaled by the same grey factor of the alpha-weighted colour).
@@ -217,28 +221,51 @@ Picture levelPicture(int chapter, int variant, LevelLook mode) {
     return pic;
 }
 
+// A faint paw print: a pad and four toes.
+void pawPrint(cairo_t* cr, double x, double y, double r, double angle, Rgb c) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, angle);
+    ellipse(cr, 0, r * 0.35, r * 0.6, r * 0.5);
+    for (int k = 0; k < 4; ++k) {
+        cairo_new_sub_path(cr);
+        ellipse(cr, (k - 1.5) * r * 0.42, -r * (0.35 + (k == 1 || k == 2 ? 0.18 : 0)), r * 0.2,
+                r * 0.24);
+    }
+    setColor(cr, c);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
 Picture levelBand() {
-    // Two copies drift side by side: every cloud is drawn again one width over so the band
-    // wraps without a seam.
+    // Two copies drift side by side: every cloud and paw print is drawn again one width over
+    // so the band wraps without a seam.
     Picture pic(kBandW, kBandH);
     cairo_t* cr = pic.cr();
-    cairo_pattern_t* sky =
-        linear(0, 0, 0, kBandH, {hex(0x8fd4ff, 0.0), hex(0xbfe8ff, 0.55), hex(0xffffff, 0.0)});
-    cairo_set_source(cr, sky);
-    cairo_pattern_destroy(sky);
-    cairo_paint(cr);
+    cairo_rectangle(cr, 0, kBandClearTop, kBandW, kBandH - kBandClearTop);
+    fillPatternStroke(cr,
+                      linear(0, kBandClearTop, 0, kBandH,
+                             {hex(0x7ccaf6), hex(0xb4e4fc), hex(0xdaf2fc), hex(0xeef8e4)}),
+                      {}, 0);
     Rand rnd(seedOf("band"));
+    const double offs[3] = {-static_cast<double>(kBandW), 0.0, static_cast<double>(kBandW)};
+    for (int k = 0; k < 22; ++k) {
+        const double x = rnd.uniform(0, kBandW), y = rnd.uniform(60, kBandH - 20),
+                     r = rnd.uniform(11, 16), a = rnd.uniform(-0.5, 0.5);
+        for (double off : offs)
+            pawPrint(cr, x + off, y, r, a, hex(0x5aa8dc, 0.16));
+    }
     for (int k = 0; k < 16; ++k) {
-        double x = rnd.uniform(0, kBandW), y = rnd.uniform(40, kBandH - 40),
+        double x = rnd.uniform(0, kBandW), y = rnd.uniform(70, kBandH - 40),
                r = rnd.uniform(30, 60);
-        for (double off : {-static_cast<double>(kBandW), 0.0, static_cast<double>(kBandW)}) {
+        for (double off : offs) {
             const double puffs[4][3] = {
                 {0, 0, 1}, {-0.9, 0.2, 0.7}, {0.9, 0.15, 0.75}, {0.1, -0.5, 0.7}};
             for (const auto& p : puffs) {
                 cairo_new_sub_path(cr);
                 cairo_arc(cr, x + off + p[0] * r, y + p[1] * r, p[2] * r * 0.85, 0, 2 * M_PI);
             }
-            setColor(cr, hex(0xffffff, 0.75));
+            setColor(cr, hex(0xffffff, 0.8));
             cairo_fill(cr);
         }
     }

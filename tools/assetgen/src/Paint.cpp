@@ -323,8 +323,19 @@ void softShadow(cairo_t* cr, double cx, double cy, double rx, double ry, double 
 }
 
 void groundShadow(cairo_t* cr, double cx, double cy, double rx, double ry) {
-    softShadow(cr, cx, cy, rx, ry, 0.3);
-    softShadow(cr, cx, cy, rx * 0.7, ry * 0.7, 0.38);
+    // Dense out to two thirds of its width, so it still reads on sand and snow where the
+    // feet hide its middle; a warm near-black rather than grey.
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, 1, ry / rx);
+    cairo_pattern_t* p = radial(0, 0, 0, rx,
+                                {hex(0x1a1008, 0.62), hex(0x1a1008, 0.56), hex(0x1a1008, 0.46),
+                                 hex(0x1a1008, 0.22), hex(0x1a1008, 0)});
+    cairo_set_source(cr, p);
+    cairo_pattern_destroy(p);
+    cairo_arc(cr, 0, 0, rx, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_restore(cr);
 }
 
 void glow(cairo_t* cr, double cx, double cy, double r, Rgb c) {

@@ -1,0 +1,27 @@
+#pragma once
+// MoveIce: a block of ice on the road (chapter 5), dropped by a bird. It comes down its lane from
+// where it was dropped like any placed obstacle (200 units/s, growing from 0.1 to 1.1; paused at
+// once when dropped during a pause); a runner of its lane that it touches (base hit test) is held
+// by it (Em_AttackIce, ClassPerson::attackByMonster) and the drop leaves the road at once. Made by
+// the bird; it adds itself to the run layer (z-order 0), which owns it. Its test runs
+// every 0.01 s.
+
+#include "road/ClassFences.h"
+
+class MoveIce : public ClassFences {
+public:
+    // kind is 0; lane 0-4; start in the run layer's space. Null when start-up fails.
+    static MoveIce* create(int kind, int lane, const engine::Vec2& start);
+
+    // 200 units/s; no damage (a hold costs no blood).
+    void initData() override;
+    // "Bird/Ice.png" (still).
+    void showImage() override;
+    void startCheck() override;
+    // On a hit: stops testing, holds the runner, leaves the road.
+    void checkHit(float dt) override;
+
+protected:
+    friend class ClassPig;  // createRoadObject builds it
+    MoveIce(int kind, int lane, const engine::Vec2& start);
+};

@@ -1,0 +1,27 @@
+#pragma once
+// MoveMud: mud, the mud monster's drop (chapter 2). It comes down its lane from where it was
+// dropped like any placed obstacle (200 units/s, growing from 0.1 to 1.1; paused at once when
+// dropped during a pause); a runner of its lane that it touches (base hit test) is held by it
+// (Em_AttackMud, ClassPerson::attackByMonster) and the drop leaves the road at once. Made by
+// the mud monster; it adds itself to the run layer (z-order 0), which owns it. Its test runs
+// every 0.01 s.
+
+#include "road/ClassFences.h"
+
+class MoveMud : public ClassFences {
+public:
+    // kind is 0; lane 0-4; start in the run layer's space. Null when start-up fails.
+    static MoveMud* create(int kind, int lane, const engine::Vec2& start);
+
+    // 200 units/s; no damage (a hold costs no blood).
+    void initData() override;
+    // "MudMonster/Mud1.png", looping "MudMonster/Mud%d.png" 1-2 at 0.1 s.
+    void showImage() override;
+    void startCheck() override;
+    // On a hit: stops testing, holds the runner, leaves the road.
+    void checkHit(float dt) override;
+
+protected:
+    friend class ClassPig;  // createRoadObject builds it
+    MoveMud(int kind, int lane, const engine::Vec2& start);
+};

@@ -1,0 +1,22 @@
+#pragma once
+// MudMonster: the mud monster (chapter 2), a Spiders creature that crosses the top of the road and
+// drops mud (MoveMud) into a random lane. Made by the spawner (create(side)); it adds itself to the
+// run layer, which owns it, and removes itself at the end of its crossing.
+
+#include "road/Spiders.h"
+
+class MudMonster : public Spiders {
+public:
+    // side true: enters from the right; false: from the left. Null when there is no run
+    // layer.
+    static MudMonster* create(bool side);
+
+    // "MudMonster/1.png" looping "MudMonster/%d.png" 1-2.
+    void showImage() override;
+    // Stops for 0.5 s and drops MoveMud into the drop lane.
+    void doSomething() override;
+
+protected:
+    friend class Spiders;  // createCreature builds it
+    MudMonster() = default;
+};
