@@ -56,7 +56,7 @@ WRFileUtils::WRFileUtils() {
     m_sdPath = TheThirdParty::getSdPath();
     if (!m_sdPath.empty()) m_sdPath += "/";
     m_imei = fileSafeImei(TheThirdParty::get_imei());
-    engine::log("in WRFileUtils::WRFileUtils m_sdPath = %s", m_sdPath.c_str());
+    engine::logDebug("in WRFileUtils::WRFileUtils m_sdPath = %s", m_sdPath.c_str());
 }
 
 std::string WRFileUtils::fileSafeImei(const std::string& imei) {
@@ -90,7 +90,7 @@ std::string WRFileUtils::getFileByName(const std::string& key) {
     }
     auto bytes = engine::FileUtils::readFile(path);
     if (!bytes) {
-        engine::log("文件不存在或者打开文件失败");
+        engine::logDebug("文件不存在或者打开文件失败");
         return "";
     }
     return *bytes;
@@ -117,16 +117,15 @@ bool WRFileUtils::saveFile(const std::string& key, const std::string& value,
         engine::log("WRFileUtils: refused item key \"%s\": not a plain name", key.c_str());
         return false;
     }
-    engine::log("savefile key=%s, v=%s", key.c_str(), value.c_str());
-    engine::log("path = %s", path.c_str());
+    // Neither the value nor the path (its name holds the device id) is logged.
+    engine::logDebug("savefile key=%s", key.c_str());
     std::string bytes = value;
     if (append) bytes = engine::FileUtils::readFile(path).value_or("") + value;
     if (!engine::FileUtils::writeFileAtomically(path, bytes)) {
         engine::log("打开文件%s失败", key.c_str());
         return false;
     }
-    engine::log("打开文件成功");
-    engine::log("马上读数据  %s", getFileByName(key).c_str());
+    engine::logDebug("打开文件成功");
     return true;
 }
 
