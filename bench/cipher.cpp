@@ -2,7 +2,8 @@
 // Cipher: 100,000 values, one call each, with a fresh key schedule per value (as the game's
 // setDataAsCiphertext does) against EVP AES-128-ECB with a new context and key set-up per
 // value. MD5: one 64-byte message per call. Read the ratios from the counters
-// ("ns_per_value", "ns_per_message") of the pairs printed next to each other.
+// ("ns_per_value", "ns_per_message") of the pairs printed next to each other, or from the
+// last line, which prints every ratio with its two anchors.
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -12,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "persistence/DataHide.h"
+#include "RatioMain.h"
 #include "frame/GameConfig.h"
+#include "persistence/DataHide.h"
 #include "persistence/MD5.h"
 
 namespace {
@@ -146,4 +148,20 @@ BENCHMARK(BM_CipherOpenssl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Md5Ours);
 BENCHMARK(BM_Md5Openssl);
 BENCHMARK(BM_Md5OpensslReusedContext);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runWithRatioLine(argc, argv, [](const bench::KeepingReporter& reporter) {
+        // The counters are seconds per item (inverted rates); the line shows nanoseconds.
+        auto ns = [&](const char* benchmark, const char* counter) {
+            return reporter.counter(benchmark, counter) * 1e9;
+        };
+        return bench::ratioText("cipher ours/OpenSSL", ns("BM_CipherOurs", "ns_per_value"),
+                                ns("BM_CipherOpenssl", "ns_per_value"), "ns per value") +
+               "; " +
+               bench::ratioText("MD5 ours/OpenSSL", ns("BM_Md5Ours", "ns_per_message"),
+                                ns("BM_Md5Openssl", "ns_per_message"), "ns per message") +
+               "; " +
+               bench::ratioText(
+                   "MD5 ours/OpenSSL reused context", ns("BM_Md5Ours", "ns_per_message"),
+                   ns("BM_Md5OpensslReusedContext", "ns_per_message"), "ns per message");
+    });
+}

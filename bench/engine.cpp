@@ -8,7 +8,8 @@
 //    SdlRenderer, against the same 200 copies made by direct SDL calls on the same software
 //    renderer. Counter "ratio_to_direct_sdl" (target <= 1.2).
 // Each ratio comes from interleaved blocks of both workloads (median of the blocks), so
-// both sides see the same machine state; the benchmarks' own times are printed too.
+// both sides see the same machine state; the benchmarks' own times are printed too. The
+// last line gives both ratios with their anchors.
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "RatioMain.h"
 #include "engine/Animation.h"
 #include "engine/Director.h"
 #include "engine/Image.h"
@@ -237,4 +239,16 @@ BENCHMARK(BM_FullScreenOpaqueCopy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runWithRatioLine(argc, argv, [](const bench::KeepingReporter& r) {
+        const std::string update = "BM_EngineUpdate200Nodes";
+        const std::string draw = "BM_DrawEngine200Sprites";
+        return bench::ratioText("update/fullscreen copy (target <= 1.0)",
+                                r.counter(update, "update_us"),
+                                r.counter(update, "fullscreen_copy_us"), "us") +
+               "; " +
+               bench::ratioText("draw engine/direct SDL (target <= 1.2)",
+                                r.counter(draw, "engine_us"), r.counter(draw, "direct_sdl_us"),
+                                "us");
+    });
+}

@@ -27,6 +27,7 @@ constexpr const char* kMsgBadSignature = "数据校验失败";
 constexpr const char* kMsgBadValues = "数据有误，请重新提交";
 constexpr const char* kMsgScoreLowered = "积分不能减少";
 constexpr const char* kMsgLevelJump = "关卡数据有误";
+constexpr const char* kMsgReplayed = "该成绩已提交";
 constexpr const char* kMsgNoProp = "没有这个道具";
 constexpr const char* kMsgTopLevel = "已到最高等级";
 constexpr const char* kMsgTooFewBones = "骨头不足，无法升级";
@@ -134,8 +135,8 @@ std::string calendarDay(std::int64_t now) {
 
 GameService::GameService(ServerSettings settings)
     : m_settings(std::move(settings)),
-      m_throttle(m_settings.loginFailLimitAccount, m_settings.loginFailLimitAddress,
-                 m_settings.loginFailWindowSeconds),
+      m_throttle{m_settings.loginFailLimitAccount, m_settings.loginFailLimitAddress,
+                 m_settings.loginFailLimitAccountTotal, m_settings.loginFailWindowSeconds},
       m_clock([] { return static_cast<std::int64_t>(std::time(nullptr)); }),
       m_hashGate(m_settings.maxConcurrentHashes) {}
 
@@ -151,7 +152,9 @@ bool GameService::start(std::string* error) {
         return false;
     }
     if (!m_props.loadFile(m_settings.dataDir + "/PropsList.json", error)) return false;
-    if (!m_store.open(m_settings.db, m_settings.synchronous, error)) return false;
+    m_store =
+        GameStore::open({m_settings.db, m_settings.synchronous, m_settings.dbPoolSize}, error);
+    if (!m_store) return false;
     unsigned char secret[32];
     randombytes_buf(secret, sizeof secret);
     if (!hashPassword(std::string(reinterpret_cast<char*>(secret), sizeof secret), &m_dummyHash)) {
@@ -163,10 +166,15 @@ bool GameService::start(std::string* error) {
 
 const char* GameService::methodOf(const std::string& path) {
     static const std::pair<const char*, const char*> kRoutes[] = {
-        {"/pig/login.json", "POST"},       {"/pig/register.json", "POST"},
-        {"/pig/changelog.json", "POST"},   {"/pig/loginlog.json", "POST"},
-        {"/pig/userscoretop.json", "GET"}, {"/pig/proplist.json", "GET"},
-        {"/pig/propupgrade.json", "GET"},  {"/pig/score.json", "GET"},
+        {"/pig/login.json", "POST"},
+        {"/pig/register.json", "POST"},
+        {"/pig/changelog.json", "POST"},
+        {"/pig/loginlog.json", "POST"},
+        {"/pig/userscoretop.json", "GET"},
+        {"/pig/proplist.json", "GET"},
+        {"/pig/propupgrade.json", "GET"},
+        {"/pig/score.json", "GET"},
+        {"/health", "GET"},
     };
     for (const auto& [route, method] : kRoutes) {
         if (path == route) return method;
@@ -185,6 +193,7 @@ ApiReply GameService::handle(const ApiRequest& r) {
     if (r.path == "/pig/userscoretop.json") return scoreTop(r);
     if (r.path == "/pig/proplist.json") return propList(r);
     if (r.path == "/pig/propupgrade.json") return propUpgrade(r);
+    if (r.path == "/health") return health(r);
     return score(r);
 }
 
@@ -229,9 +238,10 @@ ApiReply GameService::registerAccount(const ApiRequest& r) {
     std::string hash;
     if (!hashPassword(*password, &hash)) return refuse(kMsgBusy, "register: hashing busy", 503);
     std::int64_t id = 0;
-    switch (m_store.insertAccount(*phone, *name, hash, m_settings.newPlayerGold, device, m_clock(),
-                                  &id)) {
+    switch (m_store->insertAccount(*phone, *name, hash, m_settings.newPlayerGold, device, m_clock(),
+                                   &id)) {
         case GameStore::Result::Ok:
+            ++m_ownBoardWrites;
             return {200, successBody(json::object()), {}, {}};
         case GameStore::Result::Conflict:
             return refuse(kMsgPhoneTaken, "register: phone number taken");
@@ -248,7 +258,7 @@ std::string GameService::newSession(std::int64_t userId, std::string* cookie) {
     const std::int64_t now = m_clock();
     const std::int64_t lifetime = std::int64_t{m_settings.sessionDays} * 86400;
     // Only a hash of the token is stored: a copy of the database opens no session.
-    if (m_store.insertSession(hexHash(token), userId, now, now + lifetime) !=
+    if (m_store->insertSession(hexHash(token), userId, now, now + lifetime) !=
         GameStore::Result::Ok) {
         return {};
     }
@@ -264,29 +274,37 @@ ApiReply GameService::login(const ApiRequest& r) {
     const std::int64_t now = m_clock();
     // One reply for an unknown phone, a wrong password and a throttled account, so that
     // the replies tell nothing about which phone numbers have accounts.
-    if (!m_throttle.begin(*phone, r.address, now)) {
-        return refuse(kMsgThrottled, "login: throttled");
+    std::int64_t attempt = 0;
+    switch (m_store->beginLogin(*phone, r.address, now, m_throttle, &attempt)) {
+        case GameStore::Result::Ok:
+            break;
+        case GameStore::Result::Throttled:
+            return refuse(kMsgThrottled, "login: throttled");
+        default:
+            return internalError("login: database");
     }
-    const auto account = m_store.findAccountByPhone(*phone);
+    const auto account = m_store->findAccountByPhone(*phone);
     bool busy = false;
     const std::string& hash = account ? account->passwordHash : m_dummyHash;
     const bool good = verifyPassword(hash, *password, &busy) && account;
     if (busy) {
-        m_throttle.cancel(*phone, r.address, now);
+        m_store->cancelLogin(attempt);
         return refuse(kMsgBusy, "login: hashing busy", 503);
     }
     if (!good) return refuse(kMsgLoginFailed, "login: refused");
-    m_throttle.succeed(*phone, r.address, now);
+    if (m_store->loginSucceeded(*phone, r.address, attempt) != GameStore::Result::Ok) {
+        return internalError("login: database");
+    }
     // A hash made under other cost settings is renewed while the password is at hand.
     if (crypto_pwhash_str_needs_rehash(hash.c_str(), m_settings.pwhashOps, m_settings.pwhashMem) !=
         0) {
         std::string renewed;
-        if (hashPassword(*password, &renewed)) m_store.updatePasswordHash(account->id, renewed);
+        if (hashPassword(*password, &renewed)) m_store->updatePasswordHash(account->id, renewed);
     }
     Account current;
     std::int64_t given = 0;
-    if (m_store.applyLoginGift(account->id, calendarDay(now), m_settings.dailyGift, &current,
-                               &given) != GameStore::Result::Ok) {
+    if (m_store->applyLoginGift(account->id, calendarDay(now), m_settings.dailyGift, &current,
+                                &given) != GameStore::Result::Ok) {
         return internalError("login: database");
     }
     ApiReply reply;
@@ -312,7 +330,7 @@ bool GameService::authorize(const ApiRequest& r, bool guestAllowed, std::int64_t
     }
     if (*userId == 0 && guestAllowed) return true;
     const std::int64_t owner =
-        r.sessionToken.empty() ? 0 : m_store.sessionUser(hexHash(r.sessionToken), m_clock());
+        r.sessionToken.empty() ? 0 : m_store->sessionUser(hexHash(r.sessionToken), m_clock());
     if (owner == 0 || owner != *userId) {
         *refusal =
             refuse(kMsgNeedLogin, owner == 0 ? "no valid session" : "session of another account");
@@ -337,7 +355,7 @@ ApiReply GameService::changeLog(const ApiRequest& r) {
     std::string reason;
     if (!readDevice(r, &entry.device, &reason)) return badRequest(reason);
     entry.address = r.address;
-    if (m_store.logChange(entry, m_clock()) != GameStore::Result::Ok) {
+    if (m_store->logChange(entry, m_clock()) != GameStore::Result::Ok) {
         return internalError("changelog: database");
     }
     return {200, successBody(json::object()), {}, {}};
@@ -350,7 +368,7 @@ ApiReply GameService::loginLog(const ApiRequest& r) {
     DeviceInfo device;
     std::string reason;
     if (!readDevice(r, &device, &reason)) return badRequest(reason);
-    if (m_store.logLogin(userId, device, r.address, m_clock()) != GameStore::Result::Ok) {
+    if (m_store->logLogin(userId, device, r.address, m_clock()) != GameStore::Result::Ok) {
         return internalError("loginlog: database");
     }
     return {200, successBody(json::object()), {}, {}};
@@ -367,19 +385,27 @@ ApiReply GameService::scoreTop(const ApiRequest& r) {
         return badRequest("bad pages or pagesize");
     }
     const auto key = std::make_pair(page, pageSize);
-    const std::uint64_t generation = m_store.boardGeneration();
-    {
+    // The store knows every change (one SQLite process): a copy is good until the next
+    // change. Otherwise other instances write too: a copy is good for board_cache_ms, or
+    // until this instance itself takes an upload.
+    const std::optional<std::uint64_t> known = m_store->boardGeneration();
+    const std::uint64_t generation = known.value_or(m_ownBoardWrites.load());
+    const bool cacheable = known || m_settings.boardCacheMs > 0;
+    const auto now = std::chrono::steady_clock::now();
+    const auto maxAge = std::chrono::milliseconds(m_settings.boardCacheMs);
+    if (cacheable) {
         std::lock_guard lock(m_boardMutex);
         if (m_boardGeneration != generation) {
             m_boardCache.clear();
             m_boardGeneration = generation;
         }
-        if (auto it = m_boardCache.find(key); it != m_boardCache.end()) {
-            return {200, *it->second, {}, {}};
+        if (auto it = m_boardCache.find(key);
+            it != m_boardCache.end() && (known || now - it->second.made < maxAge)) {
+            return {200, *it->second.body, {}, {}};
         }
     }
     std::vector<BoardRow> rows;
-    if (m_store.topScores((page - 1) * pageSize, pageSize, &rows) != GameStore::Result::Ok) {
+    if (m_store->topScores((page - 1) * pageSize, pageSize, &rows) != GameStore::Result::Ok) {
         return internalError("userscoretop: database");
     }
     json results = json::array();
@@ -391,9 +417,10 @@ ApiReply GameService::scoreTop(const ApiRequest& r) {
         // Only a board read under the generation it was read for is kept; a newer
         // upload has already cleared it or will clear it on the next read.
         std::lock_guard lock(m_boardMutex);
-        if (m_boardGeneration == generation && m_store.boardGeneration() == generation) {
+        if (cacheable && m_boardGeneration == generation &&
+            m_store->boardGeneration().value_or(m_ownBoardWrites.load()) == generation) {
             if (m_boardCache.size() >= 64) m_boardCache.clear();
-            m_boardCache[key] = body;
+            m_boardCache[key] = {body, now};
         }
     }
     return {200, *body, {}, {}};
@@ -404,7 +431,7 @@ ApiReply GameService::propList(const ApiRequest& r) {
     std::int64_t userId = 0;
     if (!authorize(r, false, &userId, &refusal)) return refusal;
     std::map<std::string, std::int64_t> levels;
-    if (m_store.propLevels(userId, &levels) != GameStore::Result::Ok) {
+    if (m_store->propLevels(userId, &levels) != GameStore::Result::Ok) {
         return internalError("proplist: database");
     }
     json results = json::array();
@@ -426,7 +453,7 @@ ApiReply GameService::propUpgrade(const ApiRequest& r) {
     if (!rule) return refuse(kMsgNoProp, "propupgrade: unknown prop");
     std::int64_t level = 0;
     std::int64_t gold = 0;
-    switch (m_store.upgradeProp(userId, *rule, &level, &gold)) {
+    switch (m_store->upgradeProp(userId, *rule, &level, &gold)) {
         case GameStore::Result::Ok:
             return {200,
                     successBody({{"number", rule->number},
@@ -468,7 +495,10 @@ ApiReply GameService::score(const ApiRequest& r) {
         return refuse(kMsgBadValues, "score: values out of range");
     }
     Progress after;
-    switch (m_store.applyScore(userId, upload, &after)) {
+    const GameStore::Result stored =
+        m_store->applyScore(userId, upload, expected, m_clock(), &after);
+    if (stored == GameStore::Result::Ok) ++m_ownBoardWrites;
+    switch (stored) {
         case GameStore::Result::Ok:
             return {200,
                     successBody({{"gold", std::to_string(after.gold)},
@@ -480,11 +510,19 @@ ApiReply GameService::score(const ApiRequest& r) {
             return refuse(kMsgScoreLowered, "score: lower than stored");
         case GameStore::Result::LevelJump:
             return refuse(kMsgLevelJump, "score: level raised by more than one");
+        case GameStore::Result::Replayed:
+            return refuse(kMsgReplayed, "score: replay of an accepted upload");
         case GameStore::Result::NotFound:
             return refuse(kMsgNeedLogin, "score: account gone");
         default:
             return internalError("score: database");
     }
+}
+
+ApiReply GameService::health(const ApiRequest&) {
+    if (m_draining) return refuse(kMsgBusy, "health: stopping", 503);
+    if (!m_store->ping()) return refuse(kMsgBusy, "health: database unreachable", 503);
+    return {200, successBody({{"database", "ok"}}), {}, {}};
 }
 
 }  // namespace hoofserver

@@ -5,17 +5,20 @@
 // "results"."message" the game shows as it stands; every value a JSON string). Owned by
 // the HttpServer; handle() runs on any worker thread at once.
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <semaphore>
 #include <string>
+#include <vector>
 
 #include "FormCodec.h"
 #include "GameStore.h"
-#include "LoginThrottle.h"
 #include "PropsTable.h"
 #include "ServerSettings.h"
 
@@ -48,6 +51,10 @@ public:
     // Opens the database and reads the props table. False with a reason in *error.
     bool start(std::string* error);
 
+    // While draining (the server is stopping), /health answers 503 so that a load
+    // balancer sends the next requests elsewhere.
+    void setDraining(bool draining) { m_draining = draining; }
+
     // The method a path answers to, or nullptr for an unknown path.
     static const char* methodOf(const std::string& path);
 
@@ -58,15 +65,16 @@ public:
 
     // The leaderboard of the game's request (same query, same order) for the web pages:
     // rows [offset, offset + limit), one player's row with its rank, and the generation
-    // that changes whenever the board may have changed.
+    // that changes whenever the board may have changed (nullopt when other instances write
+    // to the same database, so that no instance knows every change).
     GameStore::Result boardRows(std::int64_t offset, std::int64_t limit,
                                 std::vector<BoardRow>* rows) {
-        return m_store.topScores(offset, limit, rows);
+        return m_store->topScores(offset, limit, rows);
     }
     GameStore::Result boardPlayer(std::int64_t id, BoardRow* row, std::int64_t* rank) {
-        return m_store.playerRank(id, row, rank);
+        return m_store->playerRank(id, row, rank);
     }
-    std::uint64_t boardGeneration() const { return m_store.boardGeneration(); }
+    std::optional<std::uint64_t> boardGeneration() const { return m_store->boardGeneration(); }
     // The service's clock, seconds since the epoch.
     std::int64_t now() const { return m_clock(); }
 
@@ -82,6 +90,7 @@ private:
     ApiReply propList(const ApiRequest& r);
     ApiReply propUpgrade(const ApiRequest& r);
     ApiReply score(const ApiRequest& r);
+    ApiReply health(const ApiRequest& r);
 
     // The account the request names in "userid" when its session belongs to it; else a
     // refusal in *refusal. Guests ("0") pass only where `guestAllowed`.
@@ -91,17 +100,23 @@ private:
     std::string newSession(std::int64_t userId, std::string* cookie);
 
     ServerSettings m_settings;
-    GameStore m_store;
+    std::unique_ptr<GameStore> m_store;
     PropsTable m_props;
-    LoginThrottle m_throttle;
+    ThrottleLimits m_throttle;
+    std::atomic<bool> m_draining{false};
     Clock m_clock;
     std::counting_semaphore<256> m_hashGate;
     std::string m_dummyHash;  // verified for unknown accounts so that they cost the same
 
+    // Leaderboard replies by (page, page size), made under m_boardGeneration.
+    struct BoardCopy {
+        std::shared_ptr<const std::string> body;
+        std::chrono::steady_clock::time_point made;
+    };
     std::mutex m_boardMutex;
     std::uint64_t m_boardGeneration = 0;
-    std::map<std::pair<std::int64_t, std::int64_t>, std::shared_ptr<const std::string>>
-        m_boardCache;
+    std::map<std::pair<std::int64_t, std::int64_t>, BoardCopy> m_boardCache;
+    std::atomic<std::uint64_t> m_ownBoardWrites{0};  // uploads and registrations taken here
 };
 
 }  // namespace hoofserver

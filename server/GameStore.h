@@ -1,32 +1,27 @@
 #pragma once
-// The server's SQLite database: accounts, sessions, prop levels and the change and login
-// logs. Owned by the GameService; used from every HTTP worker thread at once. Each thread
-// borrows a connection from a small pool for reads (SQLite connections are not shared
-// between threads), which run in parallel under WAL. Writes go to one writer thread that
-// owns its own connection: the caller queues its job and waits; the writer runs every
-// waiting job in one transaction (group commit), each in its own savepoint, in arrival
-// order. So writers never spin in SQLite's busy handler and one commit serves many
-// uploads. WAL checkpoints run on a third thread (every half second), never inside a
-// commit. Every statement is prepared once per connection with bound parameters.
+// The server's storage: accounts, sessions, prop levels, the login throttle's counts, the
+// accepted score uploads and the change and login logs. One interface, two backends:
+// SQLite (a file path; the embedded default, one server process) and PostgreSQL (a
+// "postgresql://" URI; any number of server processes over one database). Everything an
+// instance must share with the others lives here, never in an instance's memory. Owned by
+// the GameService; every method is called from any HTTP worker thread at once. Each write
+// is one transaction with the checks it needs, so parallel requests (on one instance or on
+// many) can never spend the same bones twice.
 
-#include <sqlite3.h>
-
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <functional>
-#include <future>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 namespace hoofserver {
 
 struct PropRule;
+
+// The schema both backends create or migrate to at start-up (see each backend's steps).
+constexpr int kSchemaVersion = 2;
 
 struct Account {
     std::int64_t id = 0;
@@ -61,6 +56,21 @@ struct ChangeLogEntry {
     std::string address;
 };
 
+// Failed logins allowed per window: for one phone number from one address (the lock), from
+// one address over all phone numbers, and for one phone number over all addresses.
+struct ThrottleLimits {
+    int pair = 5;
+    int address = 20;
+    int accountTotal = 100;
+    int windowSeconds = 900;
+};
+
+struct StoreOptions {
+    std::string db;                      // a file path (SQLite) or a postgresql:// URI
+    std::string synchronous = "normal";  // SQLite only: "normal" or "full"
+    int poolSize = 8;                    // PostgreSQL connections at most
+};
+
 class GameStore {
 public:
     enum class Result {
@@ -69,91 +79,77 @@ public:
         Conflict,
         ScoreLowered,
         LevelJump,
+        Replayed,
         TopLevel,
         TooFewBones,
+        Throttled,
         Error
     };
 
-    GameStore();
-    ~GameStore();
-    GameStore(const GameStore&) = delete;
-    GameStore& operator=(const GameStore&) = delete;
+    virtual ~GameStore() = default;
 
-    // Opens (creating if needed) the database in WAL mode with the given synchronous mode
-    // ("normal" or "full") and makes the schema.
-    bool open(const std::string& path, const std::string& synchronous, std::string* error);
+    // The backend `options.db` names, opened and migrated to kSchemaVersion; null with a
+    // reason in *error.
+    static std::unique_ptr<GameStore> open(const StoreOptions& options, std::string* error);
+    static bool isPostgresUri(const std::string& db);
 
     // Conflict when the phone number is taken.
-    Result insertAccount(const std::string& phone, const std::string& name,
-                         const std::string& passwordHash, std::int64_t gold,
-                         const DeviceInfo& device, std::int64_t now, std::int64_t* id);
-    std::optional<Account> findAccountByPhone(const std::string& phone);
-    Result updatePasswordHash(std::int64_t id, const std::string& passwordHash);
+    virtual Result insertAccount(const std::string& phone, const std::string& name,
+                                 const std::string& passwordHash, std::int64_t gold,
+                                 const DeviceInfo& device, std::int64_t now, std::int64_t* id) = 0;
+    virtual std::optional<Account> findAccountByPhone(const std::string& phone) = 0;
+    virtual Result updatePasswordHash(std::int64_t id, const std::string& passwordHash) = 0;
     // The first login of `day` adds `gift` bones; *given says how many were added.
-    Result applyLoginGift(std::int64_t id, const std::string& day, std::int64_t gift,
-                          Account* account, std::int64_t* given);
+    virtual Result applyLoginGift(std::int64_t id, const std::string& day, std::int64_t gift,
+                                  Account* account, std::int64_t* given) = 0;
 
-    Result insertSession(const std::string& tokenHash, std::int64_t userId, std::int64_t now,
-                         std::int64_t expires);
+    virtual Result insertSession(const std::string& tokenHash, std::int64_t userId,
+                                 std::int64_t now, std::int64_t expires) = 0;
     // The account of an unexpired session, or 0.
-    std::int64_t sessionUser(const std::string& tokenHash, std::int64_t now);
+    virtual std::int64_t sessionUser(const std::string& tokenHash, std::int64_t now) = 0;
 
-    // Stores an upload: ScoreLowered when `score` is below the stored score, LevelJump when
+    // Lets one login attempt through at `now` (Throttled when a limit of the window is
+    // reached). It counts as a failure at once, so that parallel guesses cannot all pass
+    // before any has failed; *attempt names it for the two calls below.
+    virtual Result beginLogin(const std::string& phone, const std::string& address,
+                              std::int64_t now, const ThrottleLimits& limits,
+                              std::int64_t* attempt) = 0;
+    // The attempt was not judged (the server was busy): it no longer counts.
+    virtual Result cancelLogin(std::int64_t attempt) = 0;
+    // The attempt had the right password: it and the earlier failures of this phone number
+    // from this address no longer count (other addresses' failures still do).
+    virtual Result loginSucceeded(const std::string& phone, const std::string& address,
+                                  std::int64_t attempt) = 0;
+
+    // Stores an upload: Replayed when this player's upload with this signature was already
+    // accepted, ScoreLowered when `score` is below the stored score, LevelJump when
     // `curpoints` is more than one above the stored level. A lower level than the stored
     // one keeps the stored level (progress is never lost). *after holds the stored values.
-    Result applyScore(std::int64_t id, const Progress& upload, Progress* after);
+    virtual Result applyScore(std::int64_t id, const Progress& upload, const std::string& signature,
+                              std::int64_t now, Progress* after) = 0;
 
     // Levels by prop number of the props the player has upgraded (others: initial level).
-    Result propLevels(std::int64_t id, std::map<std::string, std::int64_t>* levels);
+    virtual Result propLevels(std::int64_t id, std::map<std::string, std::int64_t>* levels) = 0;
     // Takes the price of the next level of `rule` and raises the level, in one transaction.
-    Result upgradeProp(std::int64_t id, const PropRule& rule, std::int64_t* newLevel,
-                       std::int64_t* goldLeft);
+    virtual Result upgradeProp(std::int64_t id, const PropRule& rule, std::int64_t* newLevel,
+                               std::int64_t* goldLeft) = 0;
 
     // The leaderboard: score descending, ties in account order (the older account first).
-    Result topScores(std::int64_t offset, std::int64_t limit, std::vector<BoardRow>* rows);
+    virtual Result topScores(std::int64_t offset, std::int64_t limit,
+                             std::vector<BoardRow>* rows) = 0;
     // One player's row and rank (1-based, in the order of topScores); NotFound when absent.
-    Result playerRank(std::int64_t id, BoardRow* row, std::int64_t* rank);
-    // Changes whenever the leaderboard may have changed (cache key).
-    std::uint64_t boardGeneration() const { return m_boardGeneration.load(); }
+    virtual Result playerRank(std::int64_t id, BoardRow* row, std::int64_t* rank) = 0;
+    // Changes whenever the leaderboard may have changed (cache key); nullopt when no
+    // instance can know that by itself (another instance may have written), so the board
+    // must not be cached.
+    virtual std::optional<std::uint64_t> boardGeneration() const = 0;
 
-    Result logChange(const ChangeLogEntry& entry, std::int64_t now);
-    Result logLogin(std::int64_t userId, const DeviceInfo& device, const std::string& address,
-                    std::int64_t now);
+    virtual Result logChange(const ChangeLogEntry& entry, std::int64_t now) = 0;
+    virtual Result logLogin(std::int64_t userId, const DeviceInfo& device,
+                            const std::string& address, std::int64_t now) = 0;
 
-private:
-    struct Connection;
-    class Lease;
-    friend class Lease;
-
-    std::unique_ptr<Connection> openConnection(std::string* error);
-    Lease borrow();
-    void giveBack(std::unique_ptr<Connection> connection);
-    struct WriteJob {
-        const std::function<Result(Connection&)>& body;
-        std::promise<Result> result;
-    };
-    // Runs `body` on the writer thread inside the current batch's transaction and returns
-    // its result (Error when the batch could not commit). Blocks the caller meanwhile.
-    Result write(const std::function<Result(Connection&)>& body);
-    void writerLoop();
-    void checkpointLoop();
-
-    std::string m_path;
-    std::string m_synchronous;
-    std::mutex m_poolMutex;
-    std::vector<std::unique_ptr<Connection>> m_idle;
-    std::atomic<std::uint64_t> m_boardGeneration{1};
-
-    std::mutex m_queueMutex;
-    std::condition_variable m_queueWake;
-    std::vector<WriteJob*> m_queue;  // jobs live on their callers' stacks until answered
-    bool m_stopping = false;
-    std::thread m_writer;
-
-    std::mutex m_checkpointMutex;
-    std::condition_variable m_checkpointWake;
-    bool m_checkpointStopping = false;
-    std::thread m_checkpointer;
+    // True when the database answers a trivial query (the health check).
+    virtual bool ping() = 0;
 };
 
 }  // namespace hoofserver

@@ -1,14 +1,20 @@
 #include "HttpServer.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <microhttpd.h>
 #include <netdb.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <sstream>
 #include <thread>
 
 namespace hoofserver {
@@ -22,6 +28,9 @@ struct RequestState {
     std::string body;
     bool started = false;
     bool tooLarge = false;
+    bool closeAfter = false;          // the reply ends the connection
+    bool page = false;                // a web page (WebPages), not a game endpoint
+    std::optional<ApiReply> refusal;  // decided from the head, sent once the request is read
 };
 
 void* onUri(void*, const char* uri, MHD_Connection*) {
@@ -31,9 +40,15 @@ void* onUri(void*, const char* uri, MHD_Connection*) {
     return state.release();
 }
 
-void onCompleted(void*, MHD_Connection*, void** slot, MHD_RequestTerminationCode) {
+void onCompleted(void* watch, MHD_Connection* connection, void** slot, MHD_RequestTerminationCode) {
     std::unique_ptr<RequestState> owned(static_cast<RequestState*>(*slot));
     *slot = nullptr;
+    if (owned && owned->started) static_cast<ConnectionWatch*>(watch)->requestEnds(connection);
+}
+
+void onConnection(void* watch, MHD_Connection* connection, void** socketContext,
+                  MHD_ConnectionNotificationCode code) {
+    ConnectionWatch::onNotify(watch, connection, socketContext, code);
 }
 
 void logLine(void*, const char* format, va_list args) {
@@ -43,7 +58,7 @@ void logLine(void*, const char* format, va_list args) {
                  std::strchr(text, '\n') ? "" : "\n");
 }
 
-std::string clientAddress(MHD_Connection* connection) {
+std::string peerAddress(MHD_Connection* connection) {
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
     if (!info || !info->client_addr) return "unknown";
@@ -59,7 +74,8 @@ std::string clientAddress(MHD_Connection* connection) {
     return text;
 }
 
-MHD_Result send(MHD_Connection* connection, const ApiRequest& request, const ApiReply& reply) {
+MHD_Result send(MHD_Connection* connection, const RequestState& state, const ApiRequest& request,
+                const ApiReply& reply) {
     if (!reply.logReason.empty() || reply.status >= 400) {
         std::fprintf(stderr, "hoofcharge-server: %d %s %s from %s: %s\n", reply.status,
                      request.method.c_str(), request.path.c_str(), request.address.c_str(),
@@ -73,6 +89,9 @@ MHD_Result send(MHD_Connection* connection, const ApiRequest& request, const Api
     MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
     if (!reply.setCookie.empty()) {
         MHD_add_response_header(response, MHD_HTTP_HEADER_SET_COOKIE, reply.setCookie.c_str());
+    }
+    if (state.closeAfter) {
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
     }
     if (reply.status == 405) {
         const char* allowed = GameService::methodOf(request.path);
@@ -103,7 +122,7 @@ bool isFormContentType(const char* value) {
 MHD_Result finish(HttpServer& server, MHD_Connection* connection, RequestState& state,
                   ApiRequest& request) {
     if (state.tooLarge) {
-        return send(connection, request,
+        return send(connection, state, request,
                     protocolError(413, "请求数据过大", "body over the size limit"));
     }
     std::string_view form;
@@ -114,21 +133,72 @@ MHD_Result finish(HttpServer& server, MHD_Connection* connection, RequestState& 
         const char* type =
             MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_TYPE);
         if (!isFormContentType(type)) {
-            return send(connection, request,
+            return send(connection, state, request,
                         protocolError(415, "请求格式有误", "body is not a form"));
         }
         form = state.body;
     }
     FormResult parsed = FormCodec::parse(form);
     if (!parsed.ok) {
-        return send(connection, request, protocolError(400, "请求格式有误", parsed.error.c_str()));
+        return send(connection, state, request,
+                    protocolError(400, "请求格式有误", parsed.error.c_str()));
     }
     request.fields = std::move(parsed.fields);
     if (const char* cookie =
             MHD_lookup_connection_value(connection, MHD_COOKIE_KIND, GameService::kSessionCookie)) {
         request.sessionToken = cookie;
     }
-    return send(connection, request, server.service().handle(request));
+    return send(connection, state, request, server.answer(request));
+}
+
+// A web page, answered once its request has been read whole (so that the connection stays
+// open), or the handler's answer when one replaces the service (the benchmark's ceiling).
+MHD_Result sendPage(HttpServer& server, MHD_Connection* connection, RequestState& state,
+                    ApiRequest& request) {
+    if (server.hasHandler()) return finish(server, connection, state, request);
+    return server.pages().answer(connection, request.method, state.rawUri, request.address,
+                                 state.closeAfter)
+               ? MHD_YES
+               : MHD_NO;
+}
+
+// The head is complete: the deadline and keep-alive count start, and what can be refused
+// from the head alone is decided (answered now when a body would follow).
+MHD_Result onHead(HttpServer& server, MHD_Connection* connection, RequestState& state,
+                  ApiRequest& request) {
+    // Nothing is answered yet unless it must be: a reply queued before libmicrohttpd has
+    // read the whole request ends the connection.
+    state.started = true;
+    const int served = server.watch().requestBegins(connection);
+    state.closeAfter = server.draining() || served >= server.settings().keepAliveRequests;
+    const char* length =
+        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    const char* chunked =
+        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING);
+    const bool hasBody = chunked || (length && std::strtoull(length, nullptr, 10) > 0);
+    if (WebPages::serves(request.path)) {
+        state.page = true;
+        // The pages take GET and HEAD, which carry no body; a request with one is
+        // answered now (405) and the connection closes.
+        if (!hasBody) return MHD_YES;
+        state.closeAfter = true;
+        return sendPage(server, connection, state, request);
+    }
+    const char* expected = GameService::methodOf(request.path);
+    if (!expected) {
+        state.refusal = protocolError(404, "请求的地址不存在", "unknown path");
+    } else if (request.method != expected) {
+        state.refusal = protocolError(405, "请求方式有误", "wrong method");
+    } else if (length && std::strtoull(length, nullptr, 10) >
+                             static_cast<unsigned long long>(server.settings().maxBodyBytes)) {
+        state.refusal = protocolError(413, "请求数据过大", "body over the size limit");
+    }
+    if (state.refusal && hasBody) {
+        // Refused before its body is read: answered now, and the connection closes.
+        state.closeAfter = true;
+        return send(connection, state, request, *state.refusal);
+    }
+    return MHD_YES;
 }
 
 MHD_Result onRequest(void* cls, MHD_Connection* connection, const char*, const char* method,
@@ -140,37 +210,9 @@ MHD_Result onRequest(void* cls, MHD_Connection* connection, const char*, const c
     ApiRequest request;
     request.method = method ? method : "";
     request.path = state->rawUri.substr(0, state->rawUri.find('?'));
-    request.address = clientAddress(connection);
+    request.address = server.clientAddress(connection);
 
-    if (!state->started) {
-        state->started = true;
-        if (WebPages::serves(request.path)) {
-            return server.pages().answer(connection, request.method, state->rawUri, request.address)
-                       ? MHD_YES
-                       : MHD_NO;
-        }
-        const char* expected = GameService::methodOf(request.path);
-        if (!expected) {
-            return send(connection, request,
-                        protocolError(404, "请求的地址不存在", "unknown path"));
-        }
-        if (request.method != expected) {
-            return send(connection, request, protocolError(405, "请求方式有误", "wrong method"));
-        }
-        const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
-                                                         MHD_HTTP_HEADER_CONTENT_LENGTH);
-        const char* chunked = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
-                                                          MHD_HTTP_HEADER_TRANSFER_ENCODING);
-        if (length && std::strtoull(length, nullptr, 10) > maxBody) {
-            return send(connection, request,
-                        protocolError(413, "请求数据过大", "body over the size limit"));
-        }
-        // A request without a body is answered at once.
-        if (!chunked && (!length || std::strtoull(length, nullptr, 10) == 0)) {
-            return finish(server, connection, *state, request);
-        }
-        return MHD_YES;
-    }
+    if (!state->started) return onHead(server, connection, *state, request);
     if (*uploadSize > 0) {
         if (!state->tooLarge && state->body.size() + *uploadSize <= maxBody) {
             state->body.append(uploadData, *uploadSize);
@@ -181,6 +223,10 @@ MHD_Result onRequest(void* cls, MHD_Connection* connection, const char*, const c
         *uploadSize = 0;
         return MHD_YES;
     }
+    // A server that began to stop meanwhile closes the connection after this reply.
+    state->closeAfter = state->closeAfter || server.draining();
+    if (state->refusal) return send(connection, *state, request, *state->refusal);
+    if (state->page) return sendPage(server, connection, *state, request);
     return finish(server, connection, *state, request);
 }
 
@@ -220,10 +266,44 @@ bool resolveListen(const std::string& listen, sockaddr_storage* address, bool* i
     return true;
 }
 
+// Binds and listens on the address itself, so that a failure names the address and port
+// asked for and the system's reason.
+int openListener(const std::string& listen, const sockaddr_storage& address, bool ipv6,
+                 std::string* error) {
+    const int fd = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        *error = "cannot listen on " + listen + ": " + std::strerror(errno);
+        return -1;
+    }
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (ipv6) setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+    const socklen_t size = ipv6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0 ||
+        ::listen(fd, 1024) != 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) != 0) {
+        *error = "cannot listen on " + listen + ": " + std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int boundPort(int fd) {
+    sockaddr_storage bound{};
+    socklen_t size = sizeof bound;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &size) != 0) return 0;
+    if (bound.ss_family == AF_INET6) {
+        return ntohs(reinterpret_cast<const sockaddr_in6*>(&bound)->sin6_port);
+    }
+    return ntohs(reinterpret_cast<const sockaddr_in*>(&bound)->sin_port);
+}
+
 }  // namespace
 
 HttpServer::HttpServer(ServerSettings settings)
-    : m_settings(std::move(settings)), m_service(m_settings) {}
+    : m_settings(std::move(settings)),
+      m_service(m_settings),
+      m_watch(m_settings.requestHeadSeconds) {}
 
 HttpServer::~HttpServer() {
     stop();
@@ -235,34 +315,75 @@ bool HttpServer::start(std::string* error) {
     sockaddr_storage address{};
     bool ipv6 = false;
     if (!resolveListen(m_settings.listen, &address, &ipv6, error)) return false;
+    std::stringstream proxies(m_settings.trustedProxies);
+    for (std::string item; std::getline(proxies, item, ',');) {
+        item.erase(0, item.find_first_not_of(' '));
+        item.erase(item.find_last_not_of(' ') + 1);
+        if (!item.empty()) m_trustedProxies.insert(item);
+    }
+    const int listener = openListener(m_settings.listen, address, ipv6, error);
+    if (listener < 0) return false;
 
     unsigned threads = static_cast<unsigned>(m_settings.threads);
     if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    unsigned flags = MHD_USE_AUTO_INTERNAL_THREAD | MHD_USE_ERROR_LOG;
-    if (ipv6) flags |= MHD_USE_IPv6;
+    // ITC: needed to stop accepting (quiesce) while the requests in flight finish. poll()
+    // rather than epoll: quiescing an epoll thread pool races its workers over the listening
+    // socket and can abort the process (seen once in ~12,000 stops).
+    const unsigned flags =
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_USE_ERROR_LOG | MHD_USE_ITC;
     m_daemon = MHD_start_daemon(
         flags, 0, nullptr, nullptr, &onRequest, this, MHD_OPTION_EXTERNAL_LOGGER, &logLine, nullptr,
-        MHD_OPTION_SOCK_ADDR, &address, MHD_OPTION_THREAD_POOL_SIZE, threads,
+        MHD_OPTION_LISTEN_SOCKET, listener, MHD_OPTION_THREAD_POOL_SIZE, threads,
         MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(m_settings.maxConnections),
         MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(m_settings.perAddressConnections),
         MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(m_settings.connectionTimeoutSeconds),
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<size_t>(m_settings.connectionMemoryBytes),
-        MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024u, MHD_OPTION_URI_LOG_CALLBACK, &onUri, nullptr,
-        MHD_OPTION_NOTIFY_COMPLETED, &onCompleted, nullptr, MHD_OPTION_END);
+        MHD_OPTION_URI_LOG_CALLBACK, &onUri, nullptr, MHD_OPTION_NOTIFY_COMPLETED, &onCompleted,
+        &m_watch, MHD_OPTION_NOTIFY_CONNECTION, &onConnection, &m_watch, MHD_OPTION_END);
     if (!m_daemon) {
-        *error = "cannot listen on " + m_settings.listen;
+        ::close(listener);
+        *error = "cannot start the HTTP service on " + m_settings.listen;
         return false;
     }
-    const MHD_DaemonInfo* info = MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_BIND_PORT);
-    m_port = info ? info->port : 0;
+    m_port = boundPort(listener);
+    m_watch.start();
     return true;
 }
 
 void HttpServer::stop() {
-    if (m_daemon) {
-        MHD_stop_daemon(m_daemon);
-        m_daemon = nullptr;
+    if (!m_daemon) return;
+    // Stop accepting, let the requests in flight finish (every reply now closes its
+    // connection), then close what is left.
+    m_draining = true;
+    m_service.setDraining(true);
+    const MHD_socket listener = MHD_quiesce_daemon(m_daemon);
+    if (listener != MHD_INVALID_SOCKET) ::close(listener);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(m_settings.drainSeconds);
+    while (m_watch.requestsInFlight() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    MHD_stop_daemon(m_daemon);
+    m_daemon = nullptr;
+    m_watch.stop();
+}
+
+std::string HttpServer::clientAddress(MHD_Connection* connection) const {
+    std::string peer = peerAddress(connection);
+    if (m_trustedProxies.count(peer) == 0) return peer;
+    // A trusted proxy appends the address it took the request from as the last item.
+    const char* forwarded =
+        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "X-Forwarded-For");
+    if (!forwarded) return peer;
+    std::string last = forwarded;
+    last = last.substr(last.rfind(',') + 1);
+    last.erase(0, last.find_first_not_of(' '));
+    last.erase(last.find_last_not_of(' ') + 1);
+    unsigned char probe[sizeof(in6_addr)];
+    if (inet_pton(AF_INET, last.c_str(), probe) == 1 ||
+        inet_pton(AF_INET6, last.c_str(), probe) == 1) {
+        return last;
     }
+    return peer;
 }
 
 }  // namespace hoofserver

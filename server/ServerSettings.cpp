@@ -1,9 +1,17 @@
 #include "ServerSettings.h"
 
+#include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <fstream>
-#include <functional>
 #include <map>
+#include <sstream>
+
+#include "GameStore.h"
+
+#ifndef HOOF_SERVER_VERSION
+#define HOOF_SERVER_VERSION "unknown"
+#endif
 
 namespace hoofserver {
 namespace {
@@ -15,188 +23,294 @@ std::string trim(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-std::string canonicalKey(std::string key) {
-    for (char& c : key) {
-        if (c == '-') c = '_';
-    }
-    return key;
+// Option names are spelt with dashes; underscores are accepted as well.
+std::string dashed(std::string name) {
+    std::replace(name.begin(), name.end(), '_', '-');
+    return name;
 }
 
 template <typename T>
-bool parseNumber(const std::string& value, T min, T max, T* out, std::string* error) {
+std::string checkNumber(const std::string& value, T min, T max) {
     T parsed{};
     const char* end = value.data() + value.size();
     auto [ptr, ec] = std::from_chars(value.data(), end, parsed);
     if (value.empty() || ec != std::errc() || ptr != end) {
-        *error = "\"" + value + "\" is not a whole number";
-        return false;
+        return "\"" + value + "\" is not a whole number";
     }
     if (parsed < min || parsed > max) {
-        *error = "\"" + value + "\" is out of range (" + std::to_string(min) + " to " +
-                 std::to_string(max) + ")";
-        return false;
+        return "\"" + value + "\" is out of range (" + std::to_string(min) + " to " +
+               std::to_string(max) + ")";
     }
-    *out = parsed;
-    return true;
+    return {};
 }
 
-bool parsePwhashLimit(const std::string& value, bool memory, std::uint64_t* out,
-                      std::string* error) {
-    static const std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> kNamed = {
+const std::map<std::string, std::pair<std::uint64_t, std::uint64_t>>& pwhashLevels() {
+    static const std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> kLevels = {
         {"min", {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN}},
         {"interactive", {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE}},
         {"moderate", {crypto_pwhash_OPSLIMIT_MODERATE, crypto_pwhash_MEMLIMIT_MODERATE}},
         {"sensitive", {crypto_pwhash_OPSLIMIT_SENSITIVE, crypto_pwhash_MEMLIMIT_SENSITIVE}},
     };
-    if (auto it = kNamed.find(value); it != kNamed.end()) {
-        *out = memory ? it->second.second : it->second.first;
-        return true;
+    return kLevels;
+}
+
+// The config file: "name = value" lines, '#' comment lines, nothing else. The value is the
+// rest of the line as it stands (a signing key may hold '#', a path spaces). A broken line
+// or an unknown name is refused with the file and line.
+class SettingsFile : public CLI::Config {
+public:
+    explicit SettingsFile(const CLI::App& app) : m_app(app) {}
+
+    std::string to_config(const CLI::App*, bool, bool, std::string) const override { return {}; }
+
+    std::vector<CLI::ConfigItem> from_config(std::istream& input) const override {
+        const std::string path = m_app.get_config_ptr()->as<std::string>();
+        std::vector<CLI::ConfigItem> items;
+        std::string line;
+        for (int number = 1; std::getline(input, line); ++number) {
+            const std::string content = trim(line);
+            if (content.empty() || content[0] == '#') continue;
+            const auto eq = content.find('=');
+            const std::string where = path + ":" + std::to_string(number) + ": ";
+            if (eq == std::string::npos) throw CLI::ConfigError(where + "expected \"key = value\"");
+            CLI::ConfigItem item;
+            item.name = dashed(trim(content.substr(0, eq)));
+            item.inputs = {trim(content.substr(eq + 1))};
+            if (item.name == "config" || !m_app.get_option_no_throw("--" + item.name)) {
+                throw CLI::ConfigError(where + "unknown setting \"" + trim(content.substr(0, eq)) +
+                                       "\"");
+            }
+            items.push_back(std::move(item));
+        }
+        return items;
     }
-    const std::uint64_t min = memory ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_OPSLIMIT_MIN;
-    const std::uint64_t max = memory ? std::uint64_t{1} << 32 : crypto_pwhash_OPSLIMIT_MAX;
-    return parseNumber<std::uint64_t>(value, min, max, out, error);
+
+private:
+    const CLI::App& m_app;
+};
+
+// The help page's option column: "--name TYPE [default: VALUE]".
+class HelpFormatter : public CLI::Formatter {
+public:
+    std::string make_option_opts(const CLI::Option* opt) const override {
+        std::string out;
+        if (opt->get_type_size() == 0) return out;
+        if (!opt->get_type_name().empty()) out += " " + opt->get_type_name();
+        if (!opt->get_default_str().empty()) out += " [default: " + opt->get_default_str() + "]";
+        return out;
+    }
+};
+
+// Adds the options to `app`, each bound to its field of `s`: the one table of settings.
+class OptionTable {
+public:
+    OptionTable(CLI::App& app, ServerSettings& s) : m_app(app), m_s(s) {}
+
+    void build() {
+        text("listen", m_s.listen, "HOST:PORT",
+             "where to listen (\"[HOST]:PORT\" for IPv6; "
+             "port 0 picks a free one)",
+             "0.0.0.0:8787");
+        text("db", m_s.db, "FILE|URI",
+             "the database: an SQLite file (WAL mode; made when missing) or a "
+             "postgresql:// URI",
+             "postgresql://hoof@db.example/hoof");
+        text("data-dir", m_s.dataDir, "DIR", "holds PropsList.json (levels and prices)",
+             "/srv/hoof/Data");
+        text("signing-key", m_s.signingKey, "KEY",
+             "the game's score signing constant, 8 characters (default: the game's own)",
+             "Ab3dEf7h", false);
+        count("daily-gift", m_s.dailyGift, "bones for the first login of a calendar day", "50");
+        count("new-player-gold", m_s.newPlayerGold, "bones of a new account", "300");
+        pwhash("pwhash-ops", m_s.pwhashOps, false, "argon2id passes", "moderate");
+        pwhash("pwhash-mem", m_s.pwhashMem, true, "argon2id memory in bytes", "268435456");
+        number("max-concurrent-hashes", m_s.maxConcurrentHashes, 1, 256,
+               "password hashes at once; more wait up to 10 s, then \"busy\" (503)", "8");
+        number("login-fail-limit-account", m_s.loginFailLimitAccount, 1, 1000,
+               "failed logins of one phone number from one address per window (then "
+               "locked for that address)",
+               "5");
+        number("login-fail-limit-address", m_s.loginFailLimitAddress, 1, 100000,
+               "failed logins from one address per window, over all phone numbers", "20");
+        number("login-fail-limit-account-total", m_s.loginFailLimitAccountTotal, 1, 1000000,
+               "failed logins of one phone number per window, over all addresses", "100");
+        number("login-fail-window-seconds", m_s.loginFailWindowSeconds, 1, 7 * 86400,
+               "the sliding window of the three limits", "900");
+        number("session-days", m_s.sessionDays, 1, 3650, "lifetime of a session cookie", "30");
+        number("threads", m_s.threads, 0, 256, "HTTP worker threads; 0 = one per core, at most 8",
+               "4");
+        number("max-connections", m_s.maxConnections, 1, 100000, "open connections at most",
+               "4096");
+        number("per-address-connections", m_s.perAddressConnections, 0, 100000,
+               "open connections per client address (0 = no limit; behind a proxy: 0)", "16");
+        number("connection-timeout-seconds", m_s.connectionTimeoutSeconds, 1, 3600,
+               "a connection that sends and receives nothing for this long is closed", "30");
+        number("request-head-seconds", m_s.requestHeadSeconds, 1, 3600,
+               "a request line and headers must be complete this long after the connection "
+               "opened or its previous reply (also the keep-alive idle time)",
+               "10");
+        number("keep-alive-requests", m_s.keepAliveRequests, 1, 1000000,
+               "requests per connection; the last reply closes it", "100");
+        number("max-body-bytes", m_s.maxBodyBytes, 64, 1 << 20, "larger request bodies get 413",
+               "8192");
+        number("connection-memory-bytes", m_s.connectionMemoryBytes, 4096, 1 << 22,
+               "request line and headers per connection (larger: 414/431)", "32768");
+        number("max-page-size", m_s.maxPageSize, 1, 10000, "leaderboard rows per page at most",
+               "100");
+        number("board-cache-ms", m_s.boardCacheMs, 0, 600000,
+               "PostgreSQL: the leaderboard is answered from a copy at most this old, in "
+               "ms (uploads on other instances show within it; 0 = read every time)",
+               "500");
+        number("db-pool-size", m_s.dbPoolSize, 1, 1000,
+               "PostgreSQL connections of this instance at most", "16");
+        number("drain-seconds", m_s.drainSeconds, 0, 3600,
+               "on SIGTERM, how long the requests in flight may take", "10");
+        m_app
+            .add_option("--trusted-proxies", m_s.trustedProxies,
+                        withExample("comma-separated addresses of proxies whose "
+                                    "X-Forwarded-For names the client",
+                                    "trusted-proxies", "127.0.0.1,::1"))
+            ->type_name("ADDRESSES")
+            ->default_str("none");
+        m_app
+            .add_option(
+                "--synchronous", m_s.synchronous,
+                withExample("SQLite synchronous mode: normal or full", "synchronous", "full"))
+            ->type_name("MODE")
+            ->capture_default_str()
+            ->check(CLI::Validator(
+                [](std::string& v) {
+                    return v == "normal" || v == "full" ? std::string()
+                                                        : "must be \"normal\" or \"full\"";
+                },
+                "", ""));
+    }
+
+private:
+    static std::string withExample(const std::string& help, const std::string& name,
+                                   const std::string& example) {
+        return help + "; e.g. --" + name + " " + example;
+    }
+
+    // A rule for one value: the reason it is refused, or "" to take it.
+    CLI::Validator rule(std::function<std::string(const std::string&)> check) {
+        return CLI::Validator([check](std::string& v) { return check(v); }, "", "");
+    }
+
+    void text(const char* name, std::string& field, const char* type, const char* help,
+              const char* example, bool showDefault = true) {
+        auto* option =
+            m_app.add_option(std::string("--") + name, field, withExample(help, name, example));
+        option->type_name(type)->check(
+            rule([](const std::string& v) { return v.empty() ? "must not be empty" : ""; }));
+        if (showDefault) option->capture_default_str();
+    }
+
+    void number(const char* name, int& field, int min, int max, const char* help,
+                const char* example) {
+        m_app.add_option(std::string("--") + name, field, withExample(help, name, example))
+            ->type_name("N")
+            ->capture_default_str()
+            ->check(rule([=](const std::string& v) { return checkNumber<int>(v, min, max); }));
+    }
+
+    void count(const char* name, std::int64_t& field, const char* help, const char* example) {
+        m_app.add_option(std::string("--") + name, field, withExample(help, name, example))
+            ->type_name("BONES")
+            ->capture_default_str()
+            ->check(rule([](const std::string& v) {
+                return checkNumber<std::int64_t>(v, 0, 1'000'000'000);
+            }));
+    }
+
+    // A number or one of libsodium's named levels (min, interactive, moderate, sensitive).
+    void pwhash(const char* name, std::uint64_t& field, bool memory, const char* help,
+                const char* example) {
+        const std::uint64_t min = memory ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_OPSLIMIT_MIN;
+        const std::uint64_t max = memory ? std::uint64_t{1} << 32 : crypto_pwhash_OPSLIMIT_MAX;
+        m_app
+            .add_option_function<std::string>(
+                std::string("--") + name,
+                [&field, memory](const std::string& v) {
+                    auto it = pwhashLevels().find(v);
+                    field = it == pwhashLevels().end() ? std::stoull(v)
+                            : memory                   ? it->second.second
+                                                       : it->second.first;
+                },
+                withExample(help + std::string(": a number or min, interactive, moderate, "
+                                               "sensitive"),
+                            name, example))
+            ->type_name("COST")
+            ->default_str("interactive")
+            ->check(rule([=](const std::string& v) {
+                return pwhashLevels().count(v) ? std::string()
+                                               : checkNumber<std::uint64_t>(v, min, max);
+            }));
+    }
+
+    CLI::App& m_app;
+    ServerSettings& m_s;
+};
+
+void describe(CLI::App& app, ServerSettings& s) {
+    app.description(
+        "The Hoof Charge game server. Every setting is a flag and a config file line "
+        "\"setting = value\"; flags win over the file, wherever --config stands.");
+    app.set_version_flag("--version", std::string("hoofcharge-server ") + HOOF_SERVER_VERSION +
+                                          " (database schema version " +
+                                          std::to_string(kSchemaVersion) + ")");
+    app.set_config("--config", "",
+                   "read settings from this file first; e.g. --config "
+                   "/etc/hoofcharge-server.conf")
+        ->type_name("FILE");
+    app.config_formatter(std::make_shared<SettingsFile>(app));
+    app.allow_config_extras(CLI::config_extras_mode::error);
+    auto formatter = std::make_shared<HelpFormatter>();
+    formatter->column_width(50);
+    app.formatter(formatter);
+    OptionTable(app, s).build();
 }
 
 }  // namespace
 
-bool ServerSettings::set(const std::string& rawKey, const std::string& value, std::string* error) {
-    using Setter = std::function<bool(ServerSettings&, const std::string&, std::string*)>;
-    auto text = [](std::string ServerSettings::*field) -> Setter {
-        return [field](ServerSettings& s, const std::string& v, std::string* e) {
-            if (v.empty()) {
-                *e = "must not be empty";
-                return false;
+ServerSettings::CommandLine ServerSettings::parseCommandLine(const std::vector<std::string>& args) {
+    CLI::App app("", "hoofcharge-server");
+    describe(app, *this);
+    // CLI11 takes the arguments last first; option names get their dashed spelling.
+    std::vector<std::string> reversed;
+    for (auto it = args.rbegin(); it != args.rend(); ++it) {
+        std::string arg = *it;
+        if (arg.rfind("--", 0) == 0 && arg.size() > 2) {
+            const auto eq = arg.find('=');
+            const std::string name = dashed(arg.substr(0, eq));
+            if (!app.get_option_no_throw(name) && name != "--help") {
+                return {CommandLine::Outcome::Bad, "unknown setting \"" + arg.substr(0, eq) + "\""};
             }
-            s.*field = v;
-            return true;
-        };
-    };
-    auto integer = [](int ServerSettings::*field, int min, int max) -> Setter {
-        return [=](ServerSettings& s, const std::string& v, std::string* e) {
-            return parseNumber<int>(v, min, max, &(s.*field), e);
-        };
-    };
-    auto bones = [](std::int64_t ServerSettings::*field) -> Setter {
-        return [=](ServerSettings& s, const std::string& v, std::string* e) {
-            return parseNumber<std::int64_t>(v, 0, 1'000'000'000, &(s.*field), e);
-        };
-    };
-    static const std::map<std::string, Setter> kSetters = {
-        {"listen", text(&ServerSettings::listen)},
-        {"db", text(&ServerSettings::db)},
-        {"data_dir", text(&ServerSettings::dataDir)},
-        {"signing_key", text(&ServerSettings::signingKey)},
-        {"daily_gift", bones(&ServerSettings::dailyGift)},
-        {"new_player_gold", bones(&ServerSettings::newPlayerGold)},
-        {"pwhash_ops", [](ServerSettings& s, const std::string& v,
-                          std::string* e) { return parsePwhashLimit(v, false, &s.pwhashOps, e); }},
-        {"pwhash_mem", [](ServerSettings& s, const std::string& v,
-                          std::string* e) { return parsePwhashLimit(v, true, &s.pwhashMem, e); }},
-        {"max_concurrent_hashes", integer(&ServerSettings::maxConcurrentHashes, 1, 256)},
-        {"login_fail_limit_account", integer(&ServerSettings::loginFailLimitAccount, 1, 1000)},
-        {"login_fail_limit_address", integer(&ServerSettings::loginFailLimitAddress, 1, 100000)},
-        {"login_fail_window_seconds",
-         integer(&ServerSettings::loginFailWindowSeconds, 1, 7 * 86400)},
-        {"session_days", integer(&ServerSettings::sessionDays, 1, 3650)},
-        {"threads", integer(&ServerSettings::threads, 0, 256)},
-        {"max_connections", integer(&ServerSettings::maxConnections, 1, 100000)},
-        {"per_address_connections", integer(&ServerSettings::perAddressConnections, 0, 100000)},
-        {"connection_timeout_seconds", integer(&ServerSettings::connectionTimeoutSeconds, 1, 3600)},
-        {"max_body_bytes", integer(&ServerSettings::maxBodyBytes, 64, 1 << 20)},
-        {"connection_memory_bytes", integer(&ServerSettings::connectionMemoryBytes, 4096, 1 << 22)},
-        {"max_page_size", integer(&ServerSettings::maxPageSize, 1, 10000)},
-        {"synchronous",
-         [](ServerSettings& s, const std::string& v, std::string* e) {
-             if (v != "normal" && v != "full") {
-                 *e = "must be \"normal\" or \"full\"";
-                 return false;
-             }
-             s.synchronous = v;
-             return true;
-         }},
-    };
-    const std::string key = canonicalKey(rawKey);
-    auto it = kSetters.find(key);
-    if (it == kSetters.end()) {
-        *error = "unknown setting \"" + rawKey + "\"";
-        return false;
+            arg = name + (eq == std::string::npos ? "" : arg.substr(eq));
+        }
+        reversed.push_back(std::move(arg));
     }
-    std::string reason;
-    if (!it->second(*this, value, &reason)) {
+    CommandLine result;
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        return {CommandLine::Outcome::Print, app.help()};
+    } catch (const CLI::CallForVersion&) {
+        return {CommandLine::Outcome::Print, app.version() + "\n"};
+    } catch (const CLI::ParseError& e) {
+        std::string reason = e.what();
         // The signing key is never echoed back, not even in an error.
-        *error = key + ": " + (key == "signing_key" ? std::string("must not be empty") : reason);
-        return false;
+        if (reason.rfind("--signing-key", 0) == 0) reason = "--signing-key: must not be empty";
+        return {CommandLine::Outcome::Bad, reason};
     }
-    return true;
+    return result;
 }
 
 bool ServerSettings::loadFile(const std::string& path, std::string* error) {
-    std::ifstream in(path);
-    if (!in) {
-        *error = path + ": cannot be read";
-        return false;
-    }
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        const std::string content = trim(line);
-        if (content.empty() || content[0] == '#') continue;
-        const auto eq = content.find('=');
-        std::string reason;
-        if (eq == std::string::npos) {
-            reason = "expected \"key = value\"";
-        } else if (!set(trim(content.substr(0, eq)), trim(content.substr(eq + 1)), &reason)) {
-            // reason already set
-        } else {
-            continue;
-        }
-        *error = path + ":" + std::to_string(number) + ": " + reason;
-        return false;
-    }
-    return true;
-}
-
-bool ServerSettings::parseCommandLine(const std::vector<std::string>& args, bool* wantHelp,
-                                      std::string* error) {
-    *wantHelp = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--help" || args[i] == "-h") {
-            *wantHelp = true;
-            return true;
-        }
-        // "--config FILE" or "--config=FILE", like every other flag.
-        if (args[i] == "--config") {
-            if (i + 1 >= args.size()) {
-                *error = "--config needs a file";
-                return false;
-            }
-            if (!loadFile(args[i + 1], error)) return false;
-        } else if (args[i].rfind("--config=", 0) == 0) {
-            if (!loadFile(args[i].substr(9), error)) return false;
-        }
-    }
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg.rfind("--", 0) != 0 || arg.size() == 2) {
-            *error = "unexpected argument \"" + arg + "\"";
-            return false;
-        }
-        std::string key = arg.substr(2);
-        std::string value;
-        if (auto eq = key.find('='); eq != std::string::npos) {
-            value = key.substr(eq + 1);
-            key.resize(eq);
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            *error = arg + " needs a value";
-            return false;
-        }
-        if (key == "config") continue;
-        if (!set(key, value, error)) return false;
-    }
-    return true;
+    const CommandLine result = parseCommandLine({"--config", path});
+    if (result.outcome == CommandLine::Outcome::Run) return true;
+    *error = result.text;
+    return false;
 }
 
 bool ServerSettings::validate(std::string* error) const {
@@ -214,15 +328,10 @@ bool ServerSettings::validate(std::string* error) const {
 }
 
 std::string ServerSettings::usage() {
-    return "usage: hoofcharge-server [--listen HOST:PORT] [--db FILE] [--data-dir DIR]\n"
-           "                         [--signing-key KEY] [--config FILE] [--SETTING VALUE]...\n"
-           "Every setting is also a config file line \"setting = value\"; flags win.\n"
-           "Settings: listen, db, data_dir, signing_key, daily_gift, new_player_gold,\n"
-           "  pwhash_ops, pwhash_mem (number or min|interactive|moderate|sensitive),\n"
-           "  max_concurrent_hashes, login_fail_limit_account, login_fail_limit_address,\n"
-           "  login_fail_window_seconds, session_days, threads, max_connections,\n"
-           "  per_address_connections, connection_timeout_seconds, max_body_bytes,\n"
-           "  connection_memory_bytes, max_page_size, synchronous (normal|full).\n";
+    ServerSettings defaults;
+    CLI::App app("", "hoofcharge-server");
+    describe(app, defaults);
+    return app.help();
 }
 
 }  // namespace hoofserver

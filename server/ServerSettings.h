@@ -2,8 +2,9 @@
 // Settings of the reference game server: where it listens, its database and data
 // directory, the score signing constant, the account rules (daily gift, password hashing
 // cost, login throttling) and the HTTP limits. Filled from the defaults below, then a
-// "key = value" config file, then the command line (flags win over the file). One value,
-// owned by main() or by a test, copied into the server when it starts.
+// "key = value" config file, then the command line (flags win over the file), both parsed
+// by CLI11. One value, owned by main() or by a test, copied into the server when it
+// starts.
 
 #include <sodium.h>
 
@@ -31,40 +32,63 @@ struct ServerSettings {
     std::uint64_t pwhashMem = crypto_pwhash_MEMLIMIT_INTERACTIVE;  // bytes
     int maxConcurrentHashes = 4;  // hashing beyond this waits (then answers "busy")
 
-    int loginFailLimitAccount = 5;   // failed logins of one account per window
+    int loginFailLimitAccount = 5;   // failed logins of one account from one address per window
     int loginFailLimitAddress = 20;  // failed logins from one address per window
+    // Failed logins of one account over all addresses per window: far above the per-address
+    // limit, so that strangers cannot easily lock the owner out, while a guesser spread over
+    // many addresses still gets no more tries than this.
+    int loginFailLimitAccountTotal = 100;
     int loginFailWindowSeconds = 900;
     int sessionDays = 30;
 
     int threads = 0;  // HTTP worker threads; 0 = one per core, at most 8
     int maxConnections = 1024;
-    int perAddressConnections = 0;  // 0 = no limit per client address
+    int perAddressConnections = 32;  // 0 = no limit per client address
     int connectionTimeoutSeconds = 30;
+    // A request's line and headers must be complete this many seconds after the
+    // connection opened or its previous reply went out (also the keep-alive idle time).
+    int requestHeadSeconds = 10;
+    int keepAliveRequests = 100;  // requests per connection; the last reply closes it
+    int drainSeconds = 10;        // at shutdown, how long requests in flight may take
+    // Addresses of proxies (HAProxy) whose X-Forwarded-For names the client, comma-separated.
+    std::string trustedProxies;
     int maxBodyBytes = 8192;
     int connectionMemoryBytes = 32768;  // request line, headers and buffers per connection
     int maxPageSize = 100;              // leaderboard rows per page at most
+    // With PostgreSQL, other instances change the leaderboard unseen: an instance answers
+    // it from a copy at most this old (0 = read it every time). With SQLite the copy is
+    // exact (this process sees every change) and this is not used.
+    int boardCacheMs = 1000;
 
     // SQLite synchronous mode in WAL: "normal" (default: a commit survives a crash of this
     // process; a power cut can lose the last commits but never corrupts the file) or "full"
     // (every commit is on disk before the reply).
     std::string synchronous = "normal";
+    int dbPoolSize = 8;  // PostgreSQL connections of this instance at most
 
-    // Sets one setting by its key ("daily_gift" or "daily-gift"). Returns false with a
-    // reason in *error for an unknown key or a bad value.
-    bool set(const std::string& key, const std::string& value, std::string* error);
+    // What a command line asks for: run with these settings, print a text (the help page
+    // or the version) and exit 0, or refuse it (exit 2) with the reason in `text`.
+    struct CommandLine {
+        enum class Outcome { Run, Print, Bad };
+        Outcome outcome = Outcome::Run;
+        std::string text;
+    };
 
-    // Reads "key = value" lines ('#' starts a comment line). Stops at the first bad line
-    // and names it in *error ("file:line: reason").
+    // Applies a command line (without the program name): "--config FILE" is read first,
+    // wherever it stands, then every flag wins over the file. Each setting is a flag
+    // "--name VALUE" or "--name=VALUE" (dashes or underscores alike) and a config file
+    // line "name = value" ('#' starts a comment line; no quoting: the value is the rest
+    // of the line). The option table in ServerSettings.cpp is the one list of settings,
+    // ranges, defaults and help texts.
+    CommandLine parseCommandLine(const std::vector<std::string>& args);
+
+    // Reads a config file alone (as "--config FILE"). False with the reason in *error.
     bool loadFile(const std::string& path, std::string* error);
-
-    // Applies the command line: "--config FILE" first (wherever it stands), then every
-    // other "--key VALUE" in order. "--help" sets *wantHelp. False with *error on a bad
-    // argument.
-    bool parseCommandLine(const std::vector<std::string>& args, bool* wantHelp, std::string* error);
 
     // Checks the values that only make sense together (called once before starting).
     bool validate(std::string* error) const;
 
+    // The help page: every option with its argument, default and an example.
     static std::string usage();
 };
 

@@ -171,14 +171,15 @@ WebReply WebPages::playerPage(const std::string& idText) {
 template <class Build>
 WebReply WebPages::cached(const std::string& key, const char* contentType, Build build) {
     const std::int64_t now = m_service.now();
-    const std::uint64_t generation = m_service.boardGeneration();
+    // Unknown (other instances write to the same database): every copy counts as changed.
+    const std::optional<std::uint64_t> generation = m_service.boardGeneration();
     {
         std::lock_guard lock(m_mutex);
         auto it = m_cache.find(key);
         if (it != m_cache.end()) {
             const Entry& e = it->second;
             const std::int64_t age = std::max<std::int64_t>(0, now - e.builtAt);
-            if (e.generation == generation || age < kFreshSeconds) {
+            if ((generation && e.generation == generation) || age < kFreshSeconds) {
                 return {200, contentType, e.body,
                         static_cast<int>(std::max<std::int64_t>(0, kFreshSeconds - age))};
             }
@@ -276,7 +277,7 @@ std::string WebPages::freshnessNote() const {
 }
 
 bool WebPages::answer(MHD_Connection* connection, const std::string& method,
-                      const std::string& rawUri, const std::string& address) {
+                      const std::string& rawUri, const std::string& address, bool closeAfter) {
     const auto mark = rawUri.find('?');
     const std::string path = rawUri.substr(0, mark);
     const std::string_view query =
@@ -298,6 +299,7 @@ bool WebPages::answer(MHD_Connection* connection, const std::string& method,
     addHeader(response, "Referrer-Policy", "no-referrer");
     addHeader(response, "X-Frame-Options", "DENY");
     if (r.status == 405) addHeader(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
+    if (closeAfter) addHeader(response, MHD_HTTP_HEADER_CONNECTION, "close");
     const MHD_Result result =
         MHD_queue_response(connection, static_cast<unsigned>(r.status), response);
     MHD_destroy_response(response);

@@ -10,11 +10,15 @@
 // A built page is kept: while the board has not changed it is served as built, and after a
 // change it is rebuilt once it is kFreshSeconds old, so a busy page costs the database one
 // read per page every few seconds and is never more than that stale (the page says so).
+// When several instances share one PostgreSQL database no instance sees every change, so
+// a page is rebuilt whenever it is kFreshSeconds old: another instance's upload shows
+// within that time too.
 // Owned by the HttpServer; answer() and reply() run on any worker thread at once.
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,15 +49,16 @@ public:
     // The reply to a request for a path that serves() accepts; `query` still encoded.
     WebReply reply(const std::string& method, const std::string& path, std::string_view query);
 
-    // Sends reply() with the security and cache headers; false when libmicrohttpd fails.
+    // Sends reply() with the security and cache headers ("Connection: close" as well when
+    // `closeAfter`); false when libmicrohttpd fails.
     bool answer(MHD_Connection* connection, const std::string& method, const std::string& rawUri,
-                const std::string& address);
+                const std::string& address, bool closeAfter);
 
 private:
     struct Entry {
         std::shared_ptr<const std::string> body;
         std::int64_t builtAt = 0;
-        std::uint64_t generation = 0;
+        std::optional<std::uint64_t> generation;
     };
     struct Built {
         int status = 200;

@@ -1,5 +1,6 @@
 // hoofcharge-server: the reference game server. Reads its settings (defaults, then the
-// config file, then the flags), starts the HTTP service and runs until SIGINT or SIGTERM.
+// config file, then the flags), starts the HTTP service and runs until SIGINT or SIGTERM,
+// on which it drains: no new connections, the requests in flight are answered, then exit.
 
 #include <csignal>
 #include <cstdio>
@@ -11,16 +12,15 @@
 
 int main(int argc, char** argv) {
     hoofserver::ServerSettings settings;
-    std::vector<std::string> args(argv + 1, argv + argc);
-    bool wantHelp = false;
-    std::string error;
-    if (!settings.parseCommandLine(args, &wantHelp, &error)) {
-        std::fprintf(stderr, "hoofcharge-server: %s\n%s", error.c_str(),
-                     hoofserver::ServerSettings::usage().c_str());
+    const auto command = settings.parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    using Outcome = hoofserver::ServerSettings::CommandLine::Outcome;
+    if (command.outcome == Outcome::Bad) {
+        std::fprintf(stderr, "hoofcharge-server: %s\nRun with --help for every setting.\n",
+                     command.text.c_str());
         return 2;
     }
-    if (wantHelp) {
-        std::fputs(hoofserver::ServerSettings::usage().c_str(), stdout);
+    if (command.outcome == Outcome::Print) {
+        std::fputs(command.text.c_str(), stdout);
         return 0;
     }
 
@@ -34,18 +34,25 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     hoofserver::HttpServer server(settings);
+    std::string error;
     if (!server.start(&error)) {
         std::fprintf(stderr, "hoofcharge-server: %s\n", error.c_str());
         return 1;
     }
     const std::string host = settings.listen.substr(0, settings.listen.rfind(':'));
-    std::printf("hoofcharge-server: listening on %s:%d (database %s, synchronous %s)\n",
-                host.c_str(), server.port(), settings.db.c_str(), settings.synchronous.c_str());
+    const std::string where = hoofserver::GameStore::isPostgresUri(settings.db)
+                                  ? "PostgreSQL"
+                                  : settings.db + ", synchronous " + settings.synchronous;
+    std::printf("hoofcharge-server: listening on %s:%d (database %s)\n", host.c_str(),
+                server.port(), where.c_str());
     std::fflush(stdout);
 
     int received = 0;
     sigwait(&stopSignals, &received);
-    std::fprintf(stderr, "hoofcharge-server: stopping (signal %d)\n", received);
+    std::fprintf(stderr,
+                 "hoofcharge-server: stopping (signal %d): finishing the requests in "
+                 "flight\n",
+                 received);
     server.stop();
     return 0;
 }

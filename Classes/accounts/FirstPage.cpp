@@ -150,3 +150,8 @@ void FirstPage::whetherQuiteGame(engine::Node* node) {
     auto* box = dynamic_cast<MsgBox*>(node);
     if (box && box->m_result == MsgBox::kSureBtnTag) engine::Director::getInstance().end();
 }
+
+bool FirstPage::quitWithoutAsking() {
+    MyLog("in FirstPage::quitWithoutAsking");
+    return true;
+}

@@ -39,6 +39,9 @@ public:
     void keyBackClicked() override;
     // Ends the game on the confirm button, saving nothing; other buttons close the box.
     void whetherQuiteGame(engine::Node* node);
+    // The window closed (or the process was told to stop): the title page's quit saves
+    // nothing, so neither does this (the screen base would save a guest's progress).
+    bool quitWithoutAsking() override;
 
 private:
     void start();

@@ -116,7 +116,8 @@ void GameRegist::onBtnClick(engine::Node* node) {
 
 void GameRegist::reciveHttpInfo(const std::string& text) {
     MyLog("in GameRegist::reciveHttpInfo");
-    engine::log("httpinfo = %s", text.c_str());
+    // The reply carries the new account's record: its size only.
+    engine::logDebug("httpinfo: %zu bytes", text.size());
     std::optional<engine::Json> json = engine::Json::parse(text);
     if (!json) return;
     if (json->getString("code") != "1") {

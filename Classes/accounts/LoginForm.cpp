@@ -157,7 +157,7 @@ void LoginForm::takeLoginReply(const std::string& text) {
     std::optional<engine::Json> json = engine::Json::parse(text);
     if (!json) return;
     const std::string code = json->getString("code");
-    engine::log("code = %s", code.c_str());
+    engine::logDebug("code = %s", code.c_str());
     const engine::Json results = json->get("results");
     GameGlobal* global = GameGlobal::getInstance();
     if (code != "1") {

@@ -239,12 +239,12 @@ std::string UIedit::layoutFilePath() {
 
 std::string UIedit::saveDataToXml() {
     MyLog("in UIedit::saveDataToXml");
-    engine::log("in save");
-    engine::log("先截屏看看能否看到文件");
+    engine::logDebug("in save");
+    engine::logDebug("先截屏看看能否看到文件");
     const bool shot = !engine::RenderTexture::saveRunningScene(kScreenshotFile).empty();
     const std::string text = getLayoutText();
     const bool written = engine::FileUtils::writeFileAtomically(layoutFilePath(), text);
-    if (written) engine::log("UIedit: layout saved to %s", layoutFilePath().c_str());
+    if (written) engine::logDebug("UIedit: layout saved to %s", layoutFilePath().c_str());
     std::string notice = written ? std::string("saved ") + kLayoutFile
                                  : std::string("could not write ") + kLayoutFile;
     if (!shot) notice += std::string(", no ") + kScreenshotFile;

@@ -145,14 +145,14 @@ void ChestUI::myTimer(float) {
 void ChestUI::showZero(float) {
     if (m_isClosed) return;
     m_isClosed = true;
-    engine::log("移除自己了开始游戏");
+    engine::logDebug("移除自己了开始游戏");
     engine::RefPtr<ChestUI> self(this);
     removeFromParentAndCleanup(true);
     if (GameInterface* interface = hud()) interface->resumeGame();
 }
 
 void ChestUI::msgForMe(const std::string& text) {
-    engine::log("穿件同一msg接口");
+    engine::logDebug("穿件同一msg接口");
     m_hasOutcome = true;
     MsgBoxObj obj;
     obj.msg = text;

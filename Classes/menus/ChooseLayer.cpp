@@ -291,15 +291,25 @@ void ChooseLayer::whetherQuiteGame(engine::Node* node) {
     MyLog("in ChooseLayer::whetherQuiteGame");
     auto* box = dynamic_cast<MsgBox*>(node);
     if (!box || box->m_result != MsgBox::kSureBtnTag) return;
+    keepGuestProgress();
+    engine::Director::getInstance().end();
+}
+
+bool ChooseLayer::quitWithoutAsking() {
+    MyLog("in ChooseLayer::quitWithoutAsking");
+    keepGuestProgress();
+    return true;
+}
+
+void ChooseLayer::keepGuestProgress() {
     GameGlobal* global = GameGlobal::getInstance();
-    // Only a game started from the guest's save writes it back (a run started straight
-    // from the command line did not read it).
+    // Only a game started from the guest's save writes it back (a chapter map reached
+    // without reading it would replace the player's progress with a new guest's).
     if (global->m_isOnline == 0 && global->m_guestSaveLoaded) {
-        engine::log("游客模式保存数据");
+        engine::logDebug("游客模式保存数据");
         LocalData::saveLocalPlayerInfo(global->m_playerInfo);
         LocalData::saveLocalPropsInfoList(global->m_propsList);
     }
-    engine::Director::getInstance().end();
 }
 
 void ChooseLayer::updateData() {

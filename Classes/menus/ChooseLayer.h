@@ -68,6 +68,10 @@ public:
     // Close callback of the quit confirmation: on confirm saves a guest's progress (this
     // screen shows the save it was started from), then ends the game.
     void whetherQuiteGame(engine::Node* box);
+    // The window closed (or the process was told to stop): what confirming the quit
+    // question does, without the question (a guest's progress saved); the Director ends
+    // the game right after.
+    bool quitWithoutAsking() override;
 
     // The chapter strip or the level picker, whichever is shown (null otherwise).
     MoveLayer* getMoveLayer() const;
@@ -89,4 +93,7 @@ private:
     void addBarButton(engine::Node* bar, int tag);
     void showButtons();
     void startSelectedLevel();
+    // What a confirmed quit keeps: a guest's player record and prop levels, when this
+    // game read the guest's save (nothing after an account login).
+    static void keepGuestProgress();
 };

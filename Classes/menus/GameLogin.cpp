@@ -112,6 +112,11 @@ void GameLogin::whetherQuiteGame(engine::Node* node) {
     auto* box = dynamic_cast<MsgBox*>(node);
     if (!box || box->m_result != MsgBox::kSureBtnTag) return;
     MyLog("in GameLogin::whetherQuiteGame msg_surebtn");
+    saveGuestProgress();
+    engine::Director::getInstance().end();
+}
+
+void GameLogin::saveGuestProgress() {
     GameGlobal* global = GameGlobal::getInstance();
     // Only a game that loaded the guest's save may write it: a record that was never read
     // from it would replace the player's progress with a new guest's.
@@ -119,5 +124,10 @@ void GameLogin::whetherQuiteGame(engine::Node* node) {
         LocalData::saveLocalPlayerInfo(global->m_playerInfo);
         LocalData::saveLocalPropsInfoList(global->m_propsList);
     }
-    engine::Director::getInstance().end();
+}
+
+bool GameLogin::quitWithoutAsking() {
+    MyLog("in GameLogin::quitWithoutAsking");
+    saveGuestProgress();
+    return true;
 }

@@ -47,6 +47,11 @@ public:
     // the guest's progress when playing without an account and the guest's save was
     // loaded in this process (GameGlobal::m_guestSaveLoaded), then ends the game.
     void whetherQuiteGame(engine::Node* node);
+    // The window closed (or the process was told to stop): what a confirmed quit does,
+    // without the question; the Director ends the game right after. The base saves a
+    // guest's progress like whetherQuiteGame; a screen whose own quit does something else
+    // (the title page quits without saving) overrides it, doing the same as its confirm.
+    bool quitWithoutAsking() override;
 
     // Opens the quit confirmation ("确定退出游戏吗？", confirm and cancel) with
     // whetherQuiteGame as its callback. False when a message box already stands.
@@ -82,4 +87,7 @@ protected:
         return holder;
     }
     static engine::Scene* refuseScene(const char* name);
+    // What a confirmed quit keeps: a guest's player record and prop levels (nothing after
+    // an account login, whose progress lives on the server).
+    static void saveGuestProgress();
 };

@@ -49,7 +49,7 @@ void MoveNode::showUI() {
     MyLog("in MoveNode::showUI");
     GameGlobal* global = GameGlobal::getInstance();
     const std::string curpoints = global->m_playerInfo.curpoints;
-    engine::log("当前玩家玩到的关卡数是: %d", highestLevel(curpoints));
+    engine::logDebug("当前玩家玩到的关卡数是: %d", highestLevel(curpoints));
     for (int chapter = 1; chapter <= kChapterCount; ++chapter) {
         const bool open = isChapterOpen(curpoints, chapter);
         const engine::Vec2 at = chapterPosition(chapter);

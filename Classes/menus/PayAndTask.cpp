@@ -68,26 +68,26 @@ void MoveTask::tableCellTouched(engine::TableView* table, engine::TableViewCell*
 }
 
 void MoveTask::cellTouchResponse(float) {
-    engine::log("0.1秒了 btn回调执行完了");
+    engine::logDebug("0.1秒了 btn回调执行完了");
     if (m_isBtnClick) {
-        engine::log("不响应cell事件");
+        engine::logDebug("不响应cell事件");
         return;
     }
-    engine::log("响应cell事件");
+    engine::logDebug("响应cell事件");
     if (isRowIndex(m_curClick))
         GameGlobal::getInstance()->showMsg(m_taskList[static_cast<std::size_t>(m_curClick)].desc);
 }
 
 void MoveTask::onReceiveBtnClick(engine::Node*) {
-    engine::log("in MoveTask::onPayBtnClick le ");
+    engine::logDebug("in MoveTask::onPayBtnClick le ");
     if (m_isMoving) {
-        engine::log("move le");
+        engine::logDebug("move le");
         return;
     }
     if (!isRowIndex(m_curClick)) return;
     playClick();
     m_isBtnClick = true;
-    engine::log("curclick = %d", m_curClick);
+    engine::logDebug("curclick = %d", m_curClick);
 }
 
 engine::TableViewCell* MoveTask::tableCellAtIndex(engine::TableView* table, unsigned idx) {

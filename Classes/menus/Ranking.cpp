@@ -103,7 +103,7 @@ void MoveRanking::scrollViewDidZoom(engine::ScrollView*) {}
 void MoveRanking::tableCellTouched(engine::TableView*, engine::TableViewCell* cell) {
     m_isMoving = false;
     m_curClick = static_cast<int>(cell->getIdx());
-    engine::log("in touched  idx = %d", m_curClick);
+    engine::logDebug("in touched  idx = %d", m_curClick);
 }
 
 engine::Size MoveRanking::cellSizeForTable(engine::TableView*) {
@@ -161,12 +161,12 @@ engine::TableViewCell* MoveRanking::tableCellAtIndex(engine::TableView* table, u
 }
 
 void MoveRanking::onAwardBtnClick(engine::Node*) {
-    engine::log("in MoveRanking::onAwardBtnClick le ");
+    engine::logDebug("in MoveRanking::onAwardBtnClick le ");
     if (m_isMoving) {
-        engine::log("move le");
+        engine::logDebug("move le");
         return;
     }
-    if (isRowIndex(m_curClick)) engine::log("curclick = %d", m_curClick);
+    if (isRowIndex(m_curClick)) engine::logDebug("curclick = %d", m_curClick);
 }
 
 // ---- Ranking -----------------------------------------------------------------------
@@ -254,7 +254,7 @@ void Ranking::share() {
         m_moveRanking->setPosition(m_moveRanking->getPosition() + shift);
     }
     engine::RenderTexture::saveRunningScene(GameConfig::getInstance().screenshotFileName);
-    engine::log("path = %s", engine::FileUtils::getInstance().getWritablePath().c_str());
+    engine::logDebug("path = %s", engine::FileUtils::getInstance().getWritablePath().c_str());
     if (table) {
         table->setViewSize(normal);
         m_moveRanking->setPosition(m_moveRanking->getPosition() - shift);

@@ -63,7 +63,7 @@ void dataLoadPropsList() {
 }
 
 void dataReciveHttpInfo(const std::string& text, const std::string& tag) {
-    engine::log("in dataReciveHttpInfo");
+    engine::logDebug("in dataReciveHttpInfo");
     for (const DataRoute& route : kDataRoutes) {
         if (tag == route.tag) {
             route.onReply(text);
@@ -82,7 +82,7 @@ void dataHandleScoreData(const std::string& text) {
         return;
     }
     const std::string code = json->getString("code");
-    engine::log("code = %s", code.c_str());
+    engine::logDebug("code = %s", code.c_str());
     if (code != "1") return;
 
     GameGlobal* global = GameGlobal::getInstance();
@@ -143,15 +143,8 @@ void dataHandlePropsData(const std::string& text) {
                 break;
             }
         }
-        engine::log("<<<<<<<<<道具列表信息>>>>>开始>>>>>");
-        for (std::size_t i = 0; i < props.size(); ++i) {
-            engine::log("vecInfo[%zu].id = %s", i, props[i].id.c_str());
-            engine::log("vecInfo[%zu].name = %s", i, props[i].name.c_str());
-            engine::log("vecInfo[%zu].gold = %s", i, props[i].gold.c_str());
-            engine::log("vecInfo[%zu].level = %s", i, props[i].level.c_str());
-            engine::log("vecInfo[%zu].content = %s", i, props[i].content.c_str());
-        }
-        engine::log("<<<<<<<<<道具列表信息>>>>>结束>>>>>");
+        // Levels and prices are the player's stored values: the count only.
+        engine::logDebug("道具列表信息: %zu props", props.size());
     } else {
         engine::log("dataHandlePropsData: no prop levels in the reply, local levels kept");
     }

@@ -113,7 +113,7 @@ void Http::recive(engine::Node* sender, const engine::HttpResponse* reply) {
     if (!reply) return;
     const std::string line =
         "Code: " + std::to_string(reply->responseCode) + ", tag = " + reply->tag;
-    engine::log("%s", line.c_str());
+    engine::logDebug("%s", line.c_str());
 
     if (engine::Scene* scene = engine::Director::getInstance().getRunningScene()) {
         if (engine::Node* overlay = scene->getChildByTag(NodeTag::kLoading))
@@ -121,12 +121,13 @@ void Http::recive(engine::Node* sender, const engine::HttpResponse* reply) {
     }
 
     if (!reply->succeed) {
-        engine::log("reponse failed");
-        engine::log("error buffer: %s", reply->errorBuffer.c_str());
+        engine::logDebug("reponse failed");
+        engine::logDebug("error buffer: %s", reply->errorBuffer.c_str());
         route(reply->tag, nullptr);
         return;
     }
-    engine::log("httpinfo = %s", reply->body.c_str());
+    // The body carries account data and stored values: its size only.
+    engine::logDebug("httpinfo: %zu bytes", reply->body.size());
     route(reply->tag, &reply->body);
     MyLog("in Http::recive end");
 }

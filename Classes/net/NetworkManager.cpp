@@ -5,11 +5,11 @@
 #include <chrono>
 #include <mutex>
 
-#include "frame/GameConfig.h"
-#include "net/Network.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Scheduler.h"
+#include "frame/GameConfig.h"
+#include "net/Network.h"
 
 namespace {
 
@@ -53,7 +53,6 @@ void NetworkManager::connectLink() {
     std::shared_ptr<Network> network = Network::getInstance();
     if (!network->Create(AF_INET, SOCK_STREAM, 0)) {
         engine::log("socket init failed");
-        engine::log("socket init failed222222222222");
         m_linkState = kFailed;
         Network::DestroyInstance();
         return;
@@ -115,9 +114,9 @@ void NetworkManager::sendLoop() {
         const int sent =
             network ? network->Send(text.c_str(), static_cast<int>(text.size()) + 1) : -1;
         if (sent == -1) {
-            engine::log("发送失败，发送数据是:%s", text.c_str());
+            engine::log("发送失败: sending %zu bytes failed", text.size());
         } else {
-            engine::log("发送成功，发送数据是:%s", text.c_str());
+            engine::logDebug("发送成功: %zu bytes sent", text.size());
         }
     }
 }
@@ -132,7 +131,7 @@ void NetworkManager::recvLoop() {
             std::this_thread::sleep_for(kRetryPause);
             continue;
         }
-        engine::log("接收线程接收的数据是:%.*s", count, piece);
+        engine::logDebug("接收线程: %d bytes received", count);
         m_recvQueue.put_msg(std::string(piece, static_cast<std::size_t>(count)));
     }
 }

@@ -3,12 +3,12 @@
 #include <initializer_list>
 #include <utility>
 
+#include "engine/Log.h"
 #include "frame/GameConfig.h"
-#include "net/Http.h"
 #include "frame/MyLog.h"
+#include "net/Http.h"
 #include "persistence/ScoreSignature.h"
 #include "platform/TheThirdParty.h"
-#include "engine/Log.h"
 
 namespace {
 
@@ -137,7 +137,7 @@ ServerRequest ServerApi::score(const PlayerInfo& player, const std::string& tag)
     }
     const std::string appkey =
         ScoreSignature::appKey(player.id, player.gold, player.score, player.curpoints);
-    engine::log("积分上传，通关--- key = %s", appkey.c_str());
+    engine::logDebug("积分上传，通关: score upload signed");
     ServerRequest request = get("/pig/score.json",
                                 "?" + form({{"userid", player.id},
                                             {"gold", player.gold},

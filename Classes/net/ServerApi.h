@@ -66,7 +66,8 @@ public:
                                      const std::string& tag);
     // GET /pig/score.json with the player's id, gold, score and curpoints and their
     // signature (ScoreSignature) as "appkey", tag kPutScoreTag, kPutScoreForUpbloodTag or
-    // kPutScoreForUpRunTag; logs "积分上传，通关--- key = <appkey>" (never the signing text).
+    // kPutScoreForUpRunTag; logs (debug) that a signed upload was made, never the
+    // signature nor the signing text.
     // An empty request (logged) for any other tag.
     static ServerRequest score(const PlayerInfo& player, const std::string& tag);
 

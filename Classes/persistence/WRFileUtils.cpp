@@ -80,7 +80,7 @@ WRFileUtils::WRFileUtils() {
     m_sdPath = TheThirdParty::getSdPath();
     if (!m_sdPath.empty()) m_sdPath += "/";
     m_imei = fileSafeImei(TheThirdParty::get_imei());
-    engine::log("in WRFileUtils::WRFileUtils m_sdPath = %s", m_sdPath.c_str());
+    engine::logDebug("in WRFileUtils::WRFileUtils m_sdPath = %s", m_sdPath.c_str());
     if (!m_sdPath.empty()) finishInterruptedSet();
 }
 
@@ -119,7 +119,7 @@ std::string WRFileUtils::getFileByName(const std::string& key) {
     }
     auto bytes = engine::FileUtils::readFile(path);
     if (!bytes) {
-        engine::log("文件不存在或者打开文件失败");
+        engine::logDebug("文件不存在或者打开文件失败");
         return "";
     }
     return *bytes;
@@ -146,16 +146,15 @@ bool WRFileUtils::saveFile(const std::string& key, const std::string& value,
         engine::log("WRFileUtils: refused item key \"%s\": not a plain name", key.c_str());
         return false;
     }
-    engine::log("savefile key=%s, v=%s", key.c_str(), value.c_str());
-    engine::log("path = %s", path.c_str());
+    // Neither the value nor the path (its name holds the device id) is logged.
+    engine::logDebug("savefile key=%s", key.c_str());
     std::string bytes = value;
     if (append) bytes = engine::FileUtils::readFile(path).value_or("") + value;
     if (!engine::FileUtils::writeFileAtomically(path, bytes)) {
         engine::log("打开文件%s失败", key.c_str());
         return false;
     }
-    engine::log("打开文件成功");
-    engine::log("马上读数据  %s", getFileByName(key).c_str());
+    engine::logDebug("打开文件成功");
     return true;
 }
 
@@ -197,8 +196,8 @@ bool WRFileUtils::applySet(const std::vector<std::string>& keys) {
         const std::string fresh = path + kNewSuffix;
         if (path.empty() || !pathExists(fresh)) continue;  // already in place
         if (std::rename(fresh.c_str(), path.c_str()) != 0) {
-            engine::log("WRFileUtils: %s cannot replace %s: %s", fresh.c_str(), path.c_str(),
-                        std::strerror(errno));
+            engine::log("WRFileUtils: the new value of item %s cannot be put in place: %s",
+                        key.c_str(), std::strerror(errno));
             applied = false;
         }
     }
@@ -237,11 +236,12 @@ void WRFileUtils::clearTemporaries(bool keepNewValues) {
         if (temporary || (rest == kNewSuffix && !keepNewValues)) stray.push_back(name);
     }
     ::closedir(dir);
-    for (const std::string& name : stray) {
-        if (::unlink((m_sdPath + name).c_str()) == 0)
-            engine::log("WRFileUtils: removed %s, left by an interrupted save", name.c_str());
-    }
-    if (!stray.empty()) syncDirectory(m_sdPath);
+    std::size_t removed = 0;
+    for (const std::string& name : stray)
+        removed += ::unlink((m_sdPath + name).c_str()) == 0 ? 1 : 0;
+    if (stray.empty()) return;
+    syncDirectory(m_sdPath);
+    engine::log("WRFileUtils: removed %zu temporary files an interrupted save left", removed);
 }
 
 bool WRFileUtils::hasFile(const std::string& key) {

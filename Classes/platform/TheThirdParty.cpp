@@ -41,14 +41,15 @@ std::string TheThirdParty::getSdPath() {
 std::string TheThirdParty::get_imsi() {
     auto side = getJavaSide();
     std::string imsi = side ? side->get_imsi().value_or("") : "";
-    engine::log("imsi = %s", imsi.c_str());
+    // Device identifiers never reach the log.
+    engine::logDebug("imsi read (%s)", imsi.empty() ? "none" : "present");
     return imsi;
 }
 
 std::string TheThirdParty::get_imei() {
     auto side = getJavaSide();
     std::string imei = side ? side->get_imei().value_or("") : "";
-    engine::log("imei = %s", imei.c_str());
+    engine::logDebug("imei read (%s)", imei.empty() ? "none" : "present");
     return imei;
 }
 

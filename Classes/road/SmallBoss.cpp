@@ -31,7 +31,7 @@ void SmallBoss::initData() {
     // A range below 1 would divide by zero; such a row gives the base speed alone.
     int extra = row.speedRange >= 1 ? engine::Random::nextMod(row.speedRange) : 0;
     m_speed = static_cast<float>(row.speed + extra);
-    engine::log("小boss 速度 %f", m_speed);
+    engine::logDebug("小boss 速度 %f", m_speed);
 }
 
 void SmallBoss::showImage() {

@@ -154,14 +154,15 @@ std::optional<bool> DesktopJavaSide::isWifi() {
 }
 
 bool DesktopJavaSide::upGrade() {
-    engine::log("DesktopJavaSide: update check asked; desktop builds update with their package");
+    engine::logDebug(
+        "DesktopJavaSide: update check asked; desktop builds update with their package");
     return true;
 }
 
 bool DesktopJavaSide::share() {
     const std::string path = engine::FileUtils::getInstance().getWritablePath() +
                              GameConfig::getInstance().screenshotFileName;
-    engine::log("DesktopJavaSide: screenshot to share saved at %s", path.c_str());
+    engine::logDebug("DesktopJavaSide: screenshot to share saved at %s", path.c_str());
     showShareNotice(kShareNoticePrefix + path);
     return true;
 }

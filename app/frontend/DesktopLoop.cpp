@@ -13,7 +13,9 @@
 #include "engine/EditBox.h"
 #include "engine/Log.h"
 #include "engine/SdlRenderer.h"
+#include "frontend/QuitSignals.h"
 #include "frontend/ScriptRunner.h"
+#include "frontend/WindowSize.h"
 
 namespace frontend {
 namespace {
@@ -74,12 +76,18 @@ public:
     }
 
     bool open() {
+        // SIGINT and SIGTERM are the front end's (they run the screen's quit path); SDL
+        // would otherwise turn them into a quit event of its own.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             engine::log("desktop: cannot start the video system: %s", SDL_GetError());
             return false;
         }
         int w = static_cast<int>(std::lround(m_options.frameWidth * m_options.windowScale));
         int h = static_cast<int>(std::lround(m_options.frameHeight * m_options.windowScale));
+        // The size the player left the window at, unless this start asks for one.
+        if (!m_options.windowSizeGiven) readWindowSize(&w, &h);
+        m_windowedSize = {w, h};
         m_window = SDL_CreateWindow("Hoof Charge", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!m_window) {
@@ -104,19 +112,36 @@ public:
     engine::SdlRenderer& renderer() { return *m_renderer; }
     SDL_Window* window() const { return m_window; }
 
-    // Handles every waiting event; false once the window was closed.
-    bool pumpEvents() {
+    // Handles every waiting event. Closing the window (or SIGTERM / SIGINT) asks the
+    // Director to quit without asking: the running screen's quit path runs in the next
+    // frame, then the game ends.
+    void pumpEvents() {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_QUIT) return false;
+            if (event.type == SDL_QUIT) {
+                engine::Director::getInstance().queueQuitRequest();
+                continue;
+            }
             handle(event);
         }
+        // A signal before the first screen has entered waits for it, so its quit path runs.
+        auto& director = engine::Director::getInstance();
+        if (director.getRunningScene() && takeQuitSignal() != 0) director.queueQuitRequest();
         syncTextInput();
-        return true;
+    }
+
+    // Keeps the windowed size for the next start.
+    void rememberWindowSize() const {
+        writeWindowSize(m_windowedSize.first, m_windowedSize.second);
     }
 
 private:
     void handle(const SDL_Event& event) {
+        // Fullscreen toggles even while an edit box has the focus (Alt+Enter is no newline).
+        if (event.type == SDL_KEYDOWN && isFullscreenToggle(event.key.keysym)) {
+            if (!event.key.repeat) toggleFullscreen();
+            return;
+        }
         if (handleTextEntry(event)) return;
         auto& director = engine::Director::getInstance();
         switch (event.type) {
@@ -158,6 +183,8 @@ private:
                 break;
             case SDL_WINDOWEVENT:
                 handleWindow(event.window.event);
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !isFullscreen())
+                    m_windowedSize = {event.window.data1, event.window.data2};
                 break;
             default:
                 break;
@@ -216,6 +243,26 @@ private:
             m_background = false;
             m_application.applicationWillEnterForeground();
         }
+    }
+
+    // F11, or Alt+Enter (either Alt, the keypad's Enter too).
+    static bool isFullscreenToggle(const SDL_Keysym& key) {
+        if (key.sym == SDLK_F11) return true;
+        bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
+        return enter && (key.mod & KMOD_ALT) != 0;
+    }
+
+    bool isFullscreen() const {
+        return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    }
+
+    // Fullscreen at the desktop's resolution, the design letterboxed as in a window.
+    void toggleFullscreen() {
+        Uint32 mode = isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (SDL_SetWindowFullscreen(m_window, mode) != 0)
+            engine::log("desktop: cannot switch fullscreen: %s", SDL_GetError());
+        else
+            engine::logDebug("desktop: fullscreen %s", mode != 0 ? "on" : "off");
     }
 
     // Window coordinates (points) -> renderer output pixels -> design units.
@@ -309,6 +356,7 @@ private:
     GameApplication& m_application;
     SDL_Window* m_window = nullptr;
     std::unique_ptr<engine::SdlRenderer> m_renderer;
+    std::pair<int, int> m_windowedSize;
     bool m_fingerDown = false;
     bool m_background = false;
     engine::EditBox* m_textInputBox = nullptr;  // compared only, never dereferenced
@@ -318,6 +366,12 @@ private:
 };
 
 }  // namespace
+
+void pushWindowClose() {
+    SDL_Event event = {};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+}
 
 int runDesktop(const Options& options, GameApplication& application,
                const std::function<bool()>& launch, ScriptRunner* script,
@@ -347,7 +401,8 @@ int runDesktop(const Options& options, GameApplication& application,
     long framesLeft = options.frames.value_or(-1);
     Uint64 last = SDL_GetPerformanceCounter();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    while (!director.isEnded() && window.pumpEvents()) {
+    while (!director.isEnded()) {
+        window.pumpEvents();
         Uint64 now = SDL_GetPerformanceCounter();
         double dt = std::min(static_cast<double>(now - last) / frequency, kMaxFrameSeconds);
         last = now;
@@ -361,6 +416,7 @@ int runDesktop(const Options& options, GameApplication& application,
         if (rest > 0) SDL_Delay(static_cast<Uint32>(rest * 1000));
     }
     director.setRenderer(nullptr);
+    window.rememberWindowSize();
     if (script && !script->error().empty()) return 1;
     return 0;
 }

@@ -32,12 +32,13 @@ json stateJson(const engine::Node& node) {
     return object;
 }
 
-// The node's content rectangle on screen (design units).
+// The node's content rectangle in the scene: design units, origin bottom left, y up;
+// the smallest upright box around it when the node or an ancestor is rotated.
 json worldJson(const engine::Node& node) {
     const engine::Size& size = node.getContentSize();
     engine::Rect box = node.nodeToWorldTransform().applyToRect({0, 0, size.width, size.height});
     return {
-        {"x", box.origin.x}, {"y", box.origin.y}, {"w", box.size.width}, {"h", box.size.height}};
+        {"x", box.getMinX()}, {"y", box.getMinY()}, {"w", box.size.width}, {"h", box.size.height}};
 }
 
 json nodeJson(const engine::Node& node) {

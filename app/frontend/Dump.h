@@ -3,8 +3,13 @@
 // for tests outside the process. Its format is a contract: extend it, never rename.
 //   {"frame", "time", "window": {"w", "h"}, "scene": NODE, "global": {...},
 //    "settings": {...}, "audio": [...recent calls...]}
-//   NODE = {"type", "tag", "z", "x", "y", "w", "h", "anchor", "scale", "rotation",
-//           "visible", "user", "picture", "text", "children": [...]}
+//   NODE = {"type", "tag", "z", "x", "y", "w", "h", "anchor", "scale", "scaleY",
+//           "rotation", "visible", "opacity", "user", "picture", "text",
+//           "world": {"x", "y", "w", "h"}, "children": [...], "state": {...}}
+//   ("state" only on nodes with game state: the runner, road objects, the HUD, ...)
+// Every field, its units and its frame: docs/dump.md. "world" is the node's box in the
+// scene (design units, origin bottom left), so a client can tap a node without composing
+// its parents' transforms.
 
 #include <string>
 

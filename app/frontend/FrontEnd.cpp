@@ -1,5 +1,7 @@
 #include "frontend/FrontEnd.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -17,6 +19,7 @@
 #include "frame/GameGlobal.h"
 #include "frontend/DesktopLoop.h"
 #include "frontend/Dump.h"
+#include "frontend/QuitSignals.h"
 #include "frontend/Screenshot.h"
 #include "frontend/ScriptRunner.h"
 #include "menus/ChooseLayer.h"
@@ -28,8 +31,32 @@ namespace frontend {
 namespace {
 
 bool fail(const std::string& reason) {
-    engine::log("%s", reason.c_str());
+    engine::logError("%s", reason.c_str());
     return false;
+}
+
+// An installed game keeps its assets in <prefix>/share/hoofcharge/assets beside its
+// <prefix>/bin; found from the executable's own path, so it runs from any directory.
+// Empty when there is no such folder (a build tree, which uses its source's assets).
+std::string installedAssetsDir() {
+    std::error_code error;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return {};
+    std::filesystem::path assets = exe.parent_path().parent_path() / "share/hoofcharge/assets";
+    if (!std::filesystem::is_regular_file(assets / "Data/PointsInfo.json", error)) return {};
+    return assets.string();
+}
+
+// Where the assets are: --assets, else $HOOF_ASSETS, else an installed game's own, else
+// the source tree's the binary was built from.
+void chooseAssets(const Options& options) {
+    auto& files = engine::FileUtils::getInstance();
+    if (!options.assetsDir.empty()) {
+        files.setResourceRoot(options.assetsDir);
+    } else if (std::getenv("HOOF_ASSETS") == nullptr) {
+        if (std::string installed = installedAssetsDir(); !installed.empty())
+            files.setResourceRoot(installed);
+    }
 }
 
 // Settings first (config file, then the command line), then the engine's services.
@@ -42,7 +69,8 @@ bool configure(const Options& options, const std::shared_ptr<DesktopJavaSide>& j
         return fail("--server: " + error);
 
     auto& files = engine::FileUtils::getInstance();
-    if (!options.assetsDir.empty()) files.setResourceRoot(options.assetsDir);
+    chooseAssets(options);
+    engine::logDebug("assets from %s", files.getResourceRoot().c_str());
     if (!files.isFileExist("Data/PointsInfo.json"))
         return fail("assets: no game data under " + files.getResourceRoot() +
                     " (give the assets folder with --assets)");
@@ -93,38 +121,55 @@ void shutdownServices() {
     engine::AudioEngine::getInstance().shutdown();
 }
 
-// Exactly 1/60 s a frame: the script, then --frames frames, then the outputs.
+// One headless frame; SIGTERM / SIGINT become a quit request delivered in it.
+void headlessFrame(float dt) {
+    auto& director = engine::Director::getInstance();
+    // A signal before the first screen has entered waits for it, so its quit path runs.
+    if (director.getRunningScene() && takeQuitSignal() != 0) director.queueQuitRequest();
+    director.mainLoop(dt);
+}
+
+// Exactly 1/60 s a frame: the script, then --frames frames, then the outputs (none when a
+// signal ended the run early).
 int runHeadless(const Options& options, ScriptRunner* script) {
     auto& director = engine::Director::getInstance();
     const float dt = static_cast<float>(director.getAnimationInterval());
     while (script && !script->finished() && !director.isEnded()) {
-        if (script->beforeFrame()) director.mainLoop(dt);
+        if (script->beforeFrame()) headlessFrame(dt);
     }
     if (script && !script->error().empty()) return 1;
     if (options.frames) {
         for (long i = 0; i < *options.frames && !director.isEnded(); ++i)
-            director.mainLoop(dt);
+            headlessFrame(dt);
     } else if (!script) {
         while (!director.isEnded())
-            director.mainLoop(dt);
+            headlessFrame(dt);
     }
+    if (quitSignalSeen() != 0) return 0;
     return writeOutputs(options) ? 0 : 1;
 }
 
 }  // namespace
 
 int runFrontEnd(const Options& options) {
+    engine::setLogLevel(options.verbose ? engine::LogLevel::Debug : engine::LogLevel::Warning);
     std::optional<ScriptRunner> script;
     if (!options.scriptFile.empty()) {
         std::string error;
         auto parsed = loadScript(options.scriptFile, &error);
         if (!parsed) {
-            engine::log("%s", error.c_str());
+            engine::logError("%s", error.c_str());
             return 2;
         }
-        ScriptHost host{saveScreenshot, writeDump};
+        ScriptHost host{saveScreenshot, writeDump, nullptr};
+        // Headless, closing the window is the request the desktop loop makes of it.
+        if (options.headless)
+            host.close = [] { engine::Director::getInstance().queueQuitRequest(); };
+        else
+            host.close = pushWindowClose;
         script.emplace(std::move(*parsed), host);
     }
+    installQuitSignals();
 
     auto javaSide = std::make_shared<DesktopJavaSide>();
     if (!configure(options, javaSide)) return 2;
@@ -143,6 +188,8 @@ int runFrontEnd(const Options& options) {
         if (status == 0 && !writeOutputs(options)) status = 1;
     }
     shutdownServices();
+    // Ended by a signal: the quit path ran; the status says which signal it was.
+    if (int signal = quitSignalSeen(); signal != 0) return 128 + signal;
     return status;
 }
 

@@ -1,9 +1,12 @@
 #include "frontend/Script.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
+
+#include "frontend/Screenshot.h"
 
 #include "engine/Text.h"
 
@@ -32,6 +35,7 @@ const std::unordered_map<std::string, Syntax>& syntaxTable() {
         {"move", {Kind::Move, 2, 2, "move X Y"}},
         {"up", {Kind::Up, 2, 2, "up X Y"}},
         {"back", {Kind::Back, 0, 0, "back"}},
+        {"close", {Kind::Close, 0, 0, "close"}},
         {"quit", {Kind::Quit, 0, 0, "quit"}},
     };
     return table;
@@ -39,17 +43,74 @@ const std::unordered_map<std::string, Syntax>& syntaxTable() {
 
 using engine::trim;
 
+// Splits a command's arguments into words at blanks; a word may be quoted with " or '
+// to hold blanks or '#' ("my shots/a.png"), and inside double quotes \" and \\ stand
+// for " and \. Outside quotes '#' starts a trailing comment. Returns the reason of a
+// quote left open, else an empty string.
+std::string splitWords(const std::string& text, std::vector<std::string>* words) {
+    std::string word;
+    bool inWord = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '"' || c == '\'') {
+            size_t close = i + 1;
+            for (; close < text.size() && text[close] != c; ++close) {
+                if (c == '"' && text[close] == '\\' && close + 1 < text.size()) ++close;
+                word += text[close];
+            }
+            if (close >= text.size()) return std::string("a ") + c + " quote is not closed";
+            inWord = true;
+            i = close;
+        } else if (c == '#') {
+            break;
+        } else if (c == ' ' || c == '\t') {
+            if (inWord) words->push_back(std::move(word));
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words->push_back(std::move(word));
+    return {};
+}
+
 bool parseFloat(const std::string& word, float* out) {
     return engine::parseNumber(word, out) && std::isfinite(*out);
+}
+
+// screenshot FILE.png | dump FILE: one file name, quoted when it holds blanks.
+std::string parseFileCommand(const std::string& verb, const std::vector<std::string>& words,
+                             ScriptCommand* command) {
+    command->kind = verb == "dump" ? Kind::Dump : Kind::Screenshot;
+    if (words.size() != 1 || words[0].empty())
+        return "usage: " + verb + (verb == "dump" ? " FILE" : " FILE.png") +
+               " (quote a name that holds blanks)";
+    command->text = words[0];
+    if (command->kind == Kind::Screenshot && !isPngFileName(command->text))
+        return "screenshots are PNG: \"" + command->text + "\" does not end in .png";
+    return {};
+}
+
+// key left|right|action|pause: one game key.
+std::string parseKeyCommand(const std::vector<std::string>& words, ScriptCommand* command) {
+    command->kind = Kind::Key;
+    static const char* const kKeys[] = {"left", "right", "action", "pause"};
+    for (const char* key : kKeys) {
+        if (words.size() == 1 && words[0] == key) {
+            command->text = key;
+            return {};
+        }
+    }
+    return "usage: key left|right|action|pause";
 }
 
 // Returns an empty string on success, else the reason.
 std::string parseLine(const std::string& line, ScriptCommand* command) {
     std::string verb = line.substr(0, line.find_first_of(" \t"));
     std::string rest = trim(line.substr(verb.size()));
-    // A text or a setting value is taken whole; elsewhere '#' starts a trailing comment.
-    if (verb != "text" && verb != "setting") rest = trim(rest.substr(0, rest.find('#')));
-    std::istringstream words(rest);
+    // A text or a setting value is taken whole, blanks, quotes and '#' included.
     if (verb == "text") {
         command->kind = Kind::Text;
         command->text = rest;
@@ -64,26 +125,15 @@ std::string parseLine(const std::string& line, ScriptCommand* command) {
         command->kind = Kind::Setting;
         return command->text.empty() ? "usage: setting KEY VALUE" : "";
     }
-    if (verb == "key") {
-        command->kind = Kind::Key;
-        command->text = rest;
-        if (rest != "left" && rest != "right" && rest != "action" && rest != "pause")
-            return "usage: key left|right|action|pause";
-        return {};
-    }
-    if (verb == "screenshot" || verb == "dump") {
-        command->kind = verb == "dump" ? Kind::Dump : Kind::Screenshot;
-        command->text = rest;
-        if (rest.empty() || rest.find_first_of(" \t") != std::string::npos)
-            return "usage: " + verb + " FILE";
-        return {};
-    }
+    std::vector<std::string> words;
+    if (std::string reason = splitWords(rest, &words); !reason.empty()) return reason;
+    if (verb == "screenshot" || verb == "dump") return parseFileCommand(verb, words, command);
+    if (verb == "key") return parseKeyCommand(words, command);
     auto found = syntaxTable().find(verb);
     if (found == syntaxTable().end()) return "unknown command \"" + verb + "\"";
     const Syntax& syntax = found->second;
     command->kind = syntax.kind;
-    std::string word;
-    while (words >> word) {
+    for (const std::string& word : words) {
         float number = 0;
         if (!parseFloat(word, &number))
             return "\"" + word + "\" is not a number (usage: " + syntax.usage + ")";
@@ -124,6 +174,11 @@ std::optional<Script> parseScript(const std::string& source, const std::string& 
 }
 
 std::optional<Script> loadScript(const std::string& path, std::string* error) {
+    std::error_code code;
+    if (std::filesystem::is_directory(path, code)) {
+        *error = path + ": is a folder, not a script";
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         *error = path + ": cannot be opened";

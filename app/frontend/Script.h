@@ -15,7 +15,10 @@
 //   setting KEY VALUE            write the settings store (true/false or text)
 //   screenshot FILE.png          the running scene as the player sees it
 //   dump FILE.json               scene tree and game state
-//   quit
+//   close                        the player closes the window: the running screen's quit
+//                                path runs without asking, then the game ends
+//   quit                         the game ends at once
+// File names may be quoted ("my shots/a.png" or 'my shots/a.png') to hold blanks or '#'.
 
 #include <optional>
 #include <string>
@@ -38,6 +41,7 @@ struct ScriptCommand {
         Setting,
         Screenshot,
         Dump,
+        Close,
         Quit
     };
     Kind kind = Kind::Quit;

@@ -127,6 +127,9 @@ bool ScriptRunner::run(const ScriptCommand& command) {
             if (!action || !action(command.text, &reason)) fail(command, reason);
             return false;
         }
+        case Kind::Close:
+            if (m_host.close) m_host.close();
+            return true;
         case Kind::Quit:
             m_quit = true;
             engine::Director::getInstance().end();
@@ -169,7 +172,7 @@ void ScriptRunner::deliver(const InputStep& step) {
 
 void ScriptRunner::fail(const ScriptCommand& command, const std::string& reason) {
     m_error = "script line " + std::to_string(command.line) + ": " + reason;
-    engine::log("%s", m_error.c_str());
+    engine::logError("%s", m_error.c_str());
 }
 
 }  // namespace frontend

@@ -21,6 +21,9 @@ namespace frontend {
 struct ScriptHost {
     std::function<bool(const std::string& path, std::string* error)> screenshot;
     std::function<bool(const std::string& path, std::string* error)> dump;
+    // The player closes the window (desktop: a real close event; headless: the quit
+    // request the window's close makes).
+    std::function<void()> close;
 };
 
 class ScriptRunner {

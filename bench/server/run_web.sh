@@ -86,7 +86,8 @@ load() {
 }
 warm() { taskset -c "$wrk_cpus" wrk -t"$wrk_threads" -c"$connections" -d2s "$1" >/dev/null; }
 
-start "$work/ceiling.log" "$build/bin/bench_server_ceiling" --threads "$server_threads"
+start "$work/ceiling.log" "$build/bin/bench_server_ceiling" --listen 127.0.0.1:0 \
+  --db "$work/ceiling.db" --data-dir "$root/tests/data/server" --threads "$server_threads"
 ceiling="http://127.0.0.1:$port/leaderboard"
 start "$work/server.log" "$build/bin/hoofcharge-server" \
   --listen 127.0.0.1:0 --db "$work/bench.db" --data-dir "$root/tests/data/server" \

@@ -1,50 +1,70 @@
 #!/usr/bin/env bash
-# Loads hoofcharge-server with wrk on loopback, for the leaderboard and for score uploads,
-# beside the same load against bench_server_ceiling (a constant answer on the same
-# libmicrohttpd setup), all in one run. Prints requests/s, p99 latency and errors.
+# Loads the game server with wrk on loopback, all in one run: the leaderboard and signed
+# score uploads against
+#   - one SQLite instance, directly;
+#   - HAProxy with 1 and with 3 instances over PostgreSQL (deploy/run-local.sh);
+# each beside its ceiling: the same set-up with bench_server_ceiling (the server with a
+# constant answer) in place of hoofcharge-server. Prints requests/s, p99 latency, errors
+# and each load's share of its ceiling.
 #
 # usage: bench/server/run_wrk.sh [BUILD_DIR]          (default: build-release)
-# env:   DURATION=10s CONNECTIONS=64 SERVER_THREADS=8 WRK_THREADS=4
-#        SERVER_CPUS=0-7 WRK_CPUS=8-11 (taskset lists; the two sets do not overlap)
-#        SYNCHRONOUS=normal|full
+# env:   DURATION=10s CONNECTIONS=64 WRK_THREADS=3 SERVER_THREADS=16 POOL_SIZE=8 PLAYERS=240
+#        CPU sets (taskset lists; keep them apart): INSTANCE_CPUS="0-1 2-3 4-5" (one per
+#        instance; the SQLite instance takes the first) LB_CPUS=6-8 PG_CPUS=9-11
+#        WRK_CPUS=12-14. PG_OPTIONS="" (more PostgreSQL settings for its cluster, e.g.
+#        "-c synchronous_commit=off" to take the disk's flush time out of the uploads; the
+#        report says so). A worker thread waits for the database while PostgreSQL works on
+#        its statement, so an instance runs more threads (SERVER_THREADS=16) than it has CPUs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build-release}
 duration=${DURATION:-10s}
 connections=${CONNECTIONS:-64}
-server_threads=${SERVER_THREADS:-8}
-wrk_threads=${WRK_THREADS:-4}
-server_cpus=${SERVER_CPUS:-0-7}
-wrk_cpus=${WRK_CPUS:-8-11}
-synchronous=${SYNCHRONOUS:-normal}
+wrk_threads=${WRK_THREADS:-3}
+server_threads=${SERVER_THREADS:-16}
+players=${PLAYERS:-240}
+instance_cpus=${INSTANCE_CPUS:-0-1 2-3 4-5}
+lb_cpus=${LB_CPUS:-6-8}
+pg_cpus=${PG_CPUS:-9-11}
+wrk_cpus=${WRK_CPUS:-12-14}
 signing_key=Hc8pG2bQ
+board="/pig/userscoretop.json?pages=1&pagesize=30"
+first_cpus=${instance_cpus%% *}
 
-for tool in wrk taskset curl md5sum; do
+for tool in wrk taskset curl md5sum haproxy; do
   command -v "$tool" >/dev/null || { echo "run_wrk: $tool is missing" >&2; exit 1; }
 done
-[ -x "$build/bin/hoofcharge-server" ] && [ -x "$build/bin/bench_server_ceiling" ] ||
-  { echo "run_wrk: build hoofcharge-server and bench_server_ceiling in $build first" >&2; exit 1; }
+for bin in hoofcharge-server bench_server_ceiling; do
+  [ -x "$build/bin/$bin" ] || { echo "run_wrk: build $bin in $build first" >&2; exit 1; }
+done
 
 work=$(mktemp -d)
 pids=()
+deploy_state=$(mktemp -u /tmp/hoof-bench-deploy.XXXXXX)  # readable by the cluster's user
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  HOOF_STATE=$deploy_state "$root/deploy/run-local.sh" stop >/dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# Starts a program that prints "...listening on 127.0.0.1:PORT"; sets $port. (Not run in a
-# command substitution: the pid must reach this shell's list for the clean-up.)
-start() {
+server_flags=(--threads "$server_threads" --pwhash-ops min --pwhash-mem min
+              --signing-key "$signing_key")
+
+# Starts one program on the first instance's CPUs; sets $base. (Not in a command
+# substitution: the pid must reach this shell's list for the clean-up.)
+start_direct() {
   local log=$1
   shift
-  taskset -c "$server_cpus" "$@" >"$log" 2>"$log.err" &
+  # One address (wrk) opens every connection: no per-address limit here.
+  taskset -c "$first_cpus" "$@" --listen 127.0.0.1:0 --data-dir "$root/assets/Data" \
+    --per-address-connections 0 "${server_flags[@]}" >"$log" 2>"$log.err" &
   pids+=($!)
   for _ in $(seq 100); do
     if grep -q 'listening on' "$log" 2>/dev/null; then
-      port=$(sed -n 's/.*listening on [0-9.]*:\([0-9]*\).*/\1/p' "$log" | head -1)
+      base="http://$(sed -n 's/.*listening on \(127\.0\.0\.1:[0-9]*\).*/\1/p' "$log" | head -1)"
       return
     fi
     sleep 0.05
@@ -54,53 +74,69 @@ start() {
   exit 1
 }
 
-# Runs wrk and prints "req/s p99 errors".
-load() {
-  local url=$1 script=${2:-}
-  local out="$work/wrk.$RANDOM"
-  taskset -c "$wrk_cpus" wrk -t"$wrk_threads" -c"$connections" -d"$duration" --latency \
-    ${script:+-s "$script"} "$url" >"$out"
-  local rps p99 errors
-  rps=$(awk '/^Requests\/sec:/ {print $2}' "$out")
-  p99=$(awk '$1 == "99%" {print $2}' "$out")
-  errors=$(awk '/Non-2xx or 3xx responses:/ {n += $NF} /Socket errors:/ {
-      gsub(",", ""); n += $4 + $6 + $8 + $10} END {print n + 0}' "$out")
-  local bad
-  bad=$(awk '/^replies without code 1:/ {print $NF}' "$out")
-  echo "$rps $p99 $((errors + ${bad:-0}))"
+stop_direct() {
+  cat "$work"/*.log.err >>"$work/refusals.log" 2>/dev/null || true
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  pids=()
 }
 
-start "$work/ceiling.log" "$build/bin/bench_server_ceiling" --threads "$server_threads"
-ceiling_port=$port
-start "$work/server.log" "$build/bin/hoofcharge-server" \
-  --listen 127.0.0.1:0 --db "$work/bench.db" --data-dir "$root/tests/data/server" \
-  --threads "$server_threads" --synchronous "$synchronous" --pwhash-ops min --pwhash-mem min \
-  --signing-key "$signing_key"
-server_port=$port
-base="http://127.0.0.1:$server_port"
+# A port of 127.0.0.1 that nothing listens on now.
+free_port() {
+  local port
+  while :; do
+    port=$((20000 + RANDOM % 40000))
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
+  done
+}
 
-# 200 players with scores for the leaderboard; one logged-in player per wrk thread for the
-# uploads (each thread uploads its own player's values, so every upload is accepted).
-for i in $(seq 1 200); do
-  phone=$(printf '139%08d' "$i")
-  curl -sf -o /dev/null -d "acc=$phone&psw=secret1&name=p$i" "$base/pig/register.json"
-done
-lua="$work/score.lua"
-{
-  echo 'local players = {'
-  for i in $(seq 1 200); do
+# Starts HAProxy with N instances of BIN over a new PostgreSQL cluster; sets $base.
+start_deploy() {
+  local n=$1 bin=$2 lb_port
+  lb_port=$(free_port)
+  HOOF_STATE=$deploy_state HOOF_BUILD=$build HOOF_INSTANCES=$n HOOF_SERVER_BIN=$bin \
+    HOOF_LB_BIND=127.0.0.1:$lb_port HOOF_PG_PORT=$(free_port) HOOF_LB_PER_ADDRESS=100000 \
+    HOOF_INSTANCE_CPUS=$instance_cpus \
+    HOOF_LB_CPUS=$lb_cpus HOOF_PG_CPUS=$pg_cpus HOOF_PG_OPTIONS="${PG_OPTIONS:-}" \
+    HOOF_SERVER_ARGS="${server_flags[*]} --db-pool-size ${POOL_SIZE:-8}" \
+    "$root/deploy/run-local.sh" start >"$work/deploy.log" 2>&1 ||
+    { cat "$work/deploy.log" >&2; exit 1; }
+  base="http://127.0.0.1:$lb_port"
+}
+
+stop_deploy() {
+  cat "$deploy_state"/instance*.err >>"$work/refusals.log" 2>/dev/null || true
+  HOOF_STATE=$deploy_state "$root/deploy/run-local.sh" stop >/dev/null
+}
+
+# Registers and logs in $players players at $base, gives each a score (for the board),
+# and writes "id cookie score" lines to $work/players.
+prepare() {
+  : >"$work/players"
+  for i in $(seq 1 "$players"); do
+    local phone reply id cookie key
     phone=$(printf '139%08d' "$i")
+    curl -sf -o /dev/null -d "acc=$phone&psw=secret1&name=p$i" "$base/pig/register.json"
     reply=$(curl -sf -D "$work/headers" -d "acc=$phone&psw=secret1" "$base/pig/login.json")
     id=$(sed -n 's/.*"id":"\([0-9]*\)".*/\1/p' <<<"$reply")
-    cookie=$(sed -n 's/^Set-Cookie: \([^;]*\);.*/\1/p' "$work/headers" | tr -d '\r')
-    score=$((i * 10))
-    key=$(printf '%s' "$id-500-$score-1-$signing_key" | md5sum | cut -d' ' -f1)
-    path="/pig/score.json?userid=$id&gold=500&score=$score&curpoints=1&appkey=$key"
-    curl -sf -o /dev/null -b "$cookie" "$base$path"
-    echo "  {path = \"$path\", cookie = \"$cookie\"},"
+    cookie=$(sed -n 's/^[Ss]et-[Cc]ookie: \([^;]*\);.*/\1/p' "$work/headers" | tr -d '\r')
+    key=$(printf '%s' "$id-500-$i-1-$signing_key" | md5sum | cut -d' ' -f1)
+    curl -sf -o /dev/null -b "$cookie" \
+      "$base/pig/score.json?userid=$id&gold=500&score=$i&curpoints=1&appkey=$key"
+    echo "$id $cookie $i" >>"$work/players"
   done
-  echo '}'
-  cat <<'LUA'
+  local rows
+  rows=$(curl -sf "$base$board" | grep -o '"username"' | wc -l)
+  [ "$rows" -eq 30 ] || { echo "run_wrk: leaderboard answered $rows rows, not 30" >&2; exit 1; }
+}
+
+# The upload script: each wrk thread takes its share of the players in turn; every upload
+# carries another bone count at the player's score and is signed as the game signs it, so
+# each one is a new upload the server accepts (a repeated one would be refused as a
+# replay; a rising score could arrive out of order over parallel connections and be
+# refused as lower).
+cat "$here/md5.lua" >"$work/score.lua"
+cat >>"$work/score.lua" <<'LUA'
 local count = 0
 local threads = {}
 function setup(thread)
@@ -109,11 +145,32 @@ function setup(thread)
   table.insert(threads, thread)
 end
 function init(args)
-  local p = players[index]
-  req = wrk.format("GET", p.path, {["Cookie"] = p.cookie})
+  local total = tonumber(os.getenv("WRK_THREADS_TOTAL"))
+  local key = os.getenv("SIGNING_KEY")
+  players = {}
+  local n = 0
+  for line in io.lines(os.getenv("PLAYERS_FILE")) do
+    n = n + 1
+    if n % total == index - 1 then
+      local id, cookie, score = line:match("^(%d+) (%S+) (%d+)$")
+      table.insert(players, {id = id, cookie = cookie, score = score})
+    end
+  end
+  gold = tonumber(os.getenv("GOLD_BASE"))
+  turn = 0
   bad = 0
+  signing = key
 end
-function request() return req end
+function request()
+  turn = turn % #players + 1
+  gold = gold + 1
+  local p = players[turn]
+  local g = tostring(gold)
+  local appkey = md5hex(p.id .. "-" .. g .. "-" .. p.score .. "-1-" .. signing)
+  local path = "/pig/score.json?userid=" .. p.id .. "&gold=" .. g .. "&score=" .. p.score ..
+               "&curpoints=1&appkey=" .. appkey
+  return wrk.format("GET", path, {["Cookie"] = p.cookie})
+end
 function response(status, headers, body)
   if not string.find(body, '"code":"1"', 1, true) then bad = bad + 1 end
 end
@@ -123,34 +180,97 @@ function done(summary, latency, requests)
   print("replies without code 1: " .. total)
 end
 LUA
-} >"$lua"
 
-board="/pig/userscoretop.json?pages=1&pagesize=30"
-rows=$(curl -sf "$base$board" | grep -o '"username"' | wc -l)
-[ "$rows" -eq 30 ] || { echo "run_wrk: leaderboard answered $rows rows, not 30" >&2; exit 1; }
+runs=0
+# Runs wrk (after a 2 s warm-up) and prints "req/s p99 errors".
+load() {
+  local url=$1 script=${2:-}
+  local out="$work/wrk.$RANDOM"
+  for phase in warm measure; do
+    runs=$((runs + 1))
+    local length=$duration
+    [ "$phase" = warm ] && length=2s
+    PLAYERS_FILE=$work/players WRK_THREADS_TOTAL=$wrk_threads SIGNING_KEY=$signing_key \
+      GOLD_BASE=$((runs * 10000000)) \
+      taskset -c "$wrk_cpus" wrk -t"$wrk_threads" -c"$connections" -d"$length" --latency \
+      ${script:+-s "$script"} "$url" >"$out"
+  done
+  local rps p99 errors bad
+  rps=$(awk '/^Requests\/sec:/ {print $2}' "$out")
+  p99=$(awk '$1 == "99%" {print $2}' "$out")
+  errors=$(awk '/Non-2xx or 3xx responses:/ {n += $NF} /Socket errors:/ {
+      gsub(",", ""); n += $4 + $6 + $8 + $10} END {print n + 0}' "$out")
+  bad=$(awk '/^replies without code 1:/ {print $NF}' "$out")
+  echo "$rps $p99 $((errors + ${bad:-0}))"
+}
 
-# Each target gets a short warm-up first. The ceiling is measured before and after the
-# server's loads and the higher run is kept, so that a busy moment of the machine cannot
-# flatter the server's share of it.
-warm() { taskset -c "$wrk_cpus" wrk -t"$wrk_threads" -c"$connections" -d2s ${2:+-s "$2"} "$1" >/dev/null; }
-warm "http://127.0.0.1:$ceiling_port$board"
-read -r c_rps c_p99 c_err < <(load "http://127.0.0.1:$ceiling_port$board")
-warm "$base$board"
-read -r b_rps b_p99 b_err < <(load "$base$board")
-warm "$base/pig/score.json" "$lua"
-read -r s_rps s_p99 s_err < <(load "$base/pig/score.json" "$lua")
-read -r c2_rps c2_p99 c2_err < <(load "http://127.0.0.1:$ceiling_port$board")
-echo "ceiling runs: $c_rps req/s (p99 $c_p99), then $c2_rps req/s (p99 $c2_p99)"
-if awk -v a="$c2_rps" -v b="$c_rps" 'BEGIN {exit !(a > b)}'; then
-  c_rps=$c2_rps c_p99=$c2_p99 c_err=$c2_err
+results=()
+# record CONFIG LOAD "rps p99 errors" CEILING_RPS
+record() {
+  local share
+  share=$(awk -v a="${3%% *}" -v b="$4" 'BEGIN {printf "%.1f%%", 100 * a / b}')
+  results+=("$(printf '%-28s %-24s %12s %10s %7s %8s' "$1" "$2" $3 "$share")")
+}
+
+# The higher of two "req/s p99 errors" results (the ceiling is measured before and after
+# the real loads, so that a busy moment of the machine cannot flatter their share of it).
+higher() {
+  if awk -v a="${1%% *}" -v b="${2%% *}" 'BEGIN {exit !(a >= b)}'; then echo "$1"; else echo "$2"; fi
+}
+
+ceiling_direct() {
+  start_direct "$work/ceiling.log" "$build/bin/bench_server_ceiling" --db "$work/ceiling.db"
+  load "$base$board"
+  stop_direct
+}
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+echo "run_wrk: SQLite, one instance"
+ceiling_first=$(ceiling_direct)
+start_direct "$work/server.log" "$build/bin/hoofcharge-server" --db "$work/bench.db"
+prepare
+sqlite_board=$(load "$base$board")
+sqlite_score=$(load "$base/pig/score.json" "$work/score.lua")
+stop_direct
+ceiling=$(higher "$ceiling_first" "$(ceiling_direct)")
+c_rps=${ceiling%% *}
+record "SQLite, 1 instance" "ceiling" "$ceiling" "$c_rps"
+record "SQLite, 1 instance" "leaderboard (30 rows)" "$sqlite_board" "$c_rps"
+record "SQLite, 1 instance" "score upload" "$sqlite_score" "$c_rps"
+
+declare -A upload_rps
+for n in 1 3; do
+  echo "run_wrk: HAProxy, $n PostgreSQL instance(s)"
+  start_deploy "$n" bench_server_ceiling
+  ceiling_first=$(load "$base$board")
+  stop_deploy
+  start_deploy "$n" hoofcharge-server
+  prepare
+  pg_board=$(load "$base$board")
+  pg_score=$(load "$base/pig/score.json" "$work/score.lua")
+  stop_deploy
+  start_deploy "$n" bench_server_ceiling
+  ceiling=$(higher "$ceiling_first" "$(load "$base$board")")
+  stop_deploy
+  c_rps=${ceiling%% *}
+  upload_rps[$n]=${pg_score%% *}
+  record "HAProxy, $n PostgreSQL inst." "ceiling" "$ceiling" "$c_rps"
+  record "HAProxy, $n PostgreSQL inst." "leaderboard (30 rows)" "$pg_board" "$c_rps"
+  record "HAProxy, $n PostgreSQL inst." "score upload" "$pg_score" "$c_rps"
+done
+
+echo
+echo "machine: $(nproc) cores. Each instance: $server_threads worker threads on its own CPUs"
+echo "($instance_cpus); HAProxy on $lb_cpus; PostgreSQL on $pg_cpus; wrk on $wrk_cpus"
+echo "($wrk_threads threads, $connections keep-alive connections, $duration after a 2 s warm-up)."
+echo "PostgreSQL: defaults${PG_OPTIONS:+ and $PG_OPTIONS} (fsync on). Load average before the run: $load_before."
+echo "Share: of the ceiling of the same set-up (bench_server_ceiling in place of the server)."
+printf '%-28s %-24s %12s %10s %7s %8s\n' "set-up" "load" "requests/s" "p99" "errors" "share"
+printf '%s\n' "${results[@]}"
+awk -v a="${upload_rps[3]}" -v b="${upload_rps[1]}" \
+  'BEGIN {printf "score uploads, 3 instances / 1 instance: %.2fx\n", a / b}'
+if grep -q ' from ' "$work/refusals.log" 2>/dev/null; then
+  echo "refused requests logged by the servers (status, path, reason):"
+  sed -n 's/^hoofcharge-server: \([0-9]*\) [A-Z]* \([^ ]*\) from [^:]*: \(.*\)/\1 \2 \3/p' \
+    "$work/refusals.log" | sort | uniq -c | sort -rn | head -8
 fi
-
-echo "machine: $(nproc) cores; server pinned to CPUs $server_cpus ($server_threads worker threads);"
-echo "wrk pinned to CPUs $wrk_cpus ($wrk_threads threads), $connections connections, $duration each;"
-echo "SQLite WAL, synchronous=$synchronous"
-printf '%-34s %12s %10s %8s %8s\n' "load" "requests/s" "p99" "errors" "ceiling"
-printf '%-34s %12s %10s %8s %8s\n' "constant answer (ceiling)" "$c_rps" "$c_p99" "$c_err" "100%"
-printf '%-34s %12s %10s %8s %7.1f%%\n' "leaderboard (30 rows)" "$b_rps" "$b_p99" "$b_err" \
-  "$(awk -v a="$b_rps" -v b="$c_rps" 'BEGIN {print 100 * a / b}')"
-printf '%-34s %12s %10s %8s %7.1f%%\n' "score upload (signed, session)" "$s_rps" "$s_p99" \
-  "$s_err" "$(awk -v a="$s_rps" -v b="$c_rps" 'BEGIN {print 100 * a / b}')"

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "Process.h"
+#include "ShortLevels.h"
 
 namespace fs = std::filesystem;
 using testsupport::runProgram;
@@ -26,25 +27,9 @@ protected:
         m_dir = fs::temp_directory_path() / ("hoofcharge-guest-" + std::to_string(::getpid()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir / "data");
-        makeShortLevelAssets();
+        e2etest::makeShortLevelAssets(m_dir / "assets");
     }
     void TearDown() override { fs::remove_all(m_dir); }
-
-    // The game's assets with the short level table in place of the real one (links).
-    void makeShortLevelAssets() {
-        const fs::path assets = fs::path(testsupport::sourceDir()) / "assets";
-        const fs::path out = m_dir / "assets";
-        fs::create_directories(out / "Data");
-        for (const auto& entry : fs::directory_iterator(assets))
-            if (entry.path().filename() != "Data")
-                fs::create_symlink(entry.path(), out / entry.path().filename());
-        for (const auto& entry : fs::directory_iterator(assets / "Data"))
-            if (entry.path().filename() != "PointsInfo.json")
-                fs::create_symlink(entry.path(), out / "Data" / entry.path().filename());
-        fs::copy_file(
-            fs::path(testsupport::sourceDir()) / "tests/data/levelend/Data/PointsInfo.json",
-            out / "Data/PointsInfo.json");
-    }
 
     // A headless run on the short levels with `script`; nothing answers on the server port.
     testsupport::ProcessResult game(const std::string& script, std::vector<std::string> args = {}) {
@@ -114,8 +99,10 @@ TEST_F(GuestProgressTest, AWonLevelIsWhereTheNextRunStarts) {
     EXPECT_FALSE(fs::is_empty(m_dir / "data/sdcard"));
 
     // A visit that quits from the chapter map writes back what it read; the progress stays.
+    // (--verbose: the guest save's line is a debug line.)
     auto quit =
-        game(std::string(kGuestStart) + "back\nwait 0.5\ntap 140 372\nwait 0.2\ndump after.json\n");
+        game(std::string(kGuestStart) + "back\nwait 0.5\ntap 140 372\nwait 0.2\ndump after.json\n",
+             {"--verbose"});
     ASSERT_EQ(quit.exitCode, 0) << quit.output;
     EXPECT_NE(quit.output.find("游客模式保存数据"), std::string::npos) << quit.output;
     EXPECT_FALSE(fs::exists(m_dir / "after.json")) << "the confirmed quit ended the game";

@@ -73,6 +73,10 @@ TEST(ScriptTest, ErrorsNameTheLine) {
         {"setting\n", "s:1: usage: setting KEY VALUE"},
         {"screenshot\n", "s:1: usage: screenshot FILE"},
         {"back 3\n", "s:1: usage: back"},
+        {"screenshot a b.png\n", "s:1: usage: screenshot FILE.png (quote"},
+        {"screenshot \"a b.png\n", "s:1: a \" quote is not closed"},
+        {"screenshot shot.jpg\n", "s:1: screenshots are PNG: \"shot.jpg\""},
+        {"dump\n", "s:1: usage: dump FILE"},
         {"key jump\n", "s:1: usage: key left|right|action|pause"},
         {"key\n", "s:1: usage: key"},
         {"replies 1 2\n", "s:1: usage: replies [SECONDS]"},
@@ -82,6 +86,26 @@ TEST(ScriptTest, ErrorsNameTheLine) {
         std::string error;
         EXPECT_FALSE(parseScript(c.source, "s", &error)) << c.source;
         EXPECT_EQ(error.rfind(c.expected, 0), 0u) << "got: " << error;
+    }
+}
+
+TEST(ScriptTest, FileNamesMayBeQuoted) {
+    struct Case {
+        const char* source;
+        const char* file;
+    } cases[] = {
+        {"screenshot \"my shots/a.png\"\n", "my shots/a.png"},
+        {"screenshot 'it''s.png'\n", "its.png"},
+        {"dump \"say \\\"hi\\\".json\" # comment\n", "say \"hi\".json"},
+        {"dump '#1 state.json'\n", "#1 state.json"},
+        {"dump plain.json # comment\n", "plain.json"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto script = parseScript(c.source, "s", &error);
+        ASSERT_TRUE(script) << c.source << ": " << error;
+        ASSERT_EQ(script->commands.size(), 1u);
+        EXPECT_EQ(script->commands[0].text, c.file) << c.source;
     }
 }
 
@@ -106,7 +130,8 @@ TEST(OptionsTest, ParsesAndRefuses) {
         {"hoofcharge", "--frame-size", "720"}, {"hoofcharge", "--level", "0"},
         {"hoofcharge", "--level", "26"},       {"hoofcharge", "--level", "2x"},
         {"hoofcharge", "--frames", "-1"},      {"hoofcharge", "--window-scale", "0"},
-        {"hoofcharge", "--bogus", "1"}};
+        {"hoofcharge", "--bogus", "1"},        {"hoofcharge", "--seed", "-1"},
+        {"hoofcharge", "--level", "1.5"},      {"hoofcharge", "--window-scale", "inf"}};
     for (auto& argv : bad) {
         EXPECT_FALSE(frontend::parseOptions(3, const_cast<char**>(argv), &error)) << argv[1];
         EXPECT_NE(error.find(argv[1]), std::string::npos) << error;
@@ -114,4 +139,9 @@ TEST(OptionsTest, ParsesAndRefuses) {
     const char* missing[] = {"hoofcharge", "--dump"};
     EXPECT_FALSE(frontend::parseOptions(2, const_cast<char**>(missing), &error));
     EXPECT_EQ(error, "--dump needs a value");
+
+    // A repeated option takes its last value, as it always did.
+    const char* twice[] = {"hoofcharge", "--level", "3", "--level", "5"};
+    ASSERT_TRUE(frontend::parseOptions(5, const_cast<char**>(twice), &error)) << error;
+    EXPECT_EQ(*frontend::parseOptions(5, const_cast<char**>(twice), &error)->level, 5);
 }

@@ -74,9 +74,10 @@ TEST_F(ProgressTest, UploadValueRules) {
         {"300", "1000", "26", "数据有误，请重新提交", nullptr},
         {"300", "999", "2", "积分不能减少", nullptr},
         {"300", "1000", "4", "关卡数据有误", nullptr},
-        {"300", "1000", "2", nullptr, "2"},  // the same values again (a chest award)
-        {"350", "1200", "3", nullptr, "3"},  // one level further
-        {"360", "1300", "1", nullptr, "3"},  // an older level: the reached level stays
+        {"300", "1000", "2", "该成绩已提交", nullptr},  // the same signed values again
+        {"310", "1000", "2", nullptr, "2"},             // more bones at the same score (a chest)
+        {"350", "1200", "3", nullptr, "3"},             // one level further
+        {"360", "1300", "1", nullptr, "3"},             // an older level: the reached level stays
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.gold) + "/" + k.score + "/" + k.curpoints);
@@ -89,6 +90,25 @@ TEST_F(ProgressTest, UploadValueRules) {
             EXPECT_EQ(r.result("gold"), k.gold);
         }
     }
+}
+
+// A captured upload replayed after buying props does not bring the bones back, also when
+// the player's score has not moved since.
+TEST_F(ProgressTest, AnAcceptedUploadCannotBeReplayed) {
+    Client c;
+    const std::string id = newPlayer(c, "13700000008");
+    ASSERT_EQ(uploadScore(c, id, "930", "500", "2").code(), "1");
+    for (const char* number : {"1001", "1002", "1001"})  // 150 + 180 + 200 bones
+        ASSERT_EQ(upgrade(c, id, number).code(), "1");
+    const Reply replay = uploadScore(c, id, "930", "500", "2");
+    EXPECT_EQ(replay.code(), "0");
+    EXPECT_EQ(replay.message(), "该成绩已提交");
+    EXPECT_EQ(login(c, "13700000008", "secret1").result("gold"), "400");
+    // A higher score forgets the old signatures: they are refused as lower scores now.
+    ASSERT_EQ(uploadScore(c, id, "400", "600", "2").code(), "1");
+    EXPECT_EQ(uploadScore(c, id, "930", "500", "2").message(), "积分不能减少");
+    // An upload at the same score with other values is a new upload.
+    EXPECT_EQ(uploadScore(c, id, "420", "600", "2").code(), "1");
 }
 
 TEST_F(ProgressTest, NewPlayersGetTheInitialPropLevelsOfTheTable) {

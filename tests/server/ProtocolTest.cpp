@@ -55,6 +55,7 @@ TEST_F(ProtocolTest, BadRequestsGetAClear4xxAndTheServerGoesOn) {
 }
 
 TEST_F(ProtocolTest, DataSurvivesARestartInWalMode) {
+    if (onPostgres()) GTEST_SKIP() << "reads the SQLite file";
     Client c;
     const std::string id = newPlayer(c, "13600000002");
     ASSERT_EQ(uploadScore(c, id, "777", "55", "2").code(), "1");
@@ -96,7 +97,34 @@ TEST_F(ProtocolTest, DataSurvivesARestartInWalMode) {
     EXPECT_EQ(login(c, "13600000002", "secret1").code(), "1");
 }
 
+// A database at schema version 1 (on SQLite also one of the first release, which has no
+// version table) is migrated at start-up and keeps its accounts; a newer one is refused.
+TEST_F(ProtocolTest, SchemaIsMigratedAndANewerOneRefused) {
+    Client c;
+    const std::string id = newPlayer(c, "13600000004");
+    ASSERT_EQ(uploadScore(c, id, "555", "66", "2").code(), "1");
+    stopServer();
+    execSql("DROP TABLE login_failures; DROP TABLE accepted_uploads; " +
+            std::string(onPostgres() ? "DROP FUNCTION hoof_apply_score, hoof_upgrade_prop, "
+                                       "hoof_login_gift, hoof_begin_login; "
+                                       "UPDATE schema_version SET version = 1"
+                                     : "DROP TABLE schema_version"));
+    startServer();
+    EXPECT_EQ(login(c, "13600000004", "secret1").result("gold"), "555");
+    EXPECT_EQ(uploadScore(c, id, "556", "66", "2").code(), "1");
+    EXPECT_EQ(uploadScore(c, id, "556", "66", "2").code(), "0");  // the replay table is back
+    stopServer();
+
+    execSql("UPDATE schema_version SET version = 99");
+    hoofserver::HttpServer newer(m_settings);
+    std::string error;
+    EXPECT_FALSE(newer.start(&error));
+    EXPECT_NE(error.find("schema version 99 is newer than this server's (2)"), std::string::npos)
+        << error;
+}
+
 TEST(FormCodecTest, DecodesLikeAFormParserAndRefusesAmbiguity) {
+    if (onPostgres()) GTEST_SKIP() << "no database of its own: run with SQLite only";
     struct Case {
         const char* text;
         bool ok;
@@ -125,26 +153,25 @@ TEST(FormCodecTest, DecodesLikeAFormParserAndRefusesAmbiguity) {
 }
 
 TEST(ServerSettingsTest, FileThenFlagsAndClearErrors) {
+    if (onPostgres()) GTEST_SKIP() << "no database of its own: run with SQLite only";
     const auto path = std::filesystem::temp_directory_path() /
                       ("hoofserver-settings-" + std::to_string(::getpid()) + ".conf");
     {
         std::ofstream out(path);
         out << "# comment\n\nlisten = 0.0.0.0:9000\ndaily-gift = 7\nsynchronous = full\n";
     }
+    using Outcome = hoofserver::ServerSettings::CommandLine::Outcome;
     hoofserver::ServerSettings s;
-    bool help = false;
-    std::string error;
-    ASSERT_TRUE(s.parseCommandLine(
-        {"--daily-gift", "9", "--config", path.string(), "--db=x.db", "--pwhash-ops", "min"}, &help,
-        &error))
-        << error;
+    const auto parsed = s.parseCommandLine(
+        {"--daily-gift", "9", "--config", path.string(), "--db=x.db", "--pwhash_ops", "min"});
+    ASSERT_EQ(parsed.outcome, Outcome::Run) << parsed.text;
     EXPECT_EQ(s.listen, "0.0.0.0:9000");
     EXPECT_EQ(s.dailyGift, 9);  // the flag wins over the file, wherever --config stands
     EXPECT_EQ(s.synchronous, "full");
     EXPECT_EQ(s.db, "x.db");
     EXPECT_EQ(s.pwhashOps, crypto_pwhash_OPSLIMIT_MIN);
     hoofserver::ServerSettings joined;  // "--config=FILE" reads the file as well
-    ASSERT_TRUE(joined.parseCommandLine({"--config=" + path.string()}, &help, &error)) << error;
+    ASSERT_EQ(joined.parseCommandLine({"--config=" + path.string()}).outcome, Outcome::Run);
     EXPECT_EQ(joined.listen, "0.0.0.0:9000");
     EXPECT_EQ(joined.dailyGift, 7);
 
@@ -153,18 +180,38 @@ TEST(ServerSettingsTest, FileThenFlagsAndClearErrors) {
         const char* error;
     };
     const Bad bad[] = {
-        {{"--daily-gift", "-1"}, "daily_gift: \"-1\" is out of range (0 to 1000000000)"},
-        {{"--threads", "many"}, "threads: \"many\" is not a whole number"},
-        {{"--colour", "red"}, "unknown setting \"colour\""},
-        {{"--synchronous", "off"}, "synchronous: must be \"normal\" or \"full\""},
-        {{"--db"}, "--db needs a value"},
-        {{"stray"}, "unexpected argument \"stray\""},
+        {{"--daily-gift", "-1"}, "--daily-gift: \"-1\" is out of range (0 to 1000000000)"},
+        {{"--threads", "many"}, "--threads: \"many\" is not a whole number"},
+        {{"--colour", "red"}, "unknown setting \"--colour\""},
+        {{"--login_fail_limit_accounts=3"}, "unknown setting \"--login_fail_limit_accounts\""},
+        {{"--synchronous", "off"}, "--synchronous: must be \"normal\" or \"full\""},
+        {{"--pwhash-mem", "lots"}, "--pwhash-mem: \"lots\" is not a whole number"},
+        {{"--db"}, "--db: 1 required FILE|URI missing"},
+        {{"stray"}, "The following argument was not expected: stray"},
+        {{"--signing-key", ""}, "--signing-key: must not be empty"},
     };
     for (const Bad& b : bad) {
         hoofserver::ServerSettings t;
-        EXPECT_FALSE(t.parseCommandLine(b.args, &help, &error));
-        EXPECT_EQ(error, b.error);
+        const auto refused = t.parseCommandLine(b.args);
+        EXPECT_EQ(refused.outcome, Outcome::Bad);
+        EXPECT_EQ(refused.text, b.error);
     }
+    // The help page lists every setting with its argument, default and an example; the
+    // version names the schema version.
+    const std::string help = hoofserver::ServerSettings::usage();
+    for (const char* line :
+         {"--listen HOST:PORT [default: 127.0.0.1:8787]", "--daily-gift BONES [default: 100]",
+          "e.g. --daily-gift 50", "--pwhash-ops COST [default: interactive]",
+          "--synchronous MODE [default: normal]", "--config FILE", "--version"}) {
+        EXPECT_NE(help.find(line), std::string::npos) << line << "\n" << help;
+    }
+    EXPECT_EQ(help.find("Hc8pG2bQ"), std::string::npos);
+    EXPECT_EQ(hoofserver::ServerSettings().parseCommandLine({"--help"}).text, help);
+    EXPECT_NE(hoofserver::ServerSettings()
+                  .parseCommandLine({"--version"})
+                  .text.find("database schema version 2"),
+              std::string::npos);
+    std::string error;
     {
         std::ofstream out(path);
         out << "listen = 127.0.0.1:1\nno equals sign\n";
@@ -172,6 +219,18 @@ TEST(ServerSettingsTest, FileThenFlagsAndClearErrors) {
     hoofserver::ServerSettings t;
     EXPECT_FALSE(t.loadFile(path.string(), &error));
     EXPECT_EQ(error, path.string() + ":2: expected \"key = value\"");
+    {
+        std::ofstream out(path);
+        out << "signing_key = a#b=c d \n";
+    }
+    EXPECT_TRUE(t.loadFile(path.string(), &error)) << error;
+    EXPECT_EQ(t.signingKey, "a#b=c d");  // the rest of the line, as it stands
+    {
+        std::ofstream out(path);
+        out << "# settings\ncolour = red\n";
+    }
+    EXPECT_FALSE(t.loadFile(path.string(), &error));
+    EXPECT_EQ(error, path.string() + ":2: unknown setting \"colour\"");
     t.signingKey = "short";
     EXPECT_FALSE(t.validate(&error));
     std::filesystem::remove(path);
@@ -180,6 +239,7 @@ TEST(ServerSettingsTest, FileThenFlagsAndClearErrors) {
 // The built executable, configured by a file and a flag, talks to a real client, logs one
 // line per refused request (without the password sent) and stops cleanly on SIGTERM.
 TEST(ServerExecutableTest, StartsFromConfigFileAndFlags) {
+    if (onPostgres()) GTEST_SKIP() << "no database of its own: run with SQLite only";
     const std::string bin = binDir();
     const std::string data = testDataDir();
     const auto dir =
@@ -237,6 +297,13 @@ TEST(ServerExecutableTest, StartsFromConfigFileAndFlags) {
     EXPECT_NE(logged.find("404 GET /nothing from 127.0.0.1: unknown path"), std::string::npos);
     EXPECT_EQ(logged.find("Hunter2Secret"), std::string::npos);
     EXPECT_EQ(logged.find("Hc8pG2bQ"), std::string::npos);
+
+    // A bad value ends the executable with exit code 2 and names the setting.
+    int noPort = 0;
+    const std::string badLog = (dir / "bad.txt").string();
+    EXPECT_EQ(exitCode(startExecutable({"--threads", "many"}, badLog, &noPort)), 2);
+    EXPECT_NE(readFile(badLog).find("--threads: \"many\" is not a whole number"),
+              std::string::npos);
     std::filesystem::remove_all(dir);
 }
 

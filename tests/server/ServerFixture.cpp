@@ -1,8 +1,20 @@
 #include "ServerFixture.h"
 
+#include <arpa/inet.h>
+#include <libpq-fe.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "MD5.h"
@@ -52,16 +64,23 @@ Client::~Client() {
     curl_easy_cleanup(m_curl);
 }
 
-Reply Client::perform(curl_slist* headers) {
+Reply Client::perform(curl_slist* headers, bool mustArrive) {
     Reply reply;
+    if (!m_extraHeader.empty()) headers = curl_slist_append(headers, m_extraHeader.c_str());
     curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &reply.body);
     curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &collect);
     curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, &reply.headers);
     const CURLcode rc = curl_easy_perform(m_curl);
-    EXPECT_EQ(rc, CURLE_OK) << curl_easy_strerror(rc);
-    curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &reply.status);
+    if (mustArrive) {
+        EXPECT_EQ(rc, CURLE_OK) << curl_easy_strerror(rc);
+    }
+    if (rc != CURLE_OK) reply.status = -1;
+    if (rc == CURLE_OK) curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &reply.status);
+    long connects = 0;
+    curl_easy_getinfo(m_curl, CURLINFO_NUM_CONNECTS, &connects);
+    m_connects += connects;
     curl_slist_free_all(headers);
     // Reset the per-request options so the next call starts clean (cookies stay).
     curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, nullptr);
@@ -76,6 +95,13 @@ Reply Client::get(const std::string& url) {
     curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(m_curl, CURLOPT_HTTPGET, 1L);
     return perform(nullptr);
+}
+
+bool Client::tryGet(const std::string& url, Reply* reply) {
+    curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(m_curl, CURLOPT_HTTPGET, 1L);
+    *reply = perform(nullptr, false);
+    return reply->status > 0;
 }
 
 Reply Client::post(const std::string& url, const std::string& body,
@@ -127,6 +153,87 @@ void Client::setSessionCookie(const std::string& value) {
     curl_easy_setopt(m_curl, CURLOPT_COOKIELIST, line.c_str());
 }
 
+void Client::setSourceAddress(const std::string& address) {
+    curl_easy_setopt(m_curl, CURLOPT_INTERFACE, ("host!" + address).c_str());
+}
+
+long Client::connectionsMade() const {
+    return m_connects;
+}
+
+RawConnection::RawConnection(int port, const std::string& sourceAddress) {
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, sourceAddress.c_str(), &local.sin_addr);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+    if (::bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::connect(m_fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+RawConnection::~RawConnection() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+bool RawConnection::send(const std::string& bytes) {
+    return m_fd >= 0 && ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+                            static_cast<ssize_t>(bytes.size());
+}
+
+std::string RawConnection::readReplies(int count, int timeoutMs) {
+    std::string got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto complete = [&] {
+        // Every reply of this server has a Content-Length; count the whole ones.
+        int whole = 0;
+        std::size_t at = 0;
+        while (true) {
+            const auto head = got.find("\r\n\r\n", at);
+            if (head == std::string::npos) break;
+            const auto lengthAt = got.find("Content-Length: ", at);
+            if (lengthAt == std::string::npos || lengthAt > head) break;
+            const std::size_t length = std::strtoul(got.c_str() + lengthAt + 16, nullptr, 10);
+            if (got.size() < head + 4 + length) break;
+            at = head + 4 + length;
+            ++whole;
+        }
+        return whole;
+    };
+    while (m_fd >= 0 && complete() < count) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              end - std::chrono::steady_clock::now())
+                              .count();
+        pollfd p{m_fd, POLLIN, 0};
+        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) break;
+        char buffer[4096];
+        const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+bool RawConnection::closedWithin(int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (m_fd >= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              end - std::chrono::steady_clock::now())
+                              .count();
+        pollfd p{m_fd, POLLIN, 0};
+        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) return false;
+        char buffer[4096];
+        const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+        if (n <= 0) return true;
+    }
+    return true;
+}
+
 std::string enc(const std::string& value) {
     char* escaped = curl_easy_escape(nullptr, value.data(), static_cast<int>(value.size()));
     std::string out = escaped;
@@ -148,13 +255,78 @@ std::string binDir() {
     return value && *value ? value : HOOF_SERVER_BIN_DIR;
 }
 
+bool onPostgres() {
+    const char* value = std::getenv("HOOF_TEST_BACKEND");
+    return value && std::string(value) == "postgres";
+}
+
+namespace {
+
+std::string pgClusterUri() {
+    const char* value = std::getenv("HOOF_TEST_PG_STATE");
+    std::ifstream in(std::string(value && *value ? value : HOOF_SERVER_PG_STATE) + "/uri");
+    std::string uri;
+    std::getline(in, uri);
+    return uri;
+}
+
+// Runs one statement on a PostgreSQL database; the error text, empty on success.
+std::string pgExec(const std::string& uri, const std::string& sql) {
+    PGconn* conn = PQconnectdb(uri.c_str());
+    std::string error;
+    if (PQstatus(conn) != CONNECTION_OK) {
+        error = PQerrorMessage(conn);
+    } else {
+        PGresult* r = PQexec(conn, sql.c_str());
+        const auto status = PQresultStatus(r);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) error = PQerrorMessage(conn);
+        PQclear(r);
+    }
+    PQfinish(conn);
+    return error;
+}
+
+// Runs one statement with text parameters ($1, $2, ...) on a PostgreSQL database; the
+// error text, empty on success.
+std::string pgExecParams(const std::string& uri, const std::string& sql,
+                         const std::vector<std::string>& params) {
+    PGconn* conn = PQconnectdb(uri.c_str());
+    std::string error;
+    if (PQstatus(conn) != CONNECTION_OK) {
+        error = PQerrorMessage(conn);
+    } else {
+        std::vector<const char*> values;
+        for (const std::string& p : params)
+            values.push_back(p.c_str());
+        PGresult* r = PQexecParams(conn, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                                   values.data(), nullptr, nullptr, 0);
+        const auto status = PQresultStatus(r);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) error = PQerrorMessage(conn);
+        PQclear(r);
+    }
+    PQfinish(conn);
+    return error;
+}
+
+}  // namespace
+
 void ServerTest::SetUp() {
     std::random_device random;
-    m_dir = std::filesystem::temp_directory_path() /
-            ("hoofserver-test-" + std::to_string(random()) + std::to_string(random()));
+    const std::string tag = std::to_string(random()) + std::to_string(random());
+    m_dir = std::filesystem::temp_directory_path() / ("hoofserver-test-" + tag);
     std::filesystem::create_directories(m_dir);
     m_settings.listen = "127.0.0.1:0";
     m_settings.db = (m_dir / "server.db").string();
+    if (onPostgres()) {
+        const std::string uri = pgClusterUri();
+        if (uri.empty()) GTEST_FAIL() << "no PostgreSQL test cluster (run through ctest)";
+        if (uri.rfind("skip:", 0) == 0) GTEST_SKIP() << uri;
+        m_pgAdminUri = uri;
+        m_pgDatabase = "test_" + tag;
+        ASSERT_EQ(pgExec(uri, "CREATE DATABASE " + m_pgDatabase), "");
+        const auto at = uri.find("/postgres?");
+        m_settings.db = uri.substr(0, at + 1) + m_pgDatabase + uri.substr(at + 9);
+    }
     m_settings.dataDir = testDataDir() + "/server";
     m_settings.pwhashOps = crypto_pwhash_OPSLIMIT_MIN;
     m_settings.pwhashMem = crypto_pwhash_MEMLIMIT_MIN;
@@ -165,6 +337,9 @@ void ServerTest::SetUp() {
 
 void ServerTest::TearDown() {
     stopServer();
+    if (!m_pgDatabase.empty()) {
+        EXPECT_EQ(pgExec(m_pgAdminUri, "DROP DATABASE " + m_pgDatabase + " WITH (FORCE)"), "");
+    }
     std::error_code ignored;
     std::filesystem::remove_all(m_dir, ignored);
 }
@@ -179,6 +354,51 @@ void ServerTest::startServer() {
 
 void ServerTest::stopServer() {
     m_server.reset();
+}
+
+std::unique_ptr<hoofserver::HttpServer> ServerTest::startInstance() {
+    auto server = std::make_unique<hoofserver::HttpServer>(m_settings);
+    std::string error;
+    EXPECT_TRUE(server->start(&error)) << error;
+    auto clock = m_clock;
+    server->service().setClock([clock] { return clock->load(); });
+    return server;
+}
+
+void ServerTest::execSql(const std::string& sql) {
+    if (onPostgres()) {
+        EXPECT_EQ(pgExec(m_settings.db, sql), "");
+        return;
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(m_settings.db.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << message;
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+void ServerTest::execStatement(const std::string& sql, const std::vector<std::string>& params) {
+    if (onPostgres()) {
+        EXPECT_EQ(pgExecParams(m_settings.db, sql, params), "");
+        return;
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(m_settings.db.c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* stmt = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    for (std::size_t i = 0; stmt && i < params.size(); ++i) {
+        const int index = sqlite3_bind_parameter_index(stmt, ("$" + std::to_string(i + 1)).c_str());
+        EXPECT_GT(index, 0) << "no $" << i + 1 << " in " << sql;
+        sqlite3_bind_text(stmt, index, params[i].c_str(), -1, SQLITE_TRANSIENT);
+    }
+    if (stmt) {
+        EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE) << sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
 }
 
 std::string ServerTest::url(const std::string& pathAndQuery) const {
@@ -206,12 +426,56 @@ std::string ServerTest::newPlayer(Client& c, const std::string& phone, const std
     return in.result("id");
 }
 
+std::string ServerTest::scoreTarget(const std::string& id, const std::string& gold,
+                                    const std::string& score, const std::string& curpoints,
+                                    const std::string& key) {
+    const std::string appkey = md5Hex(id + "-" + gold + "-" + score + "-" + curpoints + "-" + key);
+    return "/pig/score.json?userid=" + enc(id) + "&gold=" + enc(gold) + "&score=" + enc(score) +
+           "&curpoints=" + enc(curpoints) + "&appkey=" + appkey;
+}
+
 Reply ServerTest::uploadScore(Client& c, const std::string& id, const std::string& gold,
                               const std::string& score, const std::string& curpoints,
                               const std::string& key) {
-    const std::string appkey = md5Hex(id + "-" + gold + "-" + score + "-" + curpoints + "-" + key);
-    return c.get(url("/pig/score.json?userid=" + enc(id) + "&gold=" + enc(gold) + "&score=" +
-                     enc(score) + "&curpoints=" + enc(curpoints) + "&appkey=" + appkey));
+    return c.get(url(scoreTarget(id, gold, score, curpoints, key)));
+}
+
+pid_t startExecutable(const std::vector<std::string>& args, const std::string& log, int* port) {
+    int out[2];
+    if (pipe(out) != 0) return -1;
+    const std::string exe = binDir() + "/hoofcharge-server";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        if (FILE* err = std::fopen(log.c_str(), "w")) dup2(fileno(err), STDERR_FILENO);
+        close(out[0]);
+        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    FILE* lines = fdopen(out[0], "r");
+    char line[512] = {};
+    *port = 0;
+    if (std::fgets(line, sizeof line, lines)) {
+        std::sscanf(line, "hoofcharge-server: listening on 127.0.0.1:%d", port);
+    }
+    std::fclose(lines);
+    return pid;
+}
+
+int exitCode(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 }  // namespace servertest

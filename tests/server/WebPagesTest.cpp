@@ -1,8 +1,6 @@
 // The public web pages of the leaderboard: order and ties as the game's request, escaping,
 // privacy, paging, the JSON twin, unknown players, staleness and the headers.
 
-#include <sqlite3.h>
-
 #include <regex>
 #include <vector>
 
@@ -48,18 +46,7 @@ protected:
     }
     // A nickname the registration limits would refuse, as rows from elsewhere may hold.
     void renameInDatabase(const std::string& id, const std::string& name) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(m_settings.db.c_str(), &db), SQLITE_OK);
-        sqlite3_busy_timeout(db, 5000);
-        sqlite3_stmt* stmt = nullptr;
-        ASSERT_EQ(
-            sqlite3_prepare_v2(db, "UPDATE accounts SET name = ? WHERE id = ?", -1, &stmt, nullptr),
-            SQLITE_OK);
-        sqlite3_bind_text(stmt, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(stmt, 2, std::stoll(id));
-        EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
+        execStatement("UPDATE accounts SET name = $1 WHERE id = $2", {name, id});
     }
 };
 

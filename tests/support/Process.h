@@ -1,8 +1,10 @@
 #pragma once
 // Runs a program of ours (build/bin/...) from a test and collects its exit status and
-// output. Header-only; POSIX.
+// output, or starts one in the background to signal it. Header-only; POSIX.
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -47,6 +49,49 @@ inline ProcessResult runProgram(const std::string& program, const std::vector<st
     int status = pclose(pipe);
     if (status != -1 && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     return result;
+}
+
+// A program of ours started in the background, its output (standard output and error
+// together) going to a file, so that a test can signal it while it runs.
+struct RunningProgram {
+    pid_t pid = -1;
+    std::string outputFile;
+};
+
+inline RunningProgram startProgram(const std::string& program, const std::vector<std::string>& args,
+                                   const std::string& outputFile) {
+    RunningProgram running{-1, outputFile};
+    pid_t pid = fork();
+    if (pid == 0) {
+        FILE* out = std::fopen(outputFile.c_str(), "w");
+        if (out) {
+            dup2(fileno(out), 1);
+            dup2(fileno(out), 2);
+        }
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    running.pid = pid;
+    return running;
+}
+
+// Waits up to `seconds` for the program to end; its exit status, -1 when it was killed
+// by a signal, -2 when it still ran (it is then killed).
+inline int awaitProgram(const RunningProgram& running, double seconds) {
+    for (int waited = 0; waited < seconds * 100; ++waited) {
+        int status = 0;
+        if (waitpid(running.pid, &status, WNOHANG) == running.pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        usleep(10000);
+    }
+    kill(running.pid, SIGKILL);
+    waitpid(running.pid, nullptr, 0);
+    return -2;
 }
 
 inline std::string binDir() {

@@ -8,7 +8,8 @@
 //   1. HttpClient::dispatchPending() (replies of requests finished before the frame began:
 //      a request sent while this frame's input is handled is answered next frame at the
 //      earliest, however fast the server);
-//   2. deliver the input queued since the last frame (touches, back key, game keys);
+//   2. deliver the input queued since the last frame (touches, back key, game keys, a
+//      quit request);
 //   3. scheduler update (update callbacks, timers, actions) unless paused;
 //   4. switch scene if one was asked for: the old scene's onExit (and cleanup when it
 //      left the stack), then the new one's onEnter;
@@ -111,6 +112,10 @@ public:
     void queueBackKey();
     void queueMenuKey();
     void queueGameKey(GameKey key);
+    // The app closes without asking (window closed, SIGTERM): at the next frame's input
+    // step the keypad delegates are asked quitWithoutAsking() (the running screen saves
+    // what its quit question would save) and then the game ends, answered or not.
+    void queueQuitRequest();
     std::size_t getQueuedInputCount() const { return m_input.size(); }
 
     // ---- the frame ------------------------------------------------------------------
@@ -131,7 +136,7 @@ private:
     ~Director();
 
     // kind: 0 began, 1 moved, 2 ended, 3 cancelled, 4 back key, 5 menu key, 6 game key
-    // (`id` holds the GameKey).
+    // (`id` holds the GameKey), 7 quit request.
     struct InputEvent {
         int kind = 0;
         Vec2 point;

@@ -26,6 +26,13 @@ public:
     virtual void keyBackClicked() {}
     virtual void keyMenuClicked() {}
     virtual void keyGameClicked(GameKey key) { (void)key; }
+    // The app closes without asking (the window was closed, the process was told to
+    // stop): do what confirming this screen's own quit question does before the game
+    // ends (a screen that saves a guest's progress on a confirmed quit saves it here) and
+    // return true. Never ask, never open a panel: the Director ends the game right after,
+    // whatever the answer. The default does nothing and returns false, so the next
+    // delegate is asked; a screen without a quit path of its own simply ends.
+    virtual bool quitWithoutAsking() { return false; }
 
 private:
     friend class KeypadDispatcher;
@@ -50,6 +57,9 @@ public:
 
     void dispatch(Key key);
     void dispatch(GameKey key);
+    // Asks the delegates in order of registration until one answers quitWithoutAsking()
+    // with true; returns whether one did.
+    bool dispatchQuit();
 
 private:
     std::vector<KeypadDelegate*> m_delegates;

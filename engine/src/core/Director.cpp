@@ -19,7 +19,7 @@ namespace {
 
 bool g_directorAlive = false;
 
-enum InputKind { kBegan = 0, kMoved, kEnded, kCancelled, kBack, kMenu, kGameKey };
+enum InputKind { kBegan = 0, kMoved, kEnded, kCancelled, kBack, kMenu, kGameKey, kQuit };
 
 }  // namespace
 
@@ -247,6 +247,9 @@ void Director::queueMenuKey() {
 void Director::queueGameKey(GameKey key) {
     m_input.push_back({kGameKey, {}, static_cast<int>(key)});
 }
+void Director::queueQuitRequest() {
+    m_input.push_back({kQuit, {}, 0});
+}
 
 void Director::deliverTouch(int kind, const Vec2& point, int id) {
     auto it = std::find_if(m_touches.begin(), m_touches.end(),
@@ -293,6 +296,12 @@ void Director::deliverInput() {
                 break;
             case kGameKey:
                 m_keypadDispatcher->dispatch(static_cast<GameKey>(event.id));
+                break;
+            case kQuit:
+                // The running screen's own quit path (it saves what it saves), then the
+                // end, whether or not a screen answered.
+                m_keypadDispatcher->dispatchQuit();
+                end();
                 break;
             default:
                 deliverTouch(event.kind, event.point, event.id);

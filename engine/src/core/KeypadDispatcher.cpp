@@ -55,4 +55,11 @@ void KeypadDispatcher::dispatch(GameKey key) {
         if (isRegistered(delegate)) delegate->keyGameClicked(key);
 }
 
+bool KeypadDispatcher::dispatchQuit() {
+    const std::vector<KeypadDelegate*> delegates = m_delegates;
+    for (KeypadDelegate* delegate : delegates)
+        if (isRegistered(delegate) && delegate->quitWithoutAsking()) return true;
+    return false;
+}
+
 }  // namespace engine

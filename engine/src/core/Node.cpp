@@ -287,6 +287,11 @@ void Node::onEnter() {
     }
     m_running = true;
     resumeSchedulerAndActions();
+    // A child added while the others were entering (a screen opening a box on its scene
+    // from its own onEnter) found this node not yet running: it enters now.
+    for (auto& child : snapshot(m_children)) {
+        if (child->m_parent == this && !child->m_running) child->onEnter();
+    }
 }
 
 void Node::onEnterTransitionDidFinish() {

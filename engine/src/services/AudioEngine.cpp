@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <map>
 #include <set>
@@ -10,6 +11,28 @@
 #include "engine/Log.h"
 
 namespace engine {
+namespace {
+
+// The ALSA library prints a screen of its own errors to standard error when SDL probes
+// a machine without a sound card. Its error handler is process-wide: setting a silent
+// one in the same copy of the library that SDL loads (dlopen shares it) leaves the
+// reason to SDL_GetError() and our one line. Without ALSA on the machine nothing is done.
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+
+void silentAlsaHandler(const char*, int, const char*, int, const char*, ...) {}
+
+void silenceAlsaErrors() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return;  // kept open for the process: the handler lives in it
+    using SetHandler = int (*)(AlsaErrorHandler);
+    auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set) set(silentAlsaHandler);
+}
+
+}  // namespace
 
 // What a backend does with the calls AudioEngine passes on. Paths arrive as resource paths;
 // each backend resolves them through FileUtils.
@@ -113,14 +136,15 @@ private:
     }
 
     bool open() {
+        silenceAlsaErrors();
         if (!tryOpenDevice()) {
             // No sound card (a server, a container): the dummy driver consumes the audio
-            // so that everything else behaves exactly as with a device.
-            log("AudioEngine: no audio device (%s); using the dummy audio driver", SDL_GetError());
+            // so that everything else behaves exactly as with a device. One line says so.
+            log("AudioEngine: no audio device (%s); the game plays in silence", SDL_GetError());
             // A hint rather than setenv: other threads may be reading the environment.
             SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
             if (!tryOpenDevice()) {
-                log("AudioEngine: audio cannot be opened (%s); sound stays off", SDL_GetError());
+                logDebug("AudioEngine: the dummy audio driver failed too (%s)", SDL_GetError());
                 return false;
             }
         }

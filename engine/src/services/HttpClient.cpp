@@ -125,7 +125,12 @@ HttpClient::~HttpClient() {
 }
 
 void HttpClient::setTimeouts(double connectSeconds, double totalSeconds) {
-    auto valid = [](double seconds) { return std::isfinite(seconds) && seconds > 0.0; };
+    // A day at most: in milliseconds far inside libcurl's long, which a larger value
+    // would overflow into 0, "no limit".
+    constexpr double kMaxSeconds = 86400;
+    auto valid = [](double seconds) {
+        return std::isfinite(seconds) && seconds > 0.0 && seconds <= kMaxSeconds;
+    };
     if (!valid(connectSeconds) || !valid(totalSeconds)) {
         // Zero would mean "no limit" to libcurl: exactly what these settings prevent.
         log("HttpClient: time-outs %g s / %g s refused; keeping %g s / %g s", connectSeconds,

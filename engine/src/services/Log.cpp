@@ -1,5 +1,6 @@
 #include "engine/Log.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -17,32 +18,81 @@ LogSink& currentSink() {
     return sink;
 }
 
-}  // namespace
+std::atomic<LogLevel>& threshold() {
+    static std::atomic<LogLevel> level{LogLevel::Warning};
+    return level;
+}
 
-void log(const char* format, ...) {
+std::string format(const char* pattern, va_list args) {
     char stackBuffer[1024];
-    va_list args;
-    va_start(args, format);
     va_list copy;
     va_copy(copy, args);
-    int needed = std::vsnprintf(stackBuffer, sizeof stackBuffer, format, args);
-    va_end(args);
+    int needed = std::vsnprintf(stackBuffer, sizeof stackBuffer, pattern, args);
     std::string line;
     if (needed >= 0 && static_cast<size_t>(needed) < sizeof stackBuffer) {
         line.assign(stackBuffer, static_cast<size_t>(needed));
     } else if (needed >= 0) {
         line.resize(static_cast<size_t>(needed) + 1);
-        std::vsnprintf(line.data(), line.size(), format, copy);
+        std::vsnprintf(line.data(), line.size(), pattern, copy);
         line.resize(static_cast<size_t>(needed));
     }
     va_end(copy);
+    return line;
+}
 
+const char* prefixOf(LogLevel level) {
+    switch (level) {
+        case LogLevel::Debug:
+            return "hoofcharge: debug: ";
+        case LogLevel::Error:
+            return "hoofcharge: error: ";
+        case LogLevel::Warning:
+            break;
+    }
+    return "hoofcharge: ";
+}
+
+void write(LogLevel level, const std::string& line) {
     std::lock_guard<std::mutex> lock(logMutex());
     if (currentSink()) {
         currentSink()(line);
-    } else {
-        std::fprintf(stderr, "hoofcharge: %s\n", line.c_str());
+    } else if (level >= threshold().load()) {
+        std::fprintf(stderr, "%s%s\n", prefixOf(level), line.c_str());
     }
+}
+
+}  // namespace
+
+void log(const char* pattern, ...) {
+    va_list args;
+    va_start(args, pattern);
+    std::string line = format(pattern, args);
+    va_end(args);
+    write(LogLevel::Warning, line);
+}
+
+void logDebug(const char* pattern, ...) {
+    va_list args;
+    va_start(args, pattern);
+    std::string line = format(pattern, args);
+    va_end(args);
+    write(LogLevel::Debug, line);
+}
+
+void logError(const char* pattern, ...) {
+    va_list args;
+    va_start(args, pattern);
+    std::string line = format(pattern, args);
+    va_end(args);
+    write(LogLevel::Error, line);
+}
+
+void setLogLevel(LogLevel level) {
+    threshold() = level;
+}
+
+LogLevel logLevel() {
+    return threshold();
 }
 
 LogSink setLogSink(LogSink sink) {

@@ -182,6 +182,34 @@ TEST_F(NodeTest, EnterAndExitReachTheWholeSubtreeWhenItJoinsOrLeavesTheRunningSc
                                                  "on stage leaf", "exit branch", "exit leaf"}));
 }
 
+// A node that, entering, adds a sibling to its parent (a screen opening a box on its scene).
+class AddsOnEnter : public Node {
+public:
+    static AddsOnEnter* create(Node* added) {
+        auto* node = createAutoreleased<AddsOnEnter>();
+        node->m_added = added;
+        return node;
+    }
+    void onEnter() override {
+        Node::onEnter();
+        getParent()->addChild(m_added.get());
+    }
+
+private:
+    RefPtr<Node> m_added;
+};
+
+TEST_F(NodeTest, AChildAddedWhileItsParentEntersEntersToo) {
+    Node* box = Node::create();
+    Scene* scene = Scene::create();
+    scene->addChild(AddsOnEnter::create(box));
+    runScene(scene);
+    EXPECT_TRUE(box->isRunning());
+    box->runAction(MoveBy::create(1, {10, 0}));
+    runSeconds(1);
+    EXPECT_FLOAT_EQ(box->getPositionX(), 10) << "its actions run";
+}
+
 TEST_F(NodeTest, RemovingWithCleanupStopsActionsAndTimersWithoutCleanupKeepsThem) {
     Scene* scene = runScene(Scene::create());
     int firings = 0;

@@ -143,10 +143,16 @@ public:
     void keyGameClicked(GameKey key) override {
         m_journal->push_back(m_name + ":game " + std::to_string(static_cast<int>(key)));
     }
+    bool quitWithoutAsking() override {
+        m_journal->push_back(m_name + (m_answersQuit ? ":quit" : ":quit ignored"));
+        return m_answersQuit;
+    }
+    void answerQuit() { m_answersQuit = true; }
 
 private:
     Journal* m_journal = nullptr;
     std::string m_name;
+    bool m_answersQuit = false;
 };
 
 }  // namespace
@@ -201,4 +207,36 @@ TEST_F(TouchTest, TheBackKeyGoesToEveryLayerOfTheRunningSceneThatEnabledIt) {
     runScene(Scene::create());  // the old scene left: its layers no longer hear the key
     pressBack();
     EXPECT_TRUE(journal.empty());
+}
+
+// Closing the window asks the running scene's keypad layers, in order, until one takes
+// its quit path; the game then ends, also when none did and also while paused.
+TEST_F(TouchTest, AQuitRequestRunsTheFirstAnsweringQuitPathThenEnds) {
+    struct Case {
+        std::vector<bool> answers;  // per layer, in order of registration
+        bool paused;
+        Journal expected;
+    } cases[] = {
+        {{}, false, {}},
+        {{false}, false, {"0:quit ignored"}},
+        {{false, true, true}, false, {"0:quit ignored", "1:quit"}},
+        {{true}, true, {"0:quit"}},
+    };
+    for (const Case& c : cases) {
+        director().reset();
+        journal.clear();
+        Scene* scene = runScene(Scene::create());
+        for (size_t i = 0; i < c.answers.size(); ++i) {
+            JournalLayer* layer = JournalLayer::create(&journal, std::to_string(i));
+            layer->setKeypadEnabled(true);
+            if (c.answers[i]) layer->answerQuit();
+            scene->addChild(layer);
+        }
+        if (c.paused) director().pause();
+        director().queueQuitRequest();
+        EXPECT_FALSE(director().isEnded());  // nothing happens before the frame
+        director().mainLoop(1.0f / 60);
+        EXPECT_TRUE(director().isEnded());
+        EXPECT_EQ(journal, c.expected);
+    }
 }

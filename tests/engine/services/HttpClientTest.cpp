@@ -304,7 +304,12 @@ TEST_F(HttpClientTest, ShutdownInsideACallbackDropsTheRestOfItsBatch) {
 
 TEST_F(HttpClientTest, UnusableTimeoutsAreRefused) {
     client.setTimeouts(2, 4);
-    for (auto [connect, total] : {std::pair{0.0, 5.0}, {5.0, -1.0}, {NAN, 5.0}, {5.0, INFINITY}}) {
+    for (auto [connect, total] : {std::pair{0.0, 5.0},
+                                  {5.0, -1.0},
+                                  {NAN, 5.0},
+                                  {5.0, INFINITY},
+                                  {5.0, 1e16},
+                                  {86401.0, 5.0}}) {
         client.setTimeouts(connect, total);
         EXPECT_EQ(client.connectTimeout(), 2);
         EXPECT_EQ(client.totalTimeout(), 4);

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "net/DataHandlers.h"
 #include "HttpFixture.h"
-#include "persistence/LocalData.h"
 #include "ReferenceServer.h"
-#include "persistence/ScoreSignature.h"
 #include "ScriptedHttpServer.h"
-#include "net/ServerApi.h"
 #include "engine/Json.h"
+#include "net/DataHandlers.h"
+#include "net/ServerApi.h"
+#include "persistence/LocalData.h"
+#include "persistence/ScoreSignature.h"
 
 namespace {
 
@@ -143,8 +143,10 @@ TEST_F(ServerApiTest, TheGamePlaysAnAccountAgainstTheReferenceServer) {
     EXPECT_EQ(result(reply, "score"), "420");
     EXPECT_EQ(result(reply, "curpoints"), "2");
     EXPECT_EQ(result(reply, "gold"), global->m_playerInfo.gold);
-    EXPECT_TRUE(logged(
-        "积分上传，通关--- key = " +
+    // The upload is logged, its signature never: with the record's numbers it would let
+    // anyone who reads the log search for the signing constant.
+    EXPECT_TRUE(logged("积分上传，通关"));
+    EXPECT_FALSE(logged(
         ScoreSignature::appKey(global->m_playerInfo.id, global->m_playerInfo.gold, "420", "2")));
     GameConfig::getInstance().scoreSigningKey = "Xx0000Xx";
     PlayerInfo more = global->m_playerInfo;

@@ -85,7 +85,9 @@ TEST_F(ScoreUploadTest, TheServerKeepsTheWonLevelAndTheGameTakesItsValues) {
     const std::string score = std::to_string(bones * 10 + 100);
     global->m_scoreListLoaded = false;  // the chapter map will ask for the leaderboard
     confirm(shown);
-    EXPECT_TRUE(logged("积分上传，通关--- key = "));
+    // The upload is logged, its signature never.
+    EXPECT_TRUE(logged("积分上传，通关"));
+    EXPECT_FALSE(logged("key = "));
     ASSERT_TRUE(pumpUntil([] { return runningSceneTag() == SceneTag::kChooseLayer; }));
     ASSERT_NE(chapterMap()->getPicker(), nullptr);
     EXPECT_EQ(chapterMap()->getPicker()->m_bigPoints, 1);

@@ -1,14 +1,17 @@
 // Who may write the guest's save: the game starts as a guest on the chapter map with the
 // save read first; the chapter map's quit confirmation saves what was read and played;
 // every other way out (another screen's quit, a game whose save was never read, an
-// account) leaves the save as it was.
+// account) leaves the save as it was. Closing the window (the Director's quit request)
+// runs the running screen's own quit path without the question.
 
 #include <gtest/gtest.h>
 
 #include "MenusFixture.h"
+#include "accounts/FirstPage.h"
 #include "frame/GameGlobal.h"
 #include "menus/GameLogin.h"
 #include "persistence/LocalData.h"
+#include "run/GameScene.h"
 
 namespace {
 
@@ -17,6 +20,9 @@ protected:
     // A guest who reached level 7 with 999 bones and a blood prop at level 3.
     void SetUp() override {
         MenusFixture::SetUp();
+        seedSave();
+    }
+    static void seedSave() {
         PlayerInfo saved;
         saved.curpoints = "7";
         saved.gold = "999";
@@ -146,5 +152,48 @@ TEST_F(GuestSaveTest, QuittingWhereNoSaveWasReadKeepsItIntact) {
             confirmQuit();
         }
         expectSaveIntact();
+    }
+}
+
+TEST_F(GuestSaveTest, AQuitRequestRunsTheScreensOwnQuitPath) {
+    struct Case {
+        const char* name;
+        engine::Scene* (*screen)();
+        bool saves;  // what confirming that screen's quit question would save
+    } cases[] = {
+        {"chapter map", [] { return ChooseLayer::scene("0", false); }, true},
+        // The title page's quit saves nothing, even with the guest's save read.
+        {"title page", [] { return FirstPage::scene(); }, false},
+        // A run in progress is left as it is.
+        {"run", [] { return GameScene::scene(1); }, false},
+    };
+    for (const Case& c : cases) {
+        director().reset();
+        GameGlobal::destroyInstance();
+        GameGlobal::getInstance()->m_scoreListLoaded = true;
+        seedSave();
+        LocalData::initLocalData();  // the guest's save read, as a guest start does
+        engine::Scene* scene = c.screen();
+        ASSERT_NE(scene, nullptr) << c.name;
+        runScene(scene);
+        GameGlobal* global = GameGlobal::getInstance();
+        global->m_playerInfo.curpoints = "8";
+        global->m_playerInfo.gold = "1010";
+        for (PropsInfo& prop : global->m_propsList)
+            if (prop.id == "1001") prop.level = "4";
+        director().queueQuitRequest();
+        runFrames(1);
+        EXPECT_TRUE(director().isEnded()) << c.name;
+        if (engine::Scene* running = director().getRunningScene()) {
+            EXPECT_EQ(running->getChildByTag(MsgBox::kTag), nullptr) << c.name << ": nothing asked";
+        }
+        if (c.saves) {
+            EXPECT_EQ(LocalData::getLocalPlayerInfo().curpoints, "8") << c.name;
+            EXPECT_EQ(LocalData::getLocalPlayerInfo().gold, "1010") << c.name;
+            EXPECT_EQ(bloodLevel(), "4") << c.name;
+        } else {
+            SCOPED_TRACE(c.name);
+            expectSaveIntact();
+        }
     }
 }

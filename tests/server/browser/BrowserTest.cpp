@@ -17,8 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include <sqlite3.h>
-
 #include "ServerFixture.h"
 
 namespace servertest {
@@ -143,17 +141,7 @@ protected:
     }
 
     void renameInDatabase(const std::string& id, const std::string& name) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(m_settings.db.c_str(), &db), SQLITE_OK);
-        sqlite3_busy_timeout(db, 5000);
-        const std::string sql = "UPDATE accounts SET name = ?1 WHERE id = ?2";
-        sqlite3_stmt* stmt = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK);
-        sqlite3_bind_text(stmt, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(stmt, 2, std::stoll(id));
-        EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
+        execStatement("UPDATE accounts SET name = $1 WHERE id = $2", {name, id});
     }
 
     // One browser run with a fresh profile; `action` is --dump-dom or --screenshot=FILE.

@@ -53,8 +53,34 @@ Bed bedOf(int chapter) {
         case 4:
             return {hex(0x2c2220), hex(0x4a3a36), hex(0xff7a1a)};  // basalt, lava cracks
         default:
-            return {hex(0x9fd0ee), hex(0xdff2fc), hex(0xffffff)};  // ice, cracks
+            // Deep clear ice: the road's sandy surface over it still reads blue, not grey.
+            return {hex(0x0090e8), hex(0x30a8f0), hex(0xffffff)};  // ice, cracks
     }
+}
+
+// A long pale streak of light lying across the ice, slanted like a reflection.
+void iceGlint(cairo_t* cr, double x, double row, double sc) {
+    cairo_move_to(cr, x - 34 * sc, row + 3 * sc);
+    cairo_line_to(cr, x + 30 * sc, row - 4 * sc);
+    cairo_line_to(cr, x + 36 * sc, row - 2 * sc);
+    cairo_line_to(cr, x - 28 * sc, row + 5 * sc);
+    cairo_close_path(cr);
+    setColor(cr, hex(0xe8f8ff, 0.75));
+    cairo_fill(cr);
+}
+
+// The deep ice pales into snow where the road meets the horizon, so no blue seam shows there.
+void iceHorizon(cairo_t* cr) {
+    cairo_save(cr);
+    roadFootprint(cr);
+    cairo_clip(cr);
+    cairo_rectangle(cr, 0, fullRow(700), kFullW, fullRow(560) - fullRow(700));
+    cairo_pattern_t* g = linear(0, fullRow(700), 0, fullRow(560),
+                                {hex(0xeef8ff), hex(0xb8def6, 0.6), hex(0x2a92e4, 0)});
+    cairo_set_source(cr, g);
+    cairo_pattern_destroy(g);
+    cairo_fill(cr);
+    cairo_restore(cr);
 }
 
 void bedMarks(cairo_t* cr, int chapter, const Bed& bed, Rand& rnd) {
@@ -97,6 +123,7 @@ void bedMarks(cairo_t* cr, int chapter, const Bed& bed, Rand& rnd) {
                 break;
             }
             default: {  // cracks and sheen in the ice
+                if (k % 5 == 0) iceGlint(cr, p.x, p.row, sc);
                 cairo_move_to(cr, p.x, p.row);
                 cairo_line_to(cr, p.x + rnd.uniform(-18, 18) * sc, p.row + rnd.uniform(-5, 5) * sc);
                 cairo_line_to(cr, p.x + rnd.uniform(-18, 18) * sc, p.row + rnd.uniform(-5, 5) * sc);
@@ -135,6 +162,7 @@ void drawRoadBed(cairo_t* cr, int chapter, Rand& rnd) {
     const Bed bed = bedOf(chapter);
     roadFootprint(cr);
     fillPatternStroke(cr, linear(0, fullRow(700), 0, fullRow(-90), {bed.far, bed.near}), {}, 0);
+    if (chapter == 5) iceHorizon(cr);
     cairo_save(cr);
     roadFootprint(cr);
     cairo_clip(cr);

@@ -1,6 +1,7 @@
 // The runner's frames, the hit effect, and every pig picture (run frames, boss command
 // animations, smashed pigs flying off).
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -83,29 +84,59 @@ Picture dizzyFrame(int i) {
     return pic;
 }
 
-// The dog turned to ice: its colours go icy blue (shading kept), frost caps its head.
-void frozenDog(cairo_t* cr, int i) {
+// The red scarf's pixels of a drawn dog, as a mask: red well above green and blue. Fur, ears
+// and paw pads are orange or pink and stay out of it; the scarf's inked edges stay in.
+Picture scarfMask(const Picture& dog) {
+    Picture mask(dog.width(), dog.height());
+    cairo_surface_flush(dog.surface());
+    cairo_surface_flush(mask.surface());
+    const unsigned char* src = cairo_image_surface_get_data(dog.surface());
+    unsigned char* dst = cairo_image_surface_get_data(mask.surface());
+    const int stride = cairo_image_surface_get_stride(dog.surface());
+    for (int y = 0; y < dog.height(); ++y)
+        for (int x = 0; x < dog.width(); ++x) {
+            const unsigned char* px = src + y * stride + x * 4;  // B, G, R, A premultiplied
+            const double red = px[2] - 1.9 * std::max(px[0], px[1]);
+            const auto a = static_cast<unsigned char>(std::clamp(red / 60, 0.0, 1.0) * px[3]);
+            unsigned char* out = dst + y * stride + x * 4;
+            out[0] = out[1] = out[2] = out[3] = a;
+        }
+    cairo_surface_mark_dirty(mask.surface());
+    return mask;
+}
+
+// The dog's colours turned icy blue (shading kept) over the picture's whole area.
+void paintIcyDog(cairo_t* cr, const Picture& dog) {
     cairo_push_group(cr);
-    DogPose pose;
-    pose.phase = 0.3;
-    drawDogBack(cr, 48 + (i % 2 ? 1 : -1), 64, 0.86, pose);
-    cairo_pattern_t* dog = cairo_pop_group(cr);
-    cairo_push_group(cr);
-    cairo_set_source(cr, dog);
+    cairo_set_source_surface(cr, dog.surface(), 0, 0);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_HSL_COLOR);
     setColor(cr, hex(0x4aa8f0));
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
-    cairo_set_source(cr, dog);
+    cairo_set_source_surface(cr, dog.surface(), 0, 0);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
     setColor(cr, hex(0xdff4ff, 0.18));
     cairo_paint(cr);
-    cairo_pattern_destroy(dog);
     cairo_pop_group_to_source(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_paint(cr);
+}
+
+// The dog turned to ice: icy blue all over but for its red scarf, which keeps its colour
+// under a thin frost; frost caps its head.
+void frozenDog(cairo_t* cr, int i) {
+    Picture dog(kRunnerW, kRunnerH);
+    DogPose pose;
+    pose.phase = 0.3;
+    drawDogBack(dog.cr(), 48 + (i % 2 ? 1 : -1), 64, 0.86, pose);
+    const Picture scarf = scarfMask(dog);
+    paintIcyDog(cr, dog);
+    cairo_set_source_surface(cr, dog.surface(), 0, 0);
+    cairo_mask_surface(cr, scarf.surface(), 0, 0);
+    setColor(cr, hex(0xe8f6ff, 0.12));
+    cairo_mask_surface(cr, scarf.surface(), 0, 0);
     for (int side = -1; side <= 1; side += 2) {  // frost on the ears and the crown
         ellipse(cr, 48 + side * 14, 28, 6, 3);
         setColor(cr, hex(0xffffff, 0.95));

@@ -173,6 +173,25 @@ void bossCrown(cairo_t* cr, int chapter) {
     }
 }
 
+// A dark pad under each front hoof, so the pig stands on the road rather than above it; the
+// pad of a lifted hoof shrinks and fades. Kept above the frame's lower edge (y 41 here).
+void hoofShadows(cairo_t* cr, double s) {
+    for (int side = -1; side <= 1; side += 2) {
+        double lift = std::max(0.0, (side < 0 ? s : -s) * 5);
+        double k = 1 - lift / 8;
+        cairo_save(cr);
+        cairo_translate(cr, side * 15, 38);
+        cairo_scale(cr, 1, 0.3);
+        cairo_pattern_t* p = radial(
+            0, 0, 0, 11 * k, {hex(0x140c06, 0.7 * k), hex(0x140c06, 0.55 * k), hex(0x140c06, 0)});
+        cairo_set_source(cr, p);
+        cairo_pattern_destroy(p);
+        cairo_arc(cr, 0, 0, 11 * k, 0, 2 * M_PI);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+}
+
 }  // namespace
 
 void drawPig(cairo_t* cr, int chapter, PigRank rank, double cx, double cy, double scale,
@@ -187,7 +206,8 @@ void drawPig(cairo_t* cr, int chapter, PigRank rank, double cx, double cy, doubl
     if (boss)
         groundShadow(cr, 0, 39, 56, 6);
     else
-        groundShadow(cr, 0, 37, 42, 6.5);
+        groundShadow(cr, 0, 36.5, 44, 5.5);
+    hoofShadows(cr, s);
     cairo_translate(cr, 0, -1.5 * std::abs(s));
     // Cape of the big boss behind the body.
     if (boss) {

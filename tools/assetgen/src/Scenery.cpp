@@ -178,11 +178,10 @@ Picture roadFrame(int frame) {
     cairo_line_to(cr, edge(5, topY), roadRow(topY));
     cairo_line_to(cr, edge(5, 0), roadRow(0));
     cairo_close_path(cr);
-    fillPatternStroke(
-        cr,
-        linear(0, roadRow(topY), 0, roadRow(0),
-               {hex(0xc8bca8, 0.45), hex(0xd4bf9c, 0.52), hex(0xc4a47a, 0.6)}),
-        {}, 0);
+    fillPatternStroke(cr,
+                      linear(0, roadRow(topY), 0, roadRow(0),
+                             {hex(0xc8bca8, 0.45), hex(0xd4bf9c, 0.52), hex(0xc4a47a, 0.6)}),
+                      {}, 0);
     // Curb blocks alternate light and red; they shift by half a block between the frames.
     const double period = 0.34, shift = frame == 1 ? 0 : period / 2;
     for (int side = 0; side < 2; ++side) {
@@ -431,6 +430,24 @@ Picture titleBackground() {
     return pic;
 }
 
+// A deep blue header across the top, behind the back button and the bones count, so the
+// white count reads on it; its lower edge is a row of scallops with a light seam above.
+void menuHeader(cairo_t* cr) {
+    constexpr double kBottom = 178, kScallop = 30;
+    cairo_move_to(cr, 0, 0);
+    cairo_line_to(cr, kFullW, 0);
+    cairo_line_to(cr, kFullW, kBottom);
+    for (double x = kFullW; x > 0; x -= kScallop)
+        cairo_curve_to(cr, x - kScallop * 0.2, kBottom + 14, x - kScallop * 0.8, kBottom + 14,
+                       x - kScallop, kBottom);
+    cairo_close_path(cr);
+    fillPatternStroke(cr, linear(0, 0, 0, kBottom + 14, {hex(0x123f6b), hex(0x1c5688)}),
+                      hex(0x0c2d4e), 3);
+    cairo_rectangle(cr, 0, kBottom - 10, kFullW, 3);
+    setColor(cr, hex(0x9fd4ff, 0.35));
+    cairo_fill(cr);
+}
+
 // The menu screens' background: a soft patterned wallpaper with paw prints.
 Picture menuBackground() {
     Picture pic(kFullW, kFullH);
@@ -449,6 +466,7 @@ Picture menuBackground() {
             setColor(cr, hex(0xffffff, 0.18));
             cairo_fill(cr);
         }
+    menuHeader(cr);
     return pic;
 }
 

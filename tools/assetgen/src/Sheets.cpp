@@ -86,11 +86,16 @@ Picture chestIcon(Rgb body, Rgb band) {
     return pic;
 }
 
+// A dark pill that the white name label reads on: a deep face, a thin light rim at the top.
 Picture nameBox(Rgb face) {
     Picture pic(150, 40);
     cairo_t* cr = pic.cr();
     roundRect(cr, 2, 2, 146, 36, 18);
-    fillPatternStroke(cr, linear(0, 0, 0, 40, {lighter(face, 0.4), face}), darker(face, 0.45), 2);
+    fillPatternStroke(cr, linear(0, 0, 0, 40, {lighter(face, 0.12), face, darker(face, 0.15)}),
+                      darker(face, 0.5), 2);
+    roundRect(cr, 12, 4, 126, 6, 3);
+    setColor(cr, hex(0xffffff, 0.14));
+    cairo_fill(cr);
     return pic;
 }
 
@@ -263,8 +268,8 @@ void registerSheets(std::vector<Job>& jobs) {
               {"SilverChest.png", [] { return chestIcon(hex(0x9a7a5a), hex(0xd8e0e8)); }},
               {"CopperChest.png", [] { return chestIcon(hex(0x8a5a3a), hex(0xd8885a)); }},
               {"CommonChest.png", [] { return chestIcon(hex(0x7a6a5a), hex(0x9a9a9a)); }},
-              {"NameBox1.png", [] { return nameBox(hex(0xffc040)); }},
-              {"NameBox2.png", [] { return nameBox(hex(0xd8c8a8)); }},
+              {"NameBox1.png", [] { return nameBox(hex(0x9a520c)); }},
+              {"NameBox2.png", [] { return nameBox(hex(0x6e5a46)); }},
               {"GoldPic.png", [] {
                    Picture p(34, 28);
                    drawBone(p.cr(), 17, 14, 30, 10, -20);

@@ -1,0 +1,461 @@
+#include "PostgresStore.h"
+
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "PropsTable.h"
+#include "SchemaSteps.h"
+
+namespace hoofserver {
+namespace {
+
+// Any advisory lock number of our own: held while one instance migrates.
+constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(4111970)";
+
+// A statement parameter as text (libpq's text format).
+struct Param {
+    Param(const std::string& value) : text(value) {}
+    Param(const char* value) : text(value) {}
+    Param(std::int64_t value) : text(std::to_string(value)) {}
+    std::string text;
+};
+
+// One result, freed when it goes out of scope.
+class Rows {
+public:
+    explicit Rows(PGresult* r) : m_r(r) {}
+    ~Rows() { PQclear(m_r); }
+    Rows(Rows&& other) noexcept : m_r(other.m_r) { other.m_r = nullptr; }
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+
+    bool ok() const {
+        const auto status = m_r ? PQresultStatus(m_r) : PGRES_FATAL_ERROR;
+        return status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
+    }
+    int count() const { return m_r ? PQntuples(m_r) : 0; }
+    std::string text(int row, int column) const {
+        return std::string(PQgetvalue(m_r, row, column), PQgetlength(m_r, row, column));
+    }
+    std::int64_t integer(int row, int column) const {
+        return std::strtoll(PQgetvalue(m_r, row, column), nullptr, 10);
+    }
+    bool uniqueViolation() const {
+        const char* state = m_r ? PQresultErrorField(m_r, PG_DIAG_SQLSTATE) : nullptr;
+        return state && std::string(state) == "23505";
+    }
+
+private:
+    PGresult* m_r;
+};
+
+// The result text of the schema's functions.
+GameStore::Result outcome(const std::string& text) {
+    static const std::pair<const char*, GameStore::Result> kResults[] = {
+        {"ok", GameStore::Result::Ok},
+        {"not_found", GameStore::Result::NotFound},
+        {"score_lowered", GameStore::Result::ScoreLowered},
+        {"replayed", GameStore::Result::Replayed},
+        {"level_jump", GameStore::Result::LevelJump},
+        {"top_level", GameStore::Result::TopLevel},
+        {"too_few_bones", GameStore::Result::TooFewBones},
+        {"throttled", GameStore::Result::Throttled},
+    };
+    for (const auto& [name, result] : kResults) {
+        if (text == name) return result;
+    }
+    return GameStore::Result::Error;
+}
+
+}  // namespace
+
+struct PostgresStore::Connection {
+    PGconn* conn = nullptr;
+    // Keyed by the address of the statement's SQL literal: each call site prepares once.
+    std::unordered_map<const void*, std::string> prepared;
+
+    ~Connection() {
+        if (conn) PQfinish(conn);
+    }
+    bool broken() const { return PQstatus(conn) != CONNECTION_OK; }
+
+    // Runs one statement with its parameters; failures are logged (without the values).
+    Rows run(const char* sql, std::initializer_list<Param> params) {
+        auto it = prepared.find(sql);
+        if (it == prepared.end()) {
+            const std::string name = "s" + std::to_string(prepared.size());
+            Rows made(PQprepare(conn, name.c_str(), sql, static_cast<int>(params.size()), nullptr));
+            if (!made.ok()) return fail(std::move(made), "prepare");
+            it = prepared.emplace(sql, name).first;
+        }
+        std::vector<const char*> values;
+        for (const Param& p : params)
+            values.push_back(p.text.c_str());
+        Rows rows(PQexecPrepared(conn, it->second.c_str(), static_cast<int>(values.size()),
+                                 values.data(), nullptr, nullptr, 0));
+        return rows.ok() ? std::move(rows) : fail(std::move(rows), "statement");
+    }
+    // Runs fixed SQL without parameters (transaction control, the schema steps).
+    bool plain(const char* sql) {
+        Rows rows(PQexec(conn, sql));
+        if (!rows.ok()) fail(std::move(rows), "statement");
+        return !broken() && PQtransactionStatus(conn) != PQTRANS_INERROR;
+    }
+    Rows fail(Rows rows, const char* what) {
+        if (!rows.uniqueViolation()) {
+            std::fprintf(stderr, "hoofcharge-server: database error (%s): %s", what,
+                         PQerrorMessage(conn));
+        }
+        return rows;
+    }
+};
+
+// A connection borrowed from the pool for the length of one call.
+class PostgresStore::Lease {
+public:
+    Lease(PostgresStore& store, std::unique_ptr<Connection> c)
+        : m_store(store), m_c(std::move(c)) {}
+    ~Lease() {
+        if (m_c) m_store.giveBack(std::move(m_c));
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    explicit operator bool() const { return m_c != nullptr; }
+    Connection& operator*() { return *m_c; }
+
+private:
+    PostgresStore& m_store;
+    std::unique_ptr<Connection> m_c;
+};
+
+PostgresStore::PostgresStore() = default;
+PostgresStore::~PostgresStore() = default;
+
+std::unique_ptr<PostgresStore::Connection> PostgresStore::connect(std::string* error) {
+    auto c = std::make_unique<Connection>();
+    c->conn = PQconnectdb(m_uri.c_str());
+    if (c->broken()) {
+        // libpq's message names host and port, never the password.
+        if (error) *error = std::string("PostgreSQL: ") + PQerrorMessage(c->conn);
+        return nullptr;
+    }
+    // Notices ("relation already exists, skipping") are not errors: not logged.
+    PQsetNoticeProcessor(
+        c->conn, [](void*, const char*) {}, nullptr);
+    return c;
+}
+
+bool PostgresStore::migrate(Connection& c, std::string* error) {
+    if (!c.plain("BEGIN") || !c.plain(kMigrationLock) ||
+        !c.plain("CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)")) {
+        *error = "PostgreSQL: cannot read the schema version";
+        c.plain("ROLLBACK");
+        return false;
+    }
+    Rows v = c.run("SELECT coalesce(max(version), 0) FROM schema_version", {});
+    const int version = v.ok() && v.count() == 1 ? static_cast<int>(v.integer(0, 0)) : -1;
+    if (version < 0 || version > kSchemaVersion) {
+        *error = version < 0
+                     ? std::string("PostgreSQL: cannot read the schema version")
+                     : "PostgreSQL: schema version " + std::to_string(version) +
+                           " is newer than this server's (" + std::to_string(kSchemaVersion) + ")";
+        c.plain("ROLLBACK");
+        return false;
+    }
+    for (int step = version + 1; step <= kSchemaVersion; ++step) {
+        const std::string record =
+            "DELETE FROM schema_version; INSERT INTO schema_version "
+            "VALUES(" +
+            std::to_string(step) + ")";
+        if (!c.plain(kPostgresSchemaSteps[step - 1]) || !c.plain(record.c_str())) {
+            *error = "PostgreSQL: schema step " + std::to_string(step) + " failed";
+            c.plain("ROLLBACK");
+            return false;
+        }
+    }
+    if (!c.plain("COMMIT")) {
+        *error = "PostgreSQL: the schema migration did not commit";
+        return false;
+    }
+    return true;
+}
+
+bool PostgresStore::open(const std::string& uri, int poolSize, std::string* error) {
+    m_uri = uri;
+    m_poolSize = poolSize;
+    auto c = connect(error);
+    if (!c || !migrate(*c, error)) return false;
+    ++m_open;
+    giveBack(std::move(c));
+    return true;
+}
+
+PostgresStore::Lease PostgresStore::borrow() {
+    std::unique_lock lock(m_poolMutex);
+    const bool free = m_poolWake.wait_for(
+        lock, std::chrono::seconds(10), [this] { return !m_idle.empty() || m_open < m_poolSize; });
+    if (!free) {
+        std::fprintf(stderr, "hoofcharge-server: database error: no free connection in 10 s\n");
+        return Lease(*this, nullptr);
+    }
+    if (!m_idle.empty()) {
+        auto c = std::move(m_idle.back());
+        m_idle.pop_back();
+        return Lease(*this, std::move(c));
+    }
+    ++m_open;  // reserve the slot, then connect without holding the lock
+    lock.unlock();
+    std::string error;
+    auto c = connect(&error);
+    if (!c) {
+        std::fprintf(stderr, "hoofcharge-server: database error: %s", error.c_str());
+        lock.lock();
+        --m_open;
+        m_poolWake.notify_one();
+    }
+    return Lease(*this, std::move(c));
+}
+
+void PostgresStore::giveBack(std::unique_ptr<Connection> connection) {
+    {
+        std::lock_guard lock(m_poolMutex);
+        if (connection->broken() || PQtransactionStatus(connection->conn) != PQTRANS_IDLE) {
+            --m_open;  // dropped; the next borrow connects afresh
+        } else {
+            m_idle.push_back(std::move(connection));
+        }
+    }
+    m_poolWake.notify_one();
+}
+
+GameStore::Result PostgresStore::insertAccount(const std::string& phone, const std::string& name,
+                                               const std::string& passwordHash, std::int64_t gold,
+                                               const DeviceInfo& device, std::int64_t now,
+                                               std::int64_t* id) {
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Rows r = (*lease).run(
+        "INSERT INTO accounts(phone, name, password_hash, gold, imei, imsi, channel_id, "
+        "channel_name, created) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id",
+        {phone, name, passwordHash, gold, device.imei, device.imsi, device.channelId,
+         device.channelName, now});
+    if (r.uniqueViolation()) return Result::Conflict;
+    if (!r.ok() || r.count() != 1) return Result::Error;
+    *id = r.integer(0, 0);
+    return Result::Ok;
+}
+
+std::optional<Account> PostgresStore::findAccountByPhone(const std::string& phone) {
+    auto lease = borrow();
+    if (!lease) return std::nullopt;
+    Rows r = (*lease).run(
+        "SELECT id, name, password_hash, gold, score, curpoints, resurrection "
+        "FROM accounts WHERE phone = $1",
+        {phone});
+    if (!r.ok() || r.count() != 1) return std::nullopt;
+    Account a;
+    a.id = r.integer(0, 0);
+    a.name = r.text(0, 1);
+    a.passwordHash = r.text(0, 2);
+    a.gold = r.integer(0, 3);
+    a.score = r.integer(0, 4);
+    a.curpoints = r.integer(0, 5);
+    a.resurrection = r.integer(0, 6);
+    return a;
+}
+
+GameStore::Result PostgresStore::updatePasswordHash(std::int64_t id,
+                                                    const std::string& passwordHash) {
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Rows r =
+        (*lease).run("UPDATE accounts SET password_hash = $1 WHERE id = $2", {passwordHash, id});
+    return r.ok() ? Result::Ok : Result::Error;
+}
+
+GameStore::Result PostgresStore::applyLoginGift(std::int64_t id, const std::string& day,
+                                                std::int64_t gift, Account* account,
+                                                std::int64_t* given) {
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Rows r = (*lease).run("SELECT * FROM hoof_login_gift($1, $2, $3)", {id, day, gift});
+    if (!r.ok() || r.count() != 1) return Result::Error;
+    const Result result = outcome(r.text(0, 0));
+    if (result != Result::Ok) return result;
+    account->id = id;
+    account->name = r.text(0, 1);
+    account->gold = r.integer(0, 2);
+    account->score = r.integer(0, 3);
+    account->curpoints = r.integer(0, 4);
+    account->resurrection = r.integer(0, 5);
+    *given = r.integer(0, 6);
+    return Result::Ok;
+}
+
+GameStore::Result PostgresStore::insertSession(const std::string& tokenHash, std::int64_t userId,
+                                               std::int64_t now, std::int64_t expires) {
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Connection& c = *lease;
+    if (!c.run("DELETE FROM sessions WHERE expires <= $1", {now}).ok()) return Result::Error;
+    Rows r =
+        c.run("INSERT INTO sessions(token_hash, user_id, created, expires) VALUES($1, $2, $3, $4)",
+              {tokenHash, userId, now, expires});
+    return r.ok() ? Result::Ok : Result::Error;
+}
+
+std::int64_t PostgresStore::sessionUser(const std::string& tokenHash, std::int64_t now) {
+    auto lease = borrow();
+    if (!lease) return 0;
+    Rows r = (*lease).run("SELECT user_id FROM sessions WHERE token_hash = $1 AND expires > $2",
+                          {tokenHash, now});
+    return r.ok() && r.count() == 1 ? r.integer(0, 0) : 0;
+}
+
+void PostgresStore::pruneLoginFailures(std::int64_t now, int windowSeconds) {
+    {
+        std::lock_guard lock(m_pruneMutex);
+        if (now - m_lastPrune < 60 && now >= m_lastPrune) return;
+        m_lastPrune = now;
+    }
+    auto lease = borrow();
+    if (lease) (*lease).run("DELETE FROM login_failures WHERE at <= $1", {now - windowSeconds});
+}
+
+GameStore::Result PostgresStore::beginLogin(const std::string& phone, const std::string& address,
+                                            std::int64_t now, const ThrottleLimits& limits,
+                                            std::int64_t* attempt) {
+    pruneLoginFailures(now, limits.windowSeconds);
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Rows r =
+        (*lease).run("SELECT * FROM hoof_begin_login($1, $2, $3, $4, $5, $6, $7)",
+                     {phone, address, now, std::int64_t{limits.pair}, std::int64_t{limits.address},
+                      std::int64_t{limits.accountTotal}, std::int64_t{limits.windowSeconds}});
+    if (!r.ok() || r.count() != 1) return Result::Error;
+    const Result result = outcome(r.text(0, 0));
+    if (result == Result::Ok) *attempt = r.integer(0, 1);
+    return result;
+}
+
+GameStore::Result PostgresStore::cancelLogin(std::int64_t attempt) {
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    return (*lease).run("DELETE FROM login_failures WHERE id = $1", {attempt}).ok() ? Result::Ok
+                                                                                    : Result::Error;
+}
+
+GameStore::Result PostgresStore::loginSucceeded(const std::string& phone,
+                                                const std::string& address, std::int64_t attempt) {
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Rows r =
+        (*lease).run("DELETE FROM login_failures WHERE id = $1 OR (phone = $2 AND address = $3)",
+                     {attempt, phone, address});
+    return r.ok() ? Result::Ok : Result::Error;
+}
+
+GameStore::Result PostgresStore::applyScore(std::int64_t id, const Progress& upload,
+                                            const std::string& signature, std::int64_t,
+                                            Progress* after) {
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Rows r = (*lease).run("SELECT * FROM hoof_apply_score($1, $2, $3, $4, $5)",
+                          {id, upload.gold, upload.score, upload.curpoints, signature});
+    if (!r.ok() || r.count() != 1) return Result::Error;
+    const Result result = outcome(r.text(0, 0));
+    if (result != Result::NotFound) *after = {r.integer(0, 1), r.integer(0, 2), r.integer(0, 3)};
+    return result;
+}
+
+GameStore::Result PostgresStore::propLevels(std::int64_t id,
+                                            std::map<std::string, std::int64_t>* levels) {
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Rows r = (*lease).run("SELECT number, level FROM prop_levels WHERE user_id = $1", {id});
+    if (!r.ok()) return Result::Error;
+    for (int i = 0; i < r.count(); ++i)
+        (*levels)[r.text(i, 0)] = r.integer(i, 1);
+    return Result::Ok;
+}
+
+GameStore::Result PostgresStore::upgradeProp(std::int64_t id, const PropRule& rule,
+                                             std::int64_t* newLevel, std::int64_t* goldLeft) {
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Rows r = (*lease).run(
+        "SELECT * FROM hoof_upgrade_prop($1, $2, $3, $4, $5, $6)",
+        {id, rule.number, rule.initLevel, rule.maxLevel, rule.upgradeBase, rule.upgradeStep});
+    if (!r.ok() || r.count() != 1) return Result::Error;
+    const Result result = outcome(r.text(0, 0));
+    if (result != Result::NotFound) {
+        *newLevel = r.integer(0, 1);
+        *goldLeft = r.integer(0, 2);
+    }
+    return result;
+}
+
+GameStore::Result PostgresStore::topScores(std::int64_t offset, std::int64_t limit,
+                                           std::vector<BoardRow>* rows) {
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Rows r = (*lease).run(
+        "SELECT id, name, score, curpoints FROM accounts ORDER BY score DESC, id "
+        "LIMIT $1 OFFSET $2",
+        {limit, offset});
+    if (!r.ok()) return Result::Error;
+    for (int i = 0; i < r.count(); ++i)
+        rows->push_back({r.integer(i, 0), r.text(i, 1), r.integer(i, 2), r.integer(i, 3)});
+    return Result::Ok;
+}
+
+GameStore::Result PostgresStore::playerRank(std::int64_t id, BoardRow* row, std::int64_t* rank) {
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    // One statement, so the row and its rank come from one snapshot; the rank counts the
+    // rows that topScores puts before this one.
+    Rows r = (*lease).run(
+        "SELECT a.id, a.name, a.score, a.curpoints, "
+        "(SELECT COUNT(*) FROM accounts b WHERE b.score > a.score "
+        "OR (b.score = a.score AND b.id < a.id)) + 1 "
+        "FROM accounts a WHERE a.id = $1",
+        {id});
+    if (!r.ok()) return Result::Error;
+    if (r.count() == 0) return Result::NotFound;
+    *row = {r.integer(0, 0), r.text(0, 1), r.integer(0, 2), r.integer(0, 3)};
+    *rank = r.integer(0, 4);
+    return Result::Ok;
+}
+
+GameStore::Result PostgresStore::logChange(const ChangeLogEntry& e, std::int64_t now) {
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Rows r = (*lease).run(
+        "INSERT INTO change_log(user_id, score, gold, curpoints, version, imei, imsi, "
+        "channel_id, channel_name, address, at) "
+        "VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)",
+        {e.userId, e.score, e.gold, e.curpoints, e.version, e.device.imei, e.device.imsi,
+         e.device.channelId, e.device.channelName, e.address, now});
+    return r.ok() ? Result::Ok : Result::Error;
+}
+
+GameStore::Result PostgresStore::logLogin(std::int64_t userId, const DeviceInfo& device,
+                                          const std::string& address, std::int64_t now) {
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Rows r = (*lease).run(
+        "INSERT INTO login_log(user_id, imei, imsi, channel_id, channel_name, address, at) "
+        "VALUES($1, $2, $3, $4, $5, $6, $7)",
+        {userId, device.imei, device.imsi, device.channelId, device.channelName, address, now});
+    return r.ok() ? Result::Ok : Result::Error;
+}
+
+bool PostgresStore::ping() {
+    auto lease = borrow();
+    return lease && (*lease).run("SELECT 1", {}).ok();
+}
+
+}  // namespace hoofserver

@@ -1,0 +1,84 @@
+#pragma once
+// The PostgreSQL backend of the GameStore (libpq), for any number of server instances over
+// one database. A pool of at most `poolSize` connections, made on demand and shared by the
+// worker threads (a thread waits up to 10 s for a free one); a connection that broke is
+// dropped and made again on the next borrow. Every statement is prepared once per
+// connection with bound parameters. A write that checks before it changes (score upload,
+// prop upgrade, daily gift, login attempt) is one call of a function of the schema
+// (SchemaSteps.cpp): one round trip and one transaction, which locks the account row (the
+// login throttle: advisory locks of the phone number and the address) before it checks,
+// so parallel requests on different instances are judged one after the other. A reply is
+// only sent once that statement has committed.
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "GameStore.h"
+
+namespace hoofserver {
+
+class PostgresStore final : public GameStore {
+public:
+    PostgresStore();
+    ~PostgresStore() override;
+    PostgresStore(const PostgresStore&) = delete;
+    PostgresStore& operator=(const PostgresStore&) = delete;
+
+    // Connects to `uri` and migrates the schema to kSchemaVersion (one instance at a time).
+    bool open(const std::string& uri, int poolSize, std::string* error);
+
+    Result insertAccount(const std::string& phone, const std::string& name,
+                         const std::string& passwordHash, std::int64_t gold,
+                         const DeviceInfo& device, std::int64_t now, std::int64_t* id) override;
+    std::optional<Account> findAccountByPhone(const std::string& phone) override;
+    Result updatePasswordHash(std::int64_t id, const std::string& passwordHash) override;
+    Result applyLoginGift(std::int64_t id, const std::string& day, std::int64_t gift,
+                          Account* account, std::int64_t* given) override;
+    Result insertSession(const std::string& tokenHash, std::int64_t userId, std::int64_t now,
+                         std::int64_t expires) override;
+    std::int64_t sessionUser(const std::string& tokenHash, std::int64_t now) override;
+    Result beginLogin(const std::string& phone, const std::string& address, std::int64_t now,
+                      const ThrottleLimits& limits, std::int64_t* attempt) override;
+    Result cancelLogin(std::int64_t attempt) override;
+    Result loginSucceeded(const std::string& phone, const std::string& address,
+                          std::int64_t attempt) override;
+    Result applyScore(std::int64_t id, const Progress& upload, const std::string& signature,
+                      std::int64_t now, Progress* after) override;
+    Result propLevels(std::int64_t id, std::map<std::string, std::int64_t>* levels) override;
+    Result upgradeProp(std::int64_t id, const PropRule& rule, std::int64_t* newLevel,
+                       std::int64_t* goldLeft) override;
+    Result topScores(std::int64_t offset, std::int64_t limit, std::vector<BoardRow>* rows) override;
+    Result playerRank(std::int64_t id, BoardRow* row, std::int64_t* rank) override;
+    // Other instances write too: the board is read afresh every time.
+    std::optional<std::uint64_t> boardGeneration() const override { return std::nullopt; }
+    Result logChange(const ChangeLogEntry& entry, std::int64_t now) override;
+    Result logLogin(std::int64_t userId, const DeviceInfo& device, const std::string& address,
+                    std::int64_t now) override;
+    bool ping() override;
+
+    struct Connection;
+
+private:
+    class Lease;
+    friend class Lease;
+
+    std::unique_ptr<Connection> connect(std::string* error);
+    bool migrate(Connection& c, std::string* error);
+    Lease borrow();
+    void giveBack(std::unique_ptr<Connection> connection);
+    // Drops the login failures older than the window, at most once a minute (outside any
+    // transaction: the counts only look inside the window anyway).
+    void pruneLoginFailures(std::int64_t now, int windowSeconds);
+
+    std::string m_uri;
+    int m_poolSize = 8;
+    std::mutex m_poolMutex;
+    std::condition_variable m_poolWake;
+    std::vector<std::unique_ptr<Connection>> m_idle;
+    int m_open = 0;  // connections made and not dropped, idle or lent
+    std::mutex m_pruneMutex;
+    std::int64_t m_lastPrune = 0;
+};
+
+}  // namespace hoofserver

@@ -1,0 +1,221 @@
+#include "SchemaSteps.h"
+
+namespace hoofserver {
+
+// The schema's steps: step n takes a database from version n - 1 to n. Step 1 is the
+// schema of the first release (made with IF NOT EXISTS, so a database of that release,
+// which has no version table, passes it unchanged).
+const char* const kSqliteSchemaSteps[kSchemaVersion] = {
+    R"sql(
+CREATE TABLE IF NOT EXISTS accounts(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    phone TEXT NOT NULL UNIQUE,
+    name TEXT NOT NULL,
+    password_hash TEXT NOT NULL,
+    gold INTEGER NOT NULL,
+    score INTEGER NOT NULL DEFAULT 0,
+    curpoints INTEGER NOT NULL DEFAULT 1,
+    resurrection INTEGER NOT NULL DEFAULT 0,
+    gift_day TEXT NOT NULL DEFAULT '',
+    imei TEXT NOT NULL DEFAULT '',
+    imsi TEXT NOT NULL DEFAULT '',
+    channel_id TEXT NOT NULL DEFAULT '',
+    channel_name TEXT NOT NULL DEFAULT '',
+    created INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS accounts_by_score ON accounts(score DESC, id);
+CREATE TABLE IF NOT EXISTS sessions(
+    token_hash TEXT PRIMARY KEY,
+    user_id INTEGER NOT NULL REFERENCES accounts(id),
+    created INTEGER NOT NULL,
+    expires INTEGER NOT NULL) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS sessions_by_expiry ON sessions(expires);
+CREATE TABLE IF NOT EXISTS prop_levels(
+    user_id INTEGER NOT NULL REFERENCES accounts(id),
+    number TEXT NOT NULL,
+    level INTEGER NOT NULL,
+    PRIMARY KEY(user_id, number)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS change_log(
+    id INTEGER PRIMARY KEY,
+    user_id INTEGER NOT NULL, score INTEGER NOT NULL, gold INTEGER NOT NULL,
+    curpoints INTEGER NOT NULL, version INTEGER NOT NULL,
+    imei TEXT NOT NULL, imsi TEXT NOT NULL, channel_id TEXT NOT NULL,
+    channel_name TEXT NOT NULL, address TEXT NOT NULL, at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS login_log(
+    id INTEGER PRIMARY KEY,
+    user_id INTEGER NOT NULL,
+    imei TEXT NOT NULL, imsi TEXT NOT NULL, channel_id TEXT NOT NULL,
+    channel_name TEXT NOT NULL, address TEXT NOT NULL, at INTEGER NOT NULL);
+)sql",
+    // Step 2: the login throttle's failures and the accepted uploads move into the
+    // database (shared by every instance).
+    R"sql(
+CREATE TABLE login_failures(
+    id INTEGER PRIMARY KEY,
+    phone TEXT NOT NULL,
+    address TEXT NOT NULL,
+    at INTEGER NOT NULL);
+CREATE INDEX login_failures_by_phone ON login_failures(phone, address, at);
+CREATE INDEX login_failures_by_address ON login_failures(address, at);
+CREATE INDEX login_failures_by_time ON login_failures(at);
+CREATE TABLE accepted_uploads(
+    user_id INTEGER NOT NULL REFERENCES accounts(id),
+    signature TEXT NOT NULL,
+    PRIMARY KEY(user_id, signature)) WITHOUT ROWID;
+)sql",
+};
+
+// The same steps for PostgreSQL (its types; no IF NOT EXISTS: there was no earlier release).
+const char* const kPostgresSchemaSteps[kSchemaVersion] = {
+    R"sql(
+CREATE TABLE accounts(
+    id BIGSERIAL PRIMARY KEY,
+    phone TEXT NOT NULL UNIQUE,
+    name TEXT NOT NULL,
+    password_hash TEXT NOT NULL,
+    gold BIGINT NOT NULL,
+    score BIGINT NOT NULL DEFAULT 0,
+    curpoints BIGINT NOT NULL DEFAULT 1,
+    resurrection BIGINT NOT NULL DEFAULT 0,
+    gift_day TEXT NOT NULL DEFAULT '',
+    imei TEXT NOT NULL DEFAULT '',
+    imsi TEXT NOT NULL DEFAULT '',
+    channel_id TEXT NOT NULL DEFAULT '',
+    channel_name TEXT NOT NULL DEFAULT '',
+    created BIGINT NOT NULL);
+CREATE INDEX accounts_by_score ON accounts(score DESC, id);
+CREATE TABLE sessions(
+    token_hash TEXT PRIMARY KEY,
+    user_id BIGINT NOT NULL REFERENCES accounts(id),
+    created BIGINT NOT NULL,
+    expires BIGINT NOT NULL);
+CREATE INDEX sessions_by_expiry ON sessions(expires);
+CREATE TABLE prop_levels(
+    user_id BIGINT NOT NULL REFERENCES accounts(id),
+    number TEXT NOT NULL,
+    level BIGINT NOT NULL,
+    PRIMARY KEY(user_id, number));
+CREATE TABLE change_log(
+    id BIGSERIAL PRIMARY KEY,
+    user_id BIGINT NOT NULL, score BIGINT NOT NULL, gold BIGINT NOT NULL,
+    curpoints BIGINT NOT NULL, version BIGINT NOT NULL,
+    imei TEXT NOT NULL, imsi TEXT NOT NULL, channel_id TEXT NOT NULL,
+    channel_name TEXT NOT NULL, address TEXT NOT NULL, at BIGINT NOT NULL);
+CREATE TABLE login_log(
+    id BIGSERIAL PRIMARY KEY,
+    user_id BIGINT NOT NULL,
+    imei TEXT NOT NULL, imsi TEXT NOT NULL, channel_id TEXT NOT NULL,
+    channel_name TEXT NOT NULL, address TEXT NOT NULL, at BIGINT NOT NULL);
+)sql",
+    R"sql(
+CREATE TABLE login_failures(
+    id BIGSERIAL PRIMARY KEY,
+    phone TEXT NOT NULL,
+    address TEXT NOT NULL,
+    at BIGINT NOT NULL);
+CREATE INDEX login_failures_by_phone ON login_failures(phone, address, at);
+CREATE INDEX login_failures_by_address ON login_failures(address, at);
+CREATE INDEX login_failures_by_time ON login_failures(at);
+CREATE TABLE accepted_uploads(
+    user_id BIGINT NOT NULL REFERENCES accounts(id),
+    signature TEXT NOT NULL,
+    PRIMARY KEY(user_id, signature));
+
+-- The writes that check before they change, each one statement (one round trip, its own
+-- transaction): the account row is locked first, so parallel calls on any instance are
+-- judged one after the other. Results: 'ok' or the reason of the refusal.
+CREATE FUNCTION hoof_apply_score(p_id BIGINT, p_gold BIGINT, p_score BIGINT,
+                                 p_curpoints BIGINT, p_signature TEXT,
+                                 OUT r_result TEXT, OUT r_gold BIGINT, OUT r_score BIGINT,
+                                 OUT r_curpoints BIGINT)
+LANGUAGE plpgsql AS $$
+BEGIN
+    SELECT gold, score, curpoints INTO r_gold, r_score, r_curpoints
+        FROM accounts WHERE id = p_id FOR UPDATE;
+    IF NOT FOUND THEN r_result := 'not_found'; RETURN; END IF;
+    IF p_score < r_score THEN r_result := 'score_lowered'; RETURN; END IF;
+    IF EXISTS (SELECT 1 FROM accepted_uploads WHERE user_id = p_id AND signature = p_signature)
+    THEN r_result := 'replayed'; RETURN; END IF;
+    IF p_curpoints > r_curpoints + 1 THEN r_result := 'level_jump'; RETURN; END IF;
+    -- Only an upload at the stored score can be replayed (a lower one is refused), so a
+    -- higher score lets the player's older signatures go.
+    IF p_score > r_score THEN DELETE FROM accepted_uploads WHERE user_id = p_id; END IF;
+    INSERT INTO accepted_uploads(user_id, signature) VALUES(p_id, p_signature);
+    r_gold := p_gold;
+    r_score := p_score;
+    r_curpoints := greatest(p_curpoints, r_curpoints);
+    UPDATE accounts SET gold = r_gold, score = r_score, curpoints = r_curpoints WHERE id = p_id;
+    r_result := 'ok';
+END $$;
+
+CREATE FUNCTION hoof_upgrade_prop(p_id BIGINT, p_number TEXT, p_init BIGINT, p_top BIGINT,
+                                  p_base BIGINT, p_step BIGINT,
+                                  OUT r_result TEXT, OUT r_level BIGINT, OUT r_gold BIGINT)
+LANGUAGE plpgsql AS $$
+DECLARE
+    price BIGINT;
+BEGIN
+    SELECT gold INTO r_gold FROM accounts WHERE id = p_id FOR UPDATE;
+    IF NOT FOUND THEN r_result := 'not_found'; RETURN; END IF;
+    SELECT level INTO r_level FROM prop_levels WHERE user_id = p_id AND number = p_number;
+    IF NOT FOUND THEN r_level := p_init; END IF;
+    IF r_level >= p_top THEN r_result := 'top_level'; RETURN; END IF;
+    price := p_base + p_step * r_level;
+    IF r_gold < price THEN r_result := 'too_few_bones'; RETURN; END IF;
+    UPDATE accounts SET gold = gold - price WHERE id = p_id;
+    INSERT INTO prop_levels(user_id, number, level) VALUES(p_id, p_number, r_level + 1)
+        ON CONFLICT(user_id, number) DO UPDATE SET level = excluded.level;
+    r_level := r_level + 1;
+    r_gold := r_gold - price;
+    r_result := 'ok';
+END $$;
+
+CREATE FUNCTION hoof_login_gift(p_id BIGINT, p_day TEXT, p_gift BIGINT,
+                                OUT r_result TEXT, OUT r_name TEXT, OUT r_gold BIGINT,
+                                OUT r_score BIGINT, OUT r_curpoints BIGINT,
+                                OUT r_resurrection BIGINT, OUT r_given BIGINT)
+LANGUAGE plpgsql AS $$
+DECLARE
+    last_day TEXT;
+BEGIN
+    SELECT name, gold, score, curpoints, resurrection, gift_day
+        INTO r_name, r_gold, r_score, r_curpoints, r_resurrection, last_day
+        FROM accounts WHERE id = p_id FOR UPDATE;
+    IF NOT FOUND THEN r_result := 'not_found'; RETURN; END IF;
+    r_given := 0;
+    IF last_day IS DISTINCT FROM p_day THEN
+        UPDATE accounts SET gold = gold + p_gift, gift_day = p_day WHERE id = p_id;
+        r_given := p_gift;
+        r_gold := r_gold + p_gift;
+    END IF;
+    r_result := 'ok';
+END $$;
+
+-- The attempts of one phone number and of one address are judged one at a time
+-- (transaction-scoped advisory locks, always the phone number's first, so no two attempts
+-- wait for each other in a circle); a failure counts from the moment it is let through.
+CREATE FUNCTION hoof_begin_login(p_phone TEXT, p_address TEXT, p_now BIGINT, p_pair INT,
+                                 p_address_limit INT, p_total INT, p_window INT,
+                                 OUT r_result TEXT, OUT r_attempt BIGINT)
+LANGUAGE plpgsql AS $$
+DECLARE
+    since BIGINT := p_now - p_window;
+BEGIN
+    PERFORM pg_advisory_xact_lock(1, hashtext(p_phone));
+    PERFORM pg_advisory_xact_lock(2, hashtext(p_address));
+    IF (SELECT count(*) FROM login_failures
+            WHERE phone = p_phone AND address = p_address AND at > since) >= p_pair
+       OR (SELECT count(*) FROM login_failures
+            WHERE address = p_address AND at > since) >= p_address_limit
+       OR (SELECT count(*) FROM login_failures
+            WHERE phone = p_phone AND at > since) >= p_total THEN
+        r_result := 'throttled';
+        RETURN;
+    END IF;
+    INSERT INTO login_failures(phone, address, at) VALUES(p_phone, p_address, p_now)
+        RETURNING id INTO r_attempt;
+    r_result := 'ok';
+END $$;
+)sql",
+};
+
+}  // namespace hoofserver

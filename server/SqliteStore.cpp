@@ -1,0 +1,582 @@
+#include "SqliteStore.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <future>
+#include <unordered_map>
+#include <utility>
+
+#include "PropsTable.h"
+#include "SchemaSteps.h"
+#include "SqliteStatement.h"
+
+namespace hoofserver {
+
+using sqlite::exec;
+using sqlite::Statement;
+
+struct SqliteStore::Connection {
+    sqlite3* db = nullptr;
+    // Keyed by the address of the statement's SQL literal: each call site prepares once.
+    std::unordered_map<const void*, sqlite3_stmt*> statements;
+
+    ~Connection() {
+        for (auto& entry : statements)
+            sqlite3_finalize(entry.second);
+        if (db) sqlite3_close(db);
+    }
+};
+
+// A connection borrowed from the pool for the length of one call.
+class SqliteStore::Lease {
+public:
+    Lease(SqliteStore& store, std::unique_ptr<Connection> c) : m_store(store), m_c(std::move(c)) {}
+    ~Lease() {
+        if (m_c) m_store.giveBack(std::move(m_c));
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    explicit operator bool() const { return m_c != nullptr; }
+    Connection& operator*() { return *m_c; }
+
+private:
+    SqliteStore& m_store;
+    std::unique_ptr<Connection> m_c;
+};
+
+SqliteStore::SqliteStore() = default;
+SqliteStore::~SqliteStore() {
+    {
+        std::lock_guard lock(m_queueMutex);
+        m_stopping = true;
+    }
+    m_queueWake.notify_all();
+    if (m_writer.joinable()) m_writer.join();
+    {
+        std::lock_guard lock(m_checkpointMutex);
+        m_checkpointStopping = true;
+    }
+    m_checkpointWake.notify_all();
+    if (m_checkpointer.joinable()) m_checkpointer.join();
+}
+
+void SqliteStore::checkpointLoop() {
+    std::string error;
+    auto c = openConnection(&error);
+    if (!c) {
+        std::fprintf(stderr, "hoofcharge-server: checkpoints off: %s\n", error.c_str());
+        return;
+    }
+    std::unique_lock lock(m_checkpointMutex);
+    while (!m_checkpointStopping) {
+        m_checkpointWake.wait_for(lock, std::chrono::milliseconds(500));
+        lock.unlock();
+        // PASSIVE: copies what it can without waiting for readers or the writer.
+        sqlite3_wal_checkpoint_v2(c->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+    }
+}
+
+std::unique_ptr<SqliteStore::Connection> SqliteStore::openConnection(std::string* error) {
+    auto c = std::make_unique<Connection>();
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(m_path.c_str(), &c->db, flags, nullptr) != SQLITE_OK) {
+        if (error) *error = m_path + ": " + sqlite3_errmsg(c->db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(c->db, 5000);
+    // wal_autocheckpoint = 0: the checkpoint thread does that work, not a request's commit.
+    const std::string pragmas =
+        "PRAGMA foreign_keys = ON; PRAGMA wal_autocheckpoint = 0; "
+        "PRAGMA synchronous = " +
+        std::string(m_synchronous == "full" ? "FULL" : "NORMAL") + ";";
+    if (!exec(c->db, pragmas.c_str())) {
+        if (error) *error = m_path + ": cannot set up the connection";
+        return nullptr;
+    }
+    return c;
+}
+
+bool SqliteStore::migrate(Connection& c, std::string* error) {
+    const std::string where = m_path + ": ";
+    if (!exec(c.db, "CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)")) {
+        *error = where + "cannot make the version table (" + sqlite3_errmsg(c.db) + ")";
+        return false;
+    }
+    int version = 0;
+    {
+        Statement s(c.db, c.statements, "SELECT coalesce(max(version), 0) FROM schema_version");
+        if (s.step() != SQLITE_ROW) {
+            *error = where + "cannot read the schema version";
+            return false;
+        }
+        version = static_cast<int>(s.integer(0));
+    }
+    if (version > kSchemaVersion) {
+        *error = where + "schema version " + std::to_string(version) +
+                 " is newer than this server's (" + std::to_string(kSchemaVersion) + ")";
+        return false;
+    }
+    for (int step = version + 1; step <= kSchemaVersion; ++step) {
+        const std::string record =
+            "DELETE FROM schema_version; INSERT INTO schema_version "
+            "VALUES(" +
+            std::to_string(step) + ");";
+        if (!exec(c.db, "BEGIN IMMEDIATE")) {
+            *error = where + "cannot start the schema migration";
+            return false;
+        }
+        if (!exec(c.db, kSqliteSchemaSteps[step - 1]) || !exec(c.db, record.c_str()) ||
+            !exec(c.db, "COMMIT")) {
+            *error = where + "schema step " + std::to_string(step) + " failed (" +
+                     sqlite3_errmsg(c.db) + ")";
+            exec(c.db, "ROLLBACK");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SqliteStore::open(const std::string& path, const std::string& synchronous,
+                       std::string* error) {
+    m_path = path;
+    m_synchronous = synchronous;
+    auto c = openConnection(error);
+    if (!c) return false;
+    // WAL lets the leaderboard and the session checks read while an upload commits.
+    sqlite3_stmt* stmt = nullptr;
+    std::string mode;
+    if (sqlite3_prepare_v2(c->db, "PRAGMA journal_mode = WAL", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+        mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    }
+    sqlite3_finalize(stmt);
+    if (mode != "wal") {
+        *error = path + ": cannot switch to WAL mode (" + sqlite3_errmsg(c->db) + ")";
+        return false;
+    }
+    if (!migrate(*c, error)) return false;
+    giveBack(std::move(c));
+    m_writer = std::thread([this] { writerLoop(); });
+    m_checkpointer = std::thread([this] { checkpointLoop(); });
+    return true;
+}
+
+SqliteStore::Lease SqliteStore::borrow() {
+    {
+        std::lock_guard lock(m_poolMutex);
+        if (!m_idle.empty()) {
+            auto c = std::move(m_idle.back());
+            m_idle.pop_back();
+            return Lease(*this, std::move(c));
+        }
+    }
+    std::string error;
+    auto c = openConnection(&error);
+    if (!c) std::fprintf(stderr, "hoofcharge-server: database error: %s\n", error.c_str());
+    return Lease(*this, std::move(c));
+}
+
+void SqliteStore::giveBack(std::unique_ptr<Connection> connection) {
+    std::lock_guard lock(m_poolMutex);
+    m_idle.push_back(std::move(connection));
+}
+
+GameStore::Result SqliteStore::write(const std::function<Result(Connection&)>& body) {
+    WriteJob job{body, {}};
+    auto done = job.result.get_future();
+    {
+        std::lock_guard lock(m_queueMutex);
+        if (m_stopping) return Result::Error;
+        m_queue.push_back(&job);
+    }
+    m_queueWake.notify_one();
+    return done.get();
+}
+
+void SqliteStore::writerLoop() {
+    std::string error;
+    auto c = openConnection(&error);
+    if (!c) std::fprintf(stderr, "hoofcharge-server: writes off: %s\n", error.c_str());
+    // Prepared once: they run for every batch and every job.
+    auto run = [&c](const char* sql) {
+        Statement s(c->db, c->statements, sql);
+        return s.step() == SQLITE_DONE;
+    };
+    std::vector<WriteJob*> batch;
+    std::vector<Result> results;
+    for (;;) {
+        batch.clear();
+        {
+            std::unique_lock lock(m_queueMutex);
+            m_queueWake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_queue.empty()) return;  // stopping with nothing left to do
+            batch.swap(m_queue);
+        }
+        results.assign(batch.size(), Result::Error);
+        // Group commit: every job waiting now shares one transaction (and one WAL write);
+        // each runs in a savepoint of its own, so a refused or failed job undoes only itself.
+        const bool began = c && run("BEGIN IMMEDIATE");
+        // A disk-full or I/O error may make SQLite roll the whole transaction back by
+        // itself; the jobs after it would then each commit on their own (a savepoint
+        // outside a transaction is one) and still be reported as failed below. So the
+        // batch stops there: COMMIT fails and every job of it is answered as failed.
+        for (std::size_t i = 0; began && i < batch.size() && !sqlite3_get_autocommit(c->db); ++i) {
+            if (!run("SAVEPOINT job")) continue;
+            try {
+                results[i] = batch[i]->body(*c);
+            } catch (const std::exception& e) {
+                // Out of memory in one job must not end the writer and every later write.
+                std::fprintf(stderr, "hoofcharge-server: write failed: %s\n", e.what());
+                results[i] = Result::Error;
+            }
+            if (results[i] != Result::Ok) run("ROLLBACK TO job");
+            run("RELEASE job");
+        }
+        if (began && !run("COMMIT")) {
+            run("ROLLBACK");
+            results.assign(batch.size(), Result::Error);
+        }
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            batch[i]->result.set_value(results[i]);
+    }
+}
+
+GameStore::Result SqliteStore::insertAccount(const std::string& phone, const std::string& name,
+                                             const std::string& passwordHash, std::int64_t gold,
+                                             const DeviceInfo& device, std::int64_t now,
+                                             std::int64_t* id) {
+    const Result result = write([&](Connection& c) {
+        Statement s(c.db, c.statements,
+                    "INSERT INTO accounts(phone, name, password_hash, gold, imei, imsi, "
+                    "channel_id, channel_name, created) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        s.bind(1, phone).bind(2, name).bind(3, passwordHash).bind(4, gold);
+        s.bind(5, device.imei).bind(6, device.imsi).bind(7, device.channelId);
+        s.bind(8, device.channelName).bind(9, now);
+        const int rc = s.step();
+        if (rc == SQLITE_CONSTRAINT) return Result::Conflict;
+        if (rc != SQLITE_DONE) return Result::Error;
+        *id = sqlite3_last_insert_rowid(c.db);
+        return Result::Ok;
+    });
+    if (result == Result::Ok) ++m_boardGeneration;
+    return result;
+}
+
+std::optional<Account> SqliteStore::findAccountByPhone(const std::string& phone) {
+    auto lease = borrow();
+    if (!lease) return std::nullopt;
+    Connection& c = *lease;
+    Statement s(c.db, c.statements,
+                "SELECT id, name, password_hash, gold, score, curpoints, resurrection "
+                "FROM accounts WHERE phone = ?");
+    s.bind(1, phone);
+    if (s.step() != SQLITE_ROW) return std::nullopt;
+    Account a;
+    a.id = s.integer(0);
+    a.name = s.text(1);
+    a.passwordHash = s.text(2);
+    a.gold = s.integer(3);
+    a.score = s.integer(4);
+    a.curpoints = s.integer(5);
+    a.resurrection = s.integer(6);
+    return a;
+}
+
+GameStore::Result SqliteStore::updatePasswordHash(std::int64_t id,
+                                                  const std::string& passwordHash) {
+    return write([&](Connection& c) {
+        Statement s(c.db, c.statements, "UPDATE accounts SET password_hash = ? WHERE id = ?");
+        s.bind(1, passwordHash).bind(2, id);
+        return s.step() == SQLITE_DONE ? Result::Ok : Result::Error;
+    });
+}
+
+GameStore::Result SqliteStore::applyLoginGift(std::int64_t id, const std::string& day,
+                                              std::int64_t gift, Account* account,
+                                              std::int64_t* given) {
+    return write([&](Connection& c) {
+        std::string lastDay;
+        {
+            Statement s(c.db, c.statements,
+                        "SELECT name, gold, score, curpoints, resurrection, gift_day "
+                        "FROM accounts WHERE id = ?");
+            s.bind(1, id);
+            const int rc = s.step();
+            if (rc == SQLITE_DONE) return Result::NotFound;
+            if (rc != SQLITE_ROW) return Result::Error;
+            account->id = id;
+            account->name = s.text(0);
+            account->gold = s.integer(1);
+            account->score = s.integer(2);
+            account->curpoints = s.integer(3);
+            account->resurrection = s.integer(4);
+            lastDay = s.text(5);
+        }
+        *given = 0;
+        if (lastDay == day) return Result::Ok;
+        Statement u(c.db, c.statements,
+                    "UPDATE accounts SET gold = gold + ?, gift_day = ? WHERE id = ?");
+        u.bind(1, gift).bind(2, day).bind(3, id);
+        if (u.step() != SQLITE_DONE) return Result::Error;
+        *given = gift;
+        account->gold += gift;
+        return Result::Ok;
+    });
+}
+
+GameStore::Result SqliteStore::insertSession(const std::string& tokenHash, std::int64_t userId,
+                                             std::int64_t now, std::int64_t expires) {
+    return write([&](Connection& c) {
+        {
+            Statement prune(c.db, c.statements, "DELETE FROM sessions WHERE expires <= ?");
+            prune.bind(1, now);
+            if (prune.step() != SQLITE_DONE) return Result::Error;
+        }
+        Statement s(c.db, c.statements,
+                    "INSERT INTO sessions(token_hash, user_id, created, expires) "
+                    "VALUES(?, ?, ?, ?)");
+        s.bind(1, tokenHash).bind(2, userId).bind(3, now).bind(4, expires);
+        return s.step() == SQLITE_DONE ? Result::Ok : Result::Error;
+    });
+}
+
+std::int64_t SqliteStore::sessionUser(const std::string& tokenHash, std::int64_t now) {
+    auto lease = borrow();
+    if (!lease) return 0;
+    Connection& c = *lease;
+    Statement s(c.db, c.statements,
+                "SELECT user_id FROM sessions WHERE token_hash = ? AND expires > ?");
+    s.bind(1, tokenHash).bind(2, now);
+    return s.step() == SQLITE_ROW ? s.integer(0) : 0;
+}
+
+GameStore::Result SqliteStore::beginLogin(const std::string& phone, const std::string& address,
+                                          std::int64_t now, const ThrottleLimits& limits,
+                                          std::int64_t* attempt) {
+    return write([&](Connection& c) {
+        {
+            Statement prune(c.db, c.statements, "DELETE FROM login_failures WHERE at <= ?");
+            prune.bind(1, now - limits.windowSeconds);
+            if (prune.step() != SQLITE_DONE) return Result::Error;
+        }
+        const std::pair<const char*, int> counts[] = {
+            {"SELECT count(*) FROM login_failures WHERE phone = ?1 AND address = ?2", limits.pair},
+            {"SELECT count(*) FROM login_failures WHERE address = ?2", limits.address},
+            {"SELECT count(*) FROM login_failures WHERE phone = ?1", limits.accountTotal},
+        };
+        for (const auto& [sql, limit] : counts) {
+            Statement s(c.db, c.statements, sql);
+            s.bind(1, phone).bind(2, address);
+            if (s.step() != SQLITE_ROW) return Result::Error;
+            if (s.integer(0) >= limit) return Result::Throttled;
+        }
+        Statement s(c.db, c.statements,
+                    "INSERT INTO login_failures(phone, address, at) VALUES(?, ?, ?)");
+        s.bind(1, phone).bind(2, address).bind(3, now);
+        if (s.step() != SQLITE_DONE) return Result::Error;
+        *attempt = sqlite3_last_insert_rowid(c.db);
+        return Result::Ok;
+    });
+}
+
+GameStore::Result SqliteStore::cancelLogin(std::int64_t attempt) {
+    return write([&](Connection& c) {
+        Statement s(c.db, c.statements, "DELETE FROM login_failures WHERE id = ?");
+        s.bind(1, attempt);
+        return s.step() == SQLITE_DONE ? Result::Ok : Result::Error;
+    });
+}
+
+GameStore::Result SqliteStore::loginSucceeded(const std::string& phone, const std::string& address,
+                                              std::int64_t attempt) {
+    return write([&](Connection& c) {
+        Statement s(c.db, c.statements,
+                    "DELETE FROM login_failures WHERE id = ? OR (phone = ? AND address = ?)");
+        s.bind(1, attempt).bind(2, phone).bind(3, address);
+        return s.step() == SQLITE_DONE ? Result::Ok : Result::Error;
+    });
+}
+
+GameStore::Result SqliteStore::applyScore(std::int64_t id, const Progress& upload,
+                                          const std::string& signature, std::int64_t,
+                                          Progress* after) {
+    const Result result = write([&](Connection& c) {
+        Progress stored;
+        {
+            Statement s(c.db, c.statements,
+                        "SELECT gold, score, curpoints FROM accounts WHERE id = ?");
+            s.bind(1, id);
+            const int rc = s.step();
+            if (rc == SQLITE_DONE) return Result::NotFound;
+            if (rc != SQLITE_ROW) return Result::Error;
+            stored = {s.integer(0), s.integer(1), s.integer(2)};
+        }
+        *after = stored;
+        if (upload.score < stored.score) return Result::ScoreLowered;
+        {
+            Statement s(c.db, c.statements,
+                        "SELECT 1 FROM accepted_uploads WHERE user_id = ? AND signature = ?");
+            s.bind(1, id).bind(2, signature);
+            const int rc = s.step();
+            if (rc == SQLITE_ROW) return Result::Replayed;
+            if (rc != SQLITE_DONE) return Result::Error;
+        }
+        if (upload.curpoints > stored.curpoints + 1) return Result::LevelJump;
+        Progress next = upload;
+        if (next.curpoints < stored.curpoints) next.curpoints = stored.curpoints;
+        {
+            Statement u(c.db, c.statements,
+                        "UPDATE accounts SET gold = ?, score = ?, curpoints = ? WHERE id = ?");
+            u.bind(1, next.gold).bind(2, next.score).bind(3, next.curpoints).bind(4, id);
+            if (u.step() != SQLITE_DONE) return Result::Error;
+        }
+        // Only an upload at the stored score can be replayed (a lower one is refused), so a
+        // higher score lets the player's older signatures go.
+        if (upload.score > stored.score) {
+            Statement d(c.db, c.statements, "DELETE FROM accepted_uploads WHERE user_id = ?");
+            d.bind(1, id);
+            if (d.step() != SQLITE_DONE) return Result::Error;
+        }
+        Statement r(c.db, c.statements,
+                    "INSERT INTO accepted_uploads(user_id, signature) VALUES(?, ?)");
+        r.bind(1, id).bind(2, signature);
+        if (r.step() != SQLITE_DONE) return Result::Error;
+        *after = next;
+        return Result::Ok;
+    });
+    if (result == Result::Ok) ++m_boardGeneration;
+    return result;
+}
+
+GameStore::Result SqliteStore::propLevels(std::int64_t id,
+                                          std::map<std::string, std::int64_t>* levels) {
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Connection& c = *lease;
+    Statement s(c.db, c.statements, "SELECT number, level FROM prop_levels WHERE user_id = ?");
+    s.bind(1, id);
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW)
+        (*levels)[s.text(0)] = s.integer(1);
+    return rc == SQLITE_DONE ? Result::Ok : Result::Error;
+}
+
+GameStore::Result SqliteStore::upgradeProp(std::int64_t id, const PropRule& rule,
+                                           std::int64_t* newLevel, std::int64_t* goldLeft) {
+    return write([&](Connection& c) {
+        std::int64_t gold = 0;
+        std::int64_t level = rule.initLevel;
+        {
+            Statement s(c.db, c.statements, "SELECT gold FROM accounts WHERE id = ?");
+            s.bind(1, id);
+            const int rc = s.step();
+            if (rc == SQLITE_DONE) return Result::NotFound;
+            if (rc != SQLITE_ROW) return Result::Error;
+            gold = s.integer(0);
+        }
+        {
+            Statement s(c.db, c.statements,
+                        "SELECT level FROM prop_levels WHERE user_id = ? AND number = ?");
+            s.bind(1, id).bind(2, rule.number);
+            const int rc = s.step();
+            if (rc == SQLITE_ROW)
+                level = s.integer(0);
+            else if (rc != SQLITE_DONE)
+                return Result::Error;
+        }
+        *newLevel = level;
+        *goldLeft = gold;
+        if (level >= rule.maxLevel) return Result::TopLevel;
+        const std::int64_t price = rule.priceAt(level);
+        if (gold < price) return Result::TooFewBones;
+        {
+            Statement u(c.db, c.statements, "UPDATE accounts SET gold = gold - ? WHERE id = ?");
+            u.bind(1, price).bind(2, id);
+            if (u.step() != SQLITE_DONE) return Result::Error;
+        }
+        Statement p(c.db, c.statements,
+                    "INSERT INTO prop_levels(user_id, number, level) VALUES(?, ?, ?) "
+                    "ON CONFLICT(user_id, number) DO UPDATE SET level = excluded.level");
+        p.bind(1, id).bind(2, rule.number).bind(3, level + 1);
+        if (p.step() != SQLITE_DONE) return Result::Error;
+        *newLevel = level + 1;
+        *goldLeft = gold - price;
+        return Result::Ok;
+    });
+}
+
+GameStore::Result SqliteStore::topScores(std::int64_t offset, std::int64_t limit,
+                                         std::vector<BoardRow>* rows) {
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Connection& c = *lease;
+    Statement s(c.db, c.statements,
+                "SELECT id, name, score, curpoints FROM accounts ORDER BY score DESC, id "
+                "LIMIT ? OFFSET ?");
+    s.bind(1, limit).bind(2, offset);
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW)
+        rows->push_back({s.integer(0), s.text(1), s.integer(2), s.integer(3)});
+    return rc == SQLITE_DONE ? Result::Ok : Result::Error;
+}
+
+GameStore::Result SqliteStore::playerRank(std::int64_t id, BoardRow* row, std::int64_t* rank) {
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Connection& c = *lease;
+    // The rank counts the rows that topScores puts before this one (a range of the score
+    // index).
+    Statement s(c.db, c.statements,
+                "SELECT a.id, a.name, a.score, a.curpoints, "
+                "(SELECT COUNT(*) FROM accounts b WHERE b.score > a.score "
+                "OR (b.score = a.score AND b.id < a.id)) + 1 "
+                "FROM accounts a WHERE a.id = ?");
+    s.bind(1, id);
+    const int rc = s.step();
+    if (rc == SQLITE_DONE) return Result::NotFound;
+    if (rc != SQLITE_ROW) return Result::Error;
+    *row = {s.integer(0), s.text(1), s.integer(2), s.integer(3)};
+    *rank = s.integer(4);
+    return Result::Ok;
+}
+
+GameStore::Result SqliteStore::logChange(const ChangeLogEntry& e, std::int64_t now) {
+    return write([&](Connection& c) {
+        Statement s(c.db, c.statements,
+                    "INSERT INTO change_log(user_id, score, gold, curpoints, version, imei, "
+                    "imsi, channel_id, channel_name, address, at) "
+                    "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        s.bind(1, e.userId).bind(2, e.score).bind(3, e.gold).bind(4, e.curpoints);
+        s.bind(5, e.version).bind(6, e.device.imei).bind(7, e.device.imsi);
+        s.bind(8, e.device.channelId).bind(9, e.device.channelName).bind(10, e.address);
+        s.bind(11, now);
+        return s.step() == SQLITE_DONE ? Result::Ok : Result::Error;
+    });
+}
+
+GameStore::Result SqliteStore::logLogin(std::int64_t userId, const DeviceInfo& device,
+                                        const std::string& address, std::int64_t now) {
+    return write([&](Connection& c) {
+        Statement s(c.db, c.statements,
+                    "INSERT INTO login_log(user_id, imei, imsi, channel_id, channel_name, "
+                    "address, at) VALUES(?, ?, ?, ?, ?, ?, ?)");
+        s.bind(1, userId).bind(2, device.imei).bind(3, device.imsi).bind(4, device.channelId);
+        s.bind(5, device.channelName).bind(6, address).bind(7, now);
+        return s.step() == SQLITE_DONE ? Result::Ok : Result::Error;
+    });
+}
+
+bool SqliteStore::ping() {
+    auto lease = borrow();
+    if (!lease) return false;
+    Connection& c = *lease;
+    Statement s(c.db, c.statements, "SELECT count(*) FROM schema_version");
+    return s.step() == SQLITE_ROW;
+}
+
+}  // namespace hoofserver

@@ -1,0 +1,102 @@
+#pragma once
+// The SQLite backend of the GameStore: one database file in WAL mode, for one server
+// process. Each thread borrows a connection from a small pool for reads (SQLite
+// connections are not shared between threads), which run in parallel under WAL. Writes go
+// to one writer thread that owns its own connection: the caller queues its job and waits;
+// the writer runs every waiting job in one transaction (group commit), each in its own
+// savepoint, in arrival order. So writers never spin in SQLite's busy handler and one
+// commit serves many uploads. WAL checkpoints run on a third thread (every half second),
+// never inside a commit. Every statement is prepared once per connection with bound
+// parameters.
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "GameStore.h"
+
+namespace hoofserver {
+
+class SqliteStore final : public GameStore {
+public:
+    SqliteStore();
+    ~SqliteStore() override;
+    SqliteStore(const SqliteStore&) = delete;
+    SqliteStore& operator=(const SqliteStore&) = delete;
+
+    // Opens (creating if needed) the database in WAL mode with the given synchronous mode
+    // ("normal" or "full") and migrates the schema to kSchemaVersion.
+    bool open(const std::string& path, const std::string& synchronous, std::string* error);
+
+    Result insertAccount(const std::string& phone, const std::string& name,
+                         const std::string& passwordHash, std::int64_t gold,
+                         const DeviceInfo& device, std::int64_t now, std::int64_t* id) override;
+    std::optional<Account> findAccountByPhone(const std::string& phone) override;
+    Result updatePasswordHash(std::int64_t id, const std::string& passwordHash) override;
+    Result applyLoginGift(std::int64_t id, const std::string& day, std::int64_t gift,
+                          Account* account, std::int64_t* given) override;
+    Result insertSession(const std::string& tokenHash, std::int64_t userId, std::int64_t now,
+                         std::int64_t expires) override;
+    std::int64_t sessionUser(const std::string& tokenHash, std::int64_t now) override;
+    Result beginLogin(const std::string& phone, const std::string& address, std::int64_t now,
+                      const ThrottleLimits& limits, std::int64_t* attempt) override;
+    Result cancelLogin(std::int64_t attempt) override;
+    Result loginSucceeded(const std::string& phone, const std::string& address,
+                          std::int64_t attempt) override;
+    Result applyScore(std::int64_t id, const Progress& upload, const std::string& signature,
+                      std::int64_t now, Progress* after) override;
+    Result propLevels(std::int64_t id, std::map<std::string, std::int64_t>* levels) override;
+    Result upgradeProp(std::int64_t id, const PropRule& rule, std::int64_t* newLevel,
+                       std::int64_t* goldLeft) override;
+    Result topScores(std::int64_t offset, std::int64_t limit, std::vector<BoardRow>* rows) override;
+    Result playerRank(std::int64_t id, BoardRow* row, std::int64_t* rank) override;
+    // This process is the database's only writer, so it knows every change.
+    std::optional<std::uint64_t> boardGeneration() const override {
+        return m_boardGeneration.load();
+    }
+    Result logChange(const ChangeLogEntry& entry, std::int64_t now) override;
+    Result logLogin(std::int64_t userId, const DeviceInfo& device, const std::string& address,
+                    std::int64_t now) override;
+    bool ping() override;
+
+private:
+    struct Connection;
+    class Lease;
+    friend class Lease;
+
+    std::unique_ptr<Connection> openConnection(std::string* error);
+    bool migrate(Connection& c, std::string* error);
+    Lease borrow();
+    void giveBack(std::unique_ptr<Connection> connection);
+    struct WriteJob {
+        const std::function<Result(Connection&)>& body;
+        std::promise<Result> result;
+    };
+    // Runs `body` on the writer thread inside the current batch's transaction and returns
+    // its result (Error when the batch could not commit). Blocks the caller meanwhile.
+    Result write(const std::function<Result(Connection&)>& body);
+    void writerLoop();
+    void checkpointLoop();
+
+    std::string m_path;
+    std::string m_synchronous;
+    std::mutex m_poolMutex;
+    std::vector<std::unique_ptr<Connection>> m_idle;
+    std::atomic<std::uint64_t> m_boardGeneration{1};
+
+    std::mutex m_queueMutex;
+    std::condition_variable m_queueWake;
+    std::vector<WriteJob*> m_queue;  // jobs live on their callers' stacks until answered
+    bool m_stopping = false;
+    std::thread m_writer;
+
+    std::mutex m_checkpointMutex;
+    std::condition_variable m_checkpointWake;
+    bool m_checkpointStopping = false;
+    std::thread m_checkpointer;
+};
+
+}  // namespace hoofserver

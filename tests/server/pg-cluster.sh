@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Starts or stops the throw-away PostgreSQL cluster of the server tests.
+#
+#   pg-cluster.sh start STATE_DIR   makes a cluster in a new temporary directory, starts it
+#                                   (Unix socket only, no TCP port) and writes the URI of
+#                                   its "postgres" database to STATE_DIR/uri
+#   pg-cluster.sh stop STATE_DIR    stops that cluster and removes its directory
+#
+# Where PostgreSQL is not installed, "start" writes "skip: REASON" to STATE_DIR/uri and
+# succeeds, and the PostgreSQL tests skip with that reason. initdb refuses to run as root,
+# so as root the cluster runs as the user "nobody".
+set -euo pipefail
+action=${1:?usage: pg-cluster.sh start|stop STATE_DIR}
+state=${2:?usage: pg-cluster.sh start|stop STATE_DIR}
+mkdir -p "$state"
+
+find_bin() {
+  command -v "$1" 2>/dev/null && return
+  local found
+  found=$(ls -d /usr/lib/postgresql/*/bin/"$1" 2>/dev/null | sort -V | tail -1)
+  [ -n "$found" ] && echo "$found"
+}
+
+as_owner() {
+  if [ "$(id -u)" -eq 0 ]; then
+    runuser -u nobody -- "$@"
+  else
+    "$@"
+  fi
+}
+
+case "$action" in
+start)
+  initdb=$(find_bin initdb || true)
+  pg_ctl=$(find_bin pg_ctl || true)
+  if [ -z "$initdb" ] || [ -z "$pg_ctl" ]; then
+    echo "skip: PostgreSQL is not installed (no initdb or pg_ctl; scripts/setup installs it)" \
+      >"$state/uri"
+    echo "pg-cluster: PostgreSQL is not installed; the PostgreSQL tests will be skipped"
+    exit 0
+  fi
+  [ -f "$state/dir" ] && "$0" stop "$state"
+  base=$(mktemp -d /tmp/hoof-pg.XXXXXX)
+  echo "$base" >"$state/dir"
+  [ "$(id -u)" -eq 0 ] && chown nobody "$base"
+  as_owner "$initdb" -D "$base/data" -U hoof -A trust -E UTF8 --no-locale --no-sync \
+    >"$base/initdb.log" 2>&1 || { cat "$base/initdb.log" >&2; exit 1; }
+  # Unix socket in the cluster's own directory: no port to collide with anything.
+  as_owner "$pg_ctl" -D "$base/data" -l "$base/server.log" -w -t 60 \
+    -o "-c listen_addresses='' -c unix_socket_directories='$base' -c max_connections=300 \
+        -c fsync=off -c full_page_writes=off" start >/dev/null ||
+    { cat "$base/server.log" >&2; exit 1; }
+  echo "postgresql:///postgres?host=$base&user=hoof" >"$state/uri"
+  echo "pg-cluster: running in $base"
+  ;;
+stop)
+  if [ -f "$state/dir" ]; then
+    base=$(cat "$state/dir")
+    pg_ctl=$(find_bin pg_ctl || true)
+    if [ -n "$pg_ctl" ] && [ -d "$base/data" ]; then
+      as_owner "$pg_ctl" -D "$base/data" -m immediate -w stop >/dev/null 2>&1 || true
+    fi
+    rm -rf "$base"
+    rm -f "$state/dir"
+  fi
+  rm -f "$state/uri"
+  ;;
+*)
+  echo "usage: pg-cluster.sh start|stop STATE_DIR" >&2
+  exit 2
+  ;;
+esac
