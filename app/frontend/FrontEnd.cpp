@@ -19,6 +19,7 @@
 #include "frame/GameGlobal.h"
 #include "frontend/DesktopLoop.h"
 #include "frontend/Dump.h"
+#include "frontend/Monkey.h"
 #include "frontend/QuitSignals.h"
 #include "frontend/Screenshot.h"
 #include "frontend/ScriptRunner.h"
@@ -83,13 +84,28 @@ bool configure(const Options& options, const std::shared_ptr<DesktopJavaSide>& j
     }
     engine::UserDefault::getInstance().reload();
 
-    if (options.seed) engine::Random::seed(*options.seed, true);
+    if (std::optional<unsigned> seed = options.monkeySeed ? options.monkeySeed : options.seed)
+        engine::Random::seed(*seed, true);
     engine::AudioEngine::getInstance().setBackend(options.headless
                                                       ? engine::AudioEngine::Backend::Recording
                                                       : engine::AudioEngine::Backend::Sdl);
     engine::HttpClient::getInstance().setTimeouts(config.httpConnectTimeout,
                                                   config.httpTotalTimeout);
     TheThirdParty::setJavaSide(javaSide);
+    return true;
+}
+
+// --monkey: the game server and the TCP link the settings name must be on 127.0.0.1.
+bool localServersOnly() {
+    const GameConfig& config = GameConfig::getInstance();
+    std::string host;
+    int port = 0;
+    if (!DesktopJavaSide::hostAndPort(config.serverBaseUrl, &host, &port) || host != "127.0.0.1")
+        return fail("--monkey talks to no server but 127.0.0.1: the game server is " +
+                    config.serverBaseUrl + " (give --server http://127.0.0.1:PORT)");
+    if (config.tcpServerAddress != "127.0.0.1")
+        return fail("--monkey talks to no server but 127.0.0.1: tcpServerAddress is " +
+                    config.tcpServerAddress);
     return true;
 }
 
@@ -178,7 +194,12 @@ int runFrontEnd(const Options& options) {
                                 static_cast<float>(options.frameHeight));
     application.setStartInEditor(options.editor);
     int status = 1;
-    if (options.headless) {
+    if (options.monkeySeed) {
+        if (!localServersOnly()) return 2;
+        status = runMonkey(
+            *options.monkeySeed, options.monkeyEvents.value_or(kMonkeyEvents),
+            [&] { return launch(application, options); }, [&] { return writeOutputs(options); });
+    } else if (options.headless) {
         if (launch(application, options))
             status = runHeadless(options, script ? &*script : nullptr);
     } else {

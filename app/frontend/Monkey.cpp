@@ -352,7 +352,8 @@ struct Watch {
 };
 
 // The child's side: the game under the monkey until it is done or fails.
-int playMonkey(unsigned seed, long events, const std::function<bool()>& launch, Watch* watch) {
+int playMonkey(unsigned seed, long events, const std::function<bool()>& launch,
+               const std::function<bool()>& finish, Watch* watch) {
     Monkey monkey(seed, events);
     monkey.setEventHook([watch](long event) { watch->event = event; });
     int status = 0;
@@ -364,6 +365,9 @@ int playMonkey(unsigned seed, long events, const std::function<bool()>& launch, 
         monkey.step();
     if (!monkey.failure().empty()) {
         std::snprintf(watch->reason, sizeof watch->reason, "%s", monkey.failure().c_str());
+        status = 1;
+    } else if (finish && !finish()) {
+        std::snprintf(watch->reason, sizeof watch->reason, "the outputs could not be written");
         status = 1;
     }
     std::printf("%s\n", monkey.summary().c_str());
@@ -382,7 +386,8 @@ std::string howItEnded(int status) {
 
 }  // namespace
 
-int runMonkey(unsigned seed, long events, const std::function<bool()>& launch) {
+int runMonkey(unsigned seed, long events, const std::function<bool()>& launch,
+              const std::function<bool()>& finish) {
     void* page =
         mmap(nullptr, sizeof(Watch), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (page == MAP_FAILED) {
@@ -401,7 +406,7 @@ int runMonkey(unsigned seed, long events, const std::function<bool()>& launch) {
     }
     // The child returns through main like any run (static clean-up and the leak check
     // included); the parent only waits for it.
-    if (child == 0) return playMonkey(seed, events, launch, watch);
+    if (child == 0) return playMonkey(seed, events, launch, finish, watch);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }

@@ -111,6 +111,9 @@ private:
 // standard output; 1 for a failure the monkey saw, a crash or a sanitizer report, with
 // "monkey: FAILED at event E of seed S: REASON" as the last line on standard error. Both
 // processes return from here (the child first), so each ends through main as usual.
-int runMonkey(unsigned seed, long events, const std::function<bool()>& launch);
+// `finish` runs in the child after a run without failure (the --dump and --screenshot
+// outputs); false from it fails the run.
+int runMonkey(unsigned seed, long events, const std::function<bool()>& launch,
+              const std::function<bool()>& finish = {});
 
 }  // namespace frontend
