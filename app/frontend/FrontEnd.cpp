@@ -1,6 +1,7 @@
 #include "frontend/FrontEnd.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -187,8 +188,11 @@ int runFrontEnd(const Options& options) {
     }
     installQuitSignals();
 
+    // A recording names its seed, so that the replay draws the same numbers.
+    Options run = options;
+    if (!run.recordFile.empty() && !run.seed) run.seed = static_cast<unsigned>(std::time(nullptr));
     auto javaSide = std::make_shared<DesktopJavaSide>();
-    if (!configure(options, javaSide)) return 2;
+    if (!configure(run, javaSide)) return 2;
 
     GameApplication application(static_cast<float>(options.frameWidth),
                                 static_cast<float>(options.frameHeight));
@@ -204,7 +208,7 @@ int runFrontEnd(const Options& options) {
             status = runHeadless(options, script ? &*script : nullptr);
     } else {
         status = runDesktop(
-            options, application, [&] { return launch(application, options); },
+            run, application, [&] { return launch(application, options); },
             script ? &*script : nullptr, javaSide.get());
         if (status == 0 && !writeOutputs(options)) status = 1;
     }

@@ -19,6 +19,20 @@ std::string number(float value) {
     return std::string(text, result.ptr);
 }
 
+const char* keyName(engine::GameKey key) {
+    switch (key) {
+        case engine::GameKey::Left:
+            return "left";
+        case engine::GameKey::Right:
+            return "right";
+        case engine::GameKey::Action:
+            return "action";
+        case engine::GameKey::Pause:
+            return "pause";
+    }
+    return "pause";
+}
+
 std::string pointText(engine::Vec2 point) {
     return number(point.x) + " " + number(point.y);
 }
@@ -49,19 +63,22 @@ void Recorder::backKey() {
     m_waiting.push_back({Input::Kind::Back, {}});
 }
 
+void Recorder::gameKey(engine::GameKey key) {
+    m_waiting.push_back({Input::Kind::GameKey, {}, key});
+}
+
 void Recorder::text(const std::string& utf8) {
     catchUp();
     m_lines += "text " + utf8 + "\n";
 }
 
-void Recorder::deletion() {
+void Recorder::untold(const std::string& what) {
     catchUp();
-    m_lines += "# a deletion in the edit box here: the script cannot replay it\n";
-    if (!m_deletionLogged)
-        engine::log(
-            "--record: deletions in an edit box are not in the script; it replays the "
-            "typed text without them");
-    m_deletionLogged = true;
+    m_lines += "# " + what + " in the edit box here: the script cannot replay it\n";
+    if (!m_untoldLogged)
+        engine::log("--record: %s in an edit box is not in the script (it types text only)",
+                    what.c_str());
+    m_untoldLogged = true;
 }
 
 void Recorder::beforeFrame() {
@@ -85,6 +102,10 @@ void Recorder::beforeFrame() {
             case Input::Kind::Back:
                 director.queueBackKey();
                 write("back");
+                break;
+            case Input::Kind::GameKey:
+                director.queueGameKey(input.key);
+                write(std::string("key ") + keyName(input.key));
                 break;
         }
     }

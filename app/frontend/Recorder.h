@@ -14,6 +14,7 @@
 #include <deque>
 #include <string>
 
+#include "engine/KeypadDispatcher.h"
 #include "engine/Types.h"
 
 namespace frontend {
@@ -26,11 +27,12 @@ public:
     void touchMoved(engine::Vec2 point);
     void touchEnded(engine::Vec2 point);
     void backKey();
+    void gameKey(engine::GameKey key);
     // Text typed into the focused edit box (it reaches the box at once, as on the desktop).
     void text(const std::string& utf8);
-    // A deletion in the focused edit box, which the script cannot express: the script
-    // says so in a comment where it happened, and the log says it once.
-    void deletion();
+    // A key of the focused edit box the script cannot express (a deletion, Enter, Tab):
+    // the script names it in a comment where it happened, and the log says so once.
+    void untold(const std::string& what);
 
     // Before every frame: delivers the next waiting input to the Director and writes it.
     void beforeFrame();
@@ -43,8 +45,9 @@ public:
 
 private:
     struct Input {
-        enum class Kind { Began, Moved, Ended, Back } kind;
+        enum class Kind { Began, Moved, Ended, Back, GameKey } kind;
         engine::Vec2 point;
+        engine::GameKey key = engine::GameKey::Left;
     };
     // Writes the wait up to the frame now beginning.
     void catchUp();
@@ -59,7 +62,7 @@ private:
     std::string m_lines;     // commands written so far
     long m_frame = 0;        // frames begun
     long m_scriptFrame = 0;  // frames the written commands take
-    bool m_deletionLogged = false;
+    bool m_untoldLogged = false;
 };
 
 }  // namespace frontend

@@ -1,13 +1,18 @@
 // The recorder: input handed to it as the desktop window does (bursts within one frame
 // included) reaches the game one input a frame, and the script it writes, played by the
 // script runner as the headless front end does, gives the game the same input on the
-// same frames, the same text, and as many frames.
+// same frames, the same text, and as many frames. The executable's --record writes such
+// a script from its window, with the seed and the frame size, and it replays headless.
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../game/frame/FrameFixture.h"
+#include "Process.h"
 #include "engine/EditBox.h"
 #include "engine/Layer.h"
 #include "frontend/Recorder.h"
@@ -35,6 +40,9 @@ public:
     void onTouchMoved(engine::Touch* touch) override { note("moved", touch); }
     void onTouchEnded(engine::Touch* touch) override { note("ended", touch); }
     void keyBackClicked() override { m_journal->push_back(frame() + " back"); }
+    void keyGameClicked(engine::GameKey key) override {
+        m_journal->push_back(frame() + " key " + std::to_string(static_cast<int>(key)));
+    }
 
 private:
     static std::string frame() {
@@ -78,6 +86,8 @@ TEST_F(RecorderTest, TheScriptReplaysTheSameInputOnTheSameFrames) {
     frames(1);
     recorder.touchBegan({5, 6});
     frames(30);
+    recorder.gameKey(engine::GameKey::Right);
+    frames(3);
     recorder.touchEnded({7, 8});
     recorder.backKey();
     frames(12);
@@ -109,16 +119,44 @@ TEST_F(RecorderTest, TypedTextIsInTheScriptAndADeletionIsNamed) {
     recorder.beforeFrame();
     recorder.text("狗 dog");
     recorder.beforeFrame();
-    recorder.deletion();
+    recorder.untold("a deletion");
     const std::string text = recorder.script();
     EXPECT_NE(text.find("\ntext 狗 dog\n"), std::string::npos) << text;
     EXPECT_NE(text.find("# a deletion in the edit box here"), std::string::npos) << text;
-    EXPECT_TRUE(logged("--record: deletions in an edit box are not in the script"));
+    EXPECT_TRUE(logged("--record: a deletion in an edit box is not in the script"));
     std::string error;
     auto script = frontend::parseScript(text, "typed.script", &error);
     ASSERT_TRUE(script.has_value()) << error;
     EXPECT_EQ(script->commands[1].kind, frontend::ScriptCommand::Kind::Text);
     EXPECT_EQ(script->commands[1].text, "狗 dog");
+}
+
+TEST(RecordRunTest, TheWindowWritesAScriptThatReplaysHeadless) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("hoof-record-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string script = (dir / "play.script").string();
+    const std::string hoofcharge = testsupport::binDir() + "/hoofcharge";
+    const std::vector<std::string> common = {"--data-dir",   (dir / "data").string(),
+                                             "--server",     "http://127.0.0.1:9",
+                                             "--frame-size", "480x900"};
+    std::vector<std::string> record = common;
+    record.insert(record.end(), {"--record", script, "--seed", "41", "--frames", "30"});
+    const auto recorded = testsupport::runProgram(hoofcharge, record);
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.output;
+    std::ifstream in(script);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(),
+              "# Recorded by hoofcharge --record: seed 41, frame 480x900, 30 frames.\n"
+              "# Replay: hoofcharge --headless --seed 41 --frame-size 480x900 --script FILE\n"
+              "wait 0.5\n");
+    std::vector<std::string> replay = common;
+    replay.insert(replay.end(), {"--headless", "--seed", "41", "--script", script});
+    const auto replayed = testsupport::runProgram(hoofcharge, replay);
+    EXPECT_EQ(replayed.exitCode, 0) << replayed.output;
+    fs::remove_all(dir);
 }
 
 }  // namespace
