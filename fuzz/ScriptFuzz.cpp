@@ -22,18 +22,31 @@ struct Syntax {
     std::size_t most;
 };
 constexpr Syntax kSyntax[] = {
-    {Kind::Wait, "wait", 1, 1},       {Kind::Tap, "tap", 2, 2},
-    {Kind::Swipe, "swipe", 4, 5},     {Kind::Down, "down", 2, 2},
-    {Kind::Move, "move", 2, 2},       {Kind::Up, "up", 2, 2},
-    {Kind::Back, "back", 0, 0},       {Kind::Text, "text", 0, 0},
+    {Kind::Wait, "wait", 1, 1},       {Kind::Replies, "replies", 0, 1},
+    {Kind::Tap, "tap", 2, 2},         {Kind::Swipe, "swipe", 4, 5},
+    {Kind::Down, "down", 2, 2},       {Kind::Move, "move", 2, 2},
+    {Kind::Up, "up", 2, 2},           {Kind::Back, "back", 0, 0},
+    {Kind::Key, "key", 0, 0},         {Kind::Text, "text", 0, 0},
     {Kind::Setting, "setting", 0, 0}, {Kind::Screenshot, "screenshot", 0, 0},
-    {Kind::Dump, "dump", 0, 0},       {Kind::Quit, "quit", 0, 0},
+    {Kind::Dump, "dump", 0, 0},       {Kind::Close, "close", 0, 0},
+    {Kind::Quit, "quit", 0, 0},
 };
-
 const Syntax& syntaxOf(Kind kind) {
     for (const Syntax& syntax : kSyntax)
         if (syntax.kind == kind) return syntax;
     fuzzsupport::fail(__FILE__, __LINE__, "a command kind without a verb");
+}
+
+// A file name as a script word: quoted (with \\ before " and \\) when it holds a blank,
+// '#', a quote or a backslash.
+std::string fileWord(const std::string& name) {
+    if (name.find_first_of(" \t#\"'\\") == std::string::npos) return name;
+    std::string word = "\"";
+    for (char c : name) {
+        if (c == '"' || c == '\\') word += '\\';
+        word += c;
+    }
+    return word + "\"";
 }
 
 std::string lineOf(const ScriptCommand& command) {
@@ -44,7 +57,8 @@ std::string lineOf(const ScriptCommand& command) {
         line += ' ';
         line.append(text, result.ptr);
     }
-    if (!command.text.empty()) line += " " + command.text;
+    const bool file = command.kind == Kind::Screenshot || command.kind == Kind::Dump;
+    if (!command.text.empty()) line += " " + (file ? fileWord(command.text) : command.text);
     if (!command.value.empty()) line += " " + command.value;
     return line;
 }
@@ -55,7 +69,12 @@ void checkCommand(const ScriptCommand& command) {
     FUZZ_CHECK(command.numbers.size() >= syntax.fewest && command.numbers.size() <= syntax.most);
     for (float number : command.numbers)
         FUZZ_CHECK(std::isfinite(number));
-    if (command.kind == Kind::Wait || command.numbers.size() == 5)
+    if (command.kind == Kind::Key) {
+        const std::string& key = command.text;
+        FUZZ_CHECK(key == "left" || key == "right" || key == "action" || key == "pause");
+    }
+    if (command.kind == Kind::Wait || command.numbers.size() == 5 ||
+        (command.kind == Kind::Replies && !command.numbers.empty()))
         FUZZ_CHECK(command.numbers.back() >= 0 && command.numbers.back() <= 1e6f);
     if (command.kind == Kind::Screenshot || command.kind == Kind::Dump)
         FUZZ_CHECK(!command.text.empty());
