@@ -38,9 +38,9 @@ const Syntax& syntaxOf(Kind kind) {
 }
 
 // A file name as a script word: quoted (with \\ before " and \\) when it holds a blank,
-// '#', a quote or a backslash.
+// a line's end (trimmed off an unquoted last word), '#', a quote or a backslash.
 std::string fileWord(const std::string& name) {
-    if (name.find_first_of(" \t#\"'\\") == std::string::npos) return name;
+    if (name.find_first_of(" \t\r\n#\"'\\") == std::string::npos) return name;
     std::string word = "\"";
     for (char c : name) {
         if (c == '"' || c == '\\') word += '\\';
