@@ -67,12 +67,25 @@ void Recorder::gameKey(engine::GameKey key) {
     m_waiting.push_back({Input::Kind::GameKey, {}, key});
 }
 
+// Pieces typed one after another (a key a piece) are written as one text command where
+// the first arrived: the script trims a text, so a blank typed on its own would be lost.
 void Recorder::text(const std::string& utf8) {
-    catchUp();
-    m_lines += "text " + utf8 + "\n";
+    if (m_pendingText.empty()) catchUp();
+    m_pendingText += utf8;
+}
+
+void Recorder::flushText() {
+    if (m_pendingText.empty()) return;
+    m_lines += "text " + m_pendingText + "\n";
+    const char* blanks = " \t\r\n";
+    if (std::string(blanks).find(m_pendingText.front()) != std::string::npos ||
+        std::string(blanks).find(m_pendingText.back()) != std::string::npos)
+        m_lines += "# the text above began or ended with blanks, which the script drops\n";
+    m_pendingText.clear();
 }
 
 void Recorder::untold(const std::string& what) {
+    flushText();
     catchUp();
     m_lines += "# " + what + " in the edit box here: the script cannot replay it\n";
     if (!m_untoldLogged)
@@ -114,6 +127,7 @@ void Recorder::beforeFrame() {
 
 // The command goes before the frame now beginning, and takes it.
 void Recorder::write(const std::string& command) {
+    flushText();
     catchUp();
     m_lines += command + "\n";
     m_scriptFrame = m_frame + 1;
@@ -136,6 +150,7 @@ std::string Recorder::script() const {
                        ", frame " + size + ", " + std::to_string(m_frame) + " frames.\n" +
                        "# Replay: hoofcharge --headless --seed " + std::to_string(m_seed) +
                        " --frame-size " + size + " --script FILE\n" + m_lines;
+    if (!m_pendingText.empty()) text += "text " + m_pendingText + "\n";
     return text + waitText(m_frame - m_scriptFrame);
 }
 

@@ -28,7 +28,8 @@ public:
     void touchEnded(engine::Vec2 point);
     void backKey();
     void gameKey(engine::GameKey key);
-    // Text typed into the focused edit box (it reaches the box at once, as on the desktop).
+    // Text typed into the focused edit box (it reaches the box at once, as on the desktop);
+    // pieces typed before the next input are written as one text command.
     void text(const std::string& utf8);
     // A key of the focused edit box the script cannot express (a deletion, Enter, Tab):
     // the script names it in a comment where it happened, and the log says so once.
@@ -51,6 +52,8 @@ private:
     };
     // Writes the wait up to the frame now beginning.
     void catchUp();
+    // Writes the text typed since the last command.
+    void flushText();
     void write(const std::string& command);
     // "wait S" for that many frames ("" for none).
     static std::string waitText(long frames);
@@ -59,9 +62,10 @@ private:
     int m_width;
     int m_height;
     std::deque<Input> m_waiting;
-    std::string m_lines;     // commands written so far
-    long m_frame = 0;        // frames begun
-    long m_scriptFrame = 0;  // frames the written commands take
+    std::string m_lines;        // commands written so far
+    std::string m_pendingText;  // typed since the last command
+    long m_frame = 0;           // frames begun
+    long m_scriptFrame = 0;     // frames the written commands take
     bool m_untoldLogged = false;
 };
 

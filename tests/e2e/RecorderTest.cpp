@@ -117,8 +117,11 @@ TEST_F(RecorderTest, TheScriptReplaysTheSameInputOnTheSameFrames) {
 TEST_F(RecorderTest, TypedTextIsInTheScriptAndADeletionIsNamed) {
     frontend::Recorder recorder(3, 480, 900);
     recorder.beforeFrame();
-    recorder.text("狗 dog");
-    recorder.beforeFrame();
+    for (const char* key : {"狗", " ", "d", "o"}) {
+        recorder.text(key);  // a key a frame, a blank among them
+        recorder.beforeFrame();
+    }
+    recorder.text("g");
     recorder.untold("a deletion");
     const std::string text = recorder.script();
     EXPECT_NE(text.find("\ntext 狗 dog\n"), std::string::npos) << text;
