@@ -6,13 +6,13 @@
 #include "engine/LabelAtlas.h"
 #include "engine/Log.h"
 #include "engine/NodeState.h"
-#include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
 #include "frame/GameGlobal.h"
 #include "frame/MakeBlack.h"
 #include "frame/MyLog.h"
 #include "frame/MyTools.h"
 #include "frame/SceneFlow.h"
+#include "frame/UiTools.h"
 #include "levelend/GameOver.h"
 #include "run/GameScene.h"
 
@@ -97,13 +97,8 @@ void GameFaile::showUI() {
          &m_shareBtn},
     };
     for (const Button& spec : buttons) {
-        engine::Scale9Sprite* normal = engine::Scale9Sprite::create(spec.normal);
-        engine::ControlButton* button = normal ? engine::ControlButton::create(normal) : nullptr;
+        engine::ControlButton* button = UiTools::createPictureButton(spec.normal, spec.pressed);
         if (!button) continue;
-        button->setBackgroundSpriteForState(engine::Scale9Sprite::create(spec.pressed),
-                                            engine::Control::State::Highlighted);
-        button->setPreferredSize(normal->getOriginalSize());
-        button->setZoomOnTouchDown(false);
         button->setPosition(spec.x, 0.45f * h);
         button->setTag(spec.tag);
         button->addTargetWithActionForControlEvents(this, &GameFaile::onBtnClick,

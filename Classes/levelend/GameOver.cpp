@@ -12,7 +12,6 @@
 #include "engine/Log.h"
 #include "engine/NodeState.h"
 #include "engine/RenderTexture.h"
-#include "engine/Scale9Sprite.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
@@ -24,6 +23,7 @@
 #include "frame/MyTools.h"
 #include "frame/SceneFlow.h"
 #include "frame/Tags.h"
+#include "frame/UiTools.h"
 #include "net/ServerApi.h"
 #include "persistence/LocalData.h"
 #include "platform/TheThirdParty.h"
@@ -38,20 +38,6 @@ constexpr const char* kBackground = "GameOver/Bg.png";
 // The chapter (1-5) of a level (1-25).
 int chapterOf(int level) {
     return (level - 1) / 5 + 1;
-}
-
-// A panel button: a scale-9 background and its pressed picture, sized like the background,
-// no zoom on touch.
-engine::ControlButton* panelButton(const std::string& normal, const std::string& pressed) {
-    engine::Scale9Sprite* background = engine::Scale9Sprite::create(normal);
-    engine::ControlButton* button =
-        background ? engine::ControlButton::create(background) : nullptr;
-    if (!button) return nullptr;
-    button->setBackgroundSpriteForState(engine::Scale9Sprite::create(pressed),
-                                        engine::Control::State::Highlighted);
-    button->setPreferredSize(background->getOriginalSize());
-    button->setZoomOnTouchDown(false);
-    return button;
 }
 
 // A digit label of the panels' fonts.
@@ -196,7 +182,7 @@ void GameOver::initUI() {
 
 engine::ControlButton* GameOver::makeButton(const std::string& normal, const std::string& pressed,
                                             float x, float y, int tag) {
-    engine::ControlButton* button = panelButton(normal, pressed);
+    engine::ControlButton* button = UiTools::createPictureButton(normal, pressed);
     if (!button) return nullptr;
     button->setPosition(x, y);
     button->setTag(tag);
