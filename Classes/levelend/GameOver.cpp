@@ -24,6 +24,7 @@
 #include "frame/SceneFlow.h"
 #include "frame/Tags.h"
 #include "frame/UiTools.h"
+#include "levelend/PanelParts.h"
 #include "net/ServerApi.h"
 #include "persistence/LocalData.h"
 #include "platform/TheThirdParty.h"
@@ -38,11 +39,6 @@ constexpr const char* kBackground = "GameOver/Bg.png";
 // The chapter (1-5) of a level (1-25).
 int chapterOf(int level) {
     return (level - 1) / 5 + 1;
-}
-
-// A digit label of the panels' fonts.
-engine::LabelAtlas* digits(const std::string& text, const char* atlas, int width, int height) {
-    return engine::LabelAtlas::create(text, atlas, width, height, '0');
 }
 
 }  // namespace
@@ -131,20 +127,16 @@ bool GameOver::init(bool won) {
 }
 
 void GameOver::initUI() {
-    engine::Sprite* background = engine::Sprite::create(kBackground);
-    const engine::Size size = background->getContentSize();
+    const engine::Size size = PanelParts::addBackground(this, kBackground);
     const float w = size.width;
     const float h = size.height;
-    setContentSize(size);
-    background->setPosition(w / 2, h / 2);
-    addChild(background);
 
     if (auto* caption = engine::Sprite::create("GameOver/PointsText.png")) {
         caption->setPosition(w / 2, 0.625f * h);
         addChild(caption);
         const engine::Size captionSize = caption->getContentSize();
-        auto* level = digits(MyTools::IntToStr(GameGlobal::getInstance()->m_runLevel),
-                             "GameOver/PointsNums.png", 18, 23);
+        auto* level = PanelParts::digits(MyTools::IntToStr(GameGlobal::getInstance()->m_runLevel),
+                                         "GameOver/PointsNums.png", 18, 23);
         level->setAnchorPoint({0.5f, 0.5f});
         level->setPosition(captionSize.width / 2, captionSize.height / 2);
         caption->addChild(level);
@@ -165,14 +157,8 @@ void GameOver::initUI() {
     }
     showStars();
 
-    m_scoreLabel = digits(MyTools::IntToStr(m_score), "GameOver/Nums.png", 20, 33);
-    m_scoreLabel->setAnchorPoint({0, 0});
-    m_scoreLabel->setPosition(0.4f * w, 0.45f * h);
-    addChild(m_scoreLabel);
-    m_goldLabel = digits(MyTools::IntToStr(m_gold), "GameOver/Nums.png", 20, 33);
-    m_goldLabel->setAnchorPoint({0, 0});
-    m_goldLabel->setPosition(0.4f * w, 0.3f * h);
-    addChild(m_goldLabel);
+    m_scoreLabel = PanelParts::addNumber(this, MyTools::IntToStr(m_score), {0.4f * w, 0.45f * h});
+    m_goldLabel = PanelParts::addNumber(this, MyTools::IntToStr(m_gold), {0.4f * w, 0.3f * h});
 
     m_confirmBtn =
         makeButton("MsgBox/Sure1.png", "MsgBox/Sure2.png", w / 3, 0.125f * h, kConfirmBtnTag);
