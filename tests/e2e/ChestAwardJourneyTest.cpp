@@ -47,16 +47,19 @@ protected:
         if (!std::getenv("KEEPX")) fs::remove_all(m_dir);
     }
 
-    testsupport::ProcessResult game(const std::string& script, const std::string& server) {
-        std::ofstream(m_dir / "round.script") << script;
+    // The game on `script`, kept in NAME.script (KEEPX=1 keeps the directory).
+    testsupport::ProcessResult game(const std::string& script, const std::string& server,
+                                    const std::string& name = "round") {
+        const fs::path file = m_dir / (name + ".script");
+        std::ofstream(file) << script;
         return testsupport::runProgram(
             testsupport::binDir() + "/hoofcharge",
             {"--headless", "--seed", kSeed, "--server", server, "--data-dir",
-             (m_dir / "data").string(), "--script", (m_dir / "round.script").string()},
+             (m_dir / "data").string(), "--script", file.string()},
             m_dir.string());
     }
     json stage(const std::string& script, const std::string& server, const char* name) {
-        auto result = game(script + "dump " + name + ".json\n", server);
+        auto result = game(script + "dump " + name + ".json\n", server, name);
         EXPECT_EQ(result.exitCode, 0) << name << ": " << result.output.substr(0, 2000);
         return readJson(m_dir / (std::string(name) + ".json"));
     }
