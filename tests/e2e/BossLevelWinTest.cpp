@@ -1,11 +1,11 @@
 // Every chapter's big-boss level won through the executable by the replaying player of
-// RoadPlayer.h: it runs to each stone that comes down, dodges what is about to hit,
+// RoadReplay.h: it runs to each stone that comes down, dodges what is about to hit,
 // takes every revival and struggles free of holds. The stones it catches fly at the boss;
 // five hits open the level complete panel as won.
 
 #include <gtest/gtest.h>
 
-#include "RoadPlayer.h"
+#include "RoadReplay.h"
 
 namespace fs = std::filesystem;
 using namespace roadplayer;

@@ -1,6 +1,6 @@
 // A chest award with a server account, through the executable against the reference
 // server: an account registers and logs in; a later start logs in by itself, opens level
-// 1 from the chapter map and plays it with the replaying player of RoadPlayer.h until the
+// 1 from the chapter map and plays it with the replaying player of RoadReplay.h until the
 // runner has caught a chest; the panel's get button gives a prop level. The player's
 // bones are the same before and after (the server lends the price and takes it back), the
 // prop is one level higher, and the next start of the game reads that level from the
@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "../game/http/ReferenceServer.h"
-#include "RoadPlayer.h"
+#include "RoadReplay.h"
 
 namespace fs = std::filesystem;
 using namespace roadplayer;
