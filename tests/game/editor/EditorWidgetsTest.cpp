@@ -21,6 +21,8 @@
 
 namespace {
 
+using testsupport::TouchCounter;
+
 class EditorWidgetsTest : public EditorFixture {
 protected:
     void SetUp() override {

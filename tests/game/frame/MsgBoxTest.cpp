@@ -16,6 +16,8 @@
 
 namespace {
 
+using testsupport::TouchCounter;
+
 class MsgBoxTest : public FrameFixture {
 protected:
     void SetUp() override {
