@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "RatioMain.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -194,4 +195,21 @@ BENCHMARK(BM_BusiestRunSimulation)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The last line: each measured frame (update + draw, mean) against the 16.7 ms budget, and
+// the headless simulation's game time against the wall time it took.
+int main(int argc, char** argv) {
+    return bench::runWithRatioLine(argc, argv, [](const bench::KeepingReporter& reporter) {
+        const double budgetMs = kFrameBudget * 1e3;
+        auto frame = [&](const char* name, const char* benchmark) {
+            return bench::ratioText(name, reporter.counter(benchmark, "frame_fraction") * budgetMs,
+                                    budgetMs, "ms per frame");
+        };
+        return frame("busiest frame/budget", "BM_BusiestRunFrame/iterations:1") + "; " +
+               frame("level 20 frame/budget", "BM_HazardLevelFrame/20/iterations:1") + "; " +
+               frame("level 25 frame/budget", "BM_HazardLevelFrame/25/iterations:1") + "; " +
+               bench::ratioText(
+                   "simulation game/wall time",
+                   reporter.counter("BM_BusiestRunSimulation/iterations:3", "x_real_time"), 1,
+                   "game s per wall s");
+    });
+}

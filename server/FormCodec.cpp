@@ -82,4 +82,15 @@ std::string FormCodec::encodeComponent(std::string_view text) {
     return out;
 }
 
+bool FormCodec::parseCount(std::string_view text, std::int64_t* out) {
+    if (text.empty() || text.size() > 15) return false;
+    std::int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    *out = value;
+    return true;
+}
+
 }  // namespace hoofserver

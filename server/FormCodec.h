@@ -7,6 +7,7 @@
 // given twice or a NUL byte makes the whole text malformed, so a value can never be
 // smuggled past the one the sender meant ("acc=1...&name=x&acc=2...").
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,6 +35,10 @@ public:
     // Percent-encodes every byte except the RFC 3986 unreserved characters (tests and
     // tools build requests the way the game does).
     static std::string encodeComponent(std::string_view text);
+
+    // A non-negative count written in decimal digits only, at most 15 of them (so sums and
+    // products of counts stay in range); `out` is left alone when the text is no count.
+    static bool parseCount(std::string_view text, std::int64_t* out);
 };
 
 }  // namespace hoofserver

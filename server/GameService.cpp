@@ -7,6 +7,7 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "FormCodec.h"
 #include "MD5.h"
 
 namespace hoofserver {
@@ -66,18 +67,6 @@ ApiReply internalError(std::string reason) {
 const std::string* field(const ApiRequest& r, const char* name) {
     auto it = r.fields.find(name);
     return it == r.fields.end() ? nullptr : &it->second;
-}
-
-// A non-negative integer written in decimal digits only (at most 15, so any sum fits).
-bool parseCount(const std::string& text, std::int64_t* out) {
-    if (text.empty() || text.size() > 15) return false;
-    std::int64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    *out = value;
-    return true;
 }
 
 bool validUtf8(const std::string& text) {
@@ -324,7 +313,7 @@ ApiReply GameService::login(const ApiRequest& r) {
 bool GameService::authorize(const ApiRequest& r, bool guestAllowed, std::int64_t* userId,
                             ApiReply* refusal) {
     const std::string* text = field(r, "userid");
-    if (!text || !parseCount(*text, userId)) {
+    if (!text || !FormCodec::parseCount(*text, userId)) {
         *refusal = badRequest("userid missing or not a number");
         return false;
     }
@@ -350,7 +339,8 @@ ApiReply GameService::changeLog(const ApiRequest& r) {
     for (const auto& [name, out] : numbers) {
         const std::string* value = field(r, name);
         if (!value) return badRequest(std::string(name) + " missing");
-        if (!parseCount(*value, out)) return refuse(kMsgBadValues, "changelog: bad numbers");
+        if (!FormCodec::parseCount(*value, out))
+            return refuse(kMsgBadValues, "changelog: bad numbers");
     }
     std::string reason;
     if (!readDevice(r, &entry.device, &reason)) return badRequest(reason);
@@ -379,9 +369,9 @@ ApiReply GameService::scoreTop(const ApiRequest& r) {
     std::int64_t pageSize = 30;
     const std::string* pageText = field(r, "pages");
     const std::string* sizeText = field(r, "pagesize");
-    if ((pageText && !parseCount(*pageText, &page)) ||
-        (sizeText && !parseCount(*sizeText, &pageSize)) || page < 1 || page > 1'000'000 ||
-        pageSize < 1 || pageSize > m_settings.maxPageSize) {
+    if ((pageText && !FormCodec::parseCount(*pageText, &page)) ||
+        (sizeText && !FormCodec::parseCount(*sizeText, &pageSize)) || page < 1 ||
+        page > 1'000'000 || pageSize < 1 || pageSize > m_settings.maxPageSize) {
         return badRequest("bad pages or pagesize");
     }
     const auto key = std::make_pair(page, pageSize);
@@ -489,8 +479,9 @@ ApiReply GameService::score(const ApiRequest& r) {
         return refuse(kMsgBadSignature, "score: bad signature");
     }
     Progress upload;
-    if (!parseCount(*gold, &upload.gold) || !parseCount(*points, &upload.score) ||
-        !parseCount(*level, &upload.curpoints) || upload.curpoints < 1 ||
+    if (!FormCodec::parseCount(*gold, &upload.gold) ||
+        !FormCodec::parseCount(*points, &upload.score) ||
+        !FormCodec::parseCount(*level, &upload.curpoints) || upload.curpoints < 1 ||
         upload.curpoints > kTopLevel) {
         return refuse(kMsgBadValues, "score: values out of range");
     }

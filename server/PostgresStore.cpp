@@ -113,24 +113,6 @@ struct PostgresStore::Connection {
     }
 };
 
-// A connection borrowed from the pool for the length of one call.
-class PostgresStore::Lease {
-public:
-    Lease(PostgresStore& store, std::unique_ptr<Connection> c)
-        : m_store(store), m_c(std::move(c)) {}
-    ~Lease() {
-        if (m_c) m_store.giveBack(std::move(m_c));
-    }
-    Lease(const Lease&) = delete;
-    Lease& operator=(const Lease&) = delete;
-    explicit operator bool() const { return m_c != nullptr; }
-    Connection& operator*() { return *m_c; }
-
-private:
-    PostgresStore& m_store;
-    std::unique_ptr<Connection> m_c;
-};
-
 PostgresStore::PostgresStore() = default;
 PostgresStore::~PostgresStore() = default;
 

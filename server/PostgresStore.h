@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "GameStore.h"
+#include "PoolLease.h"
 
 namespace hoofserver {
 
@@ -60,8 +61,8 @@ public:
     struct Connection;
 
 private:
-    class Lease;
-    friend class Lease;
+    using Lease = PoolLease<PostgresStore, Connection>;
+    friend Lease;
 
     std::unique_ptr<Connection> connect(std::string* error);
     bool migrate(Connection& c, std::string* error);

@@ -31,23 +31,6 @@ struct SqliteStore::Connection {
     }
 };
 
-// A connection borrowed from the pool for the length of one call.
-class SqliteStore::Lease {
-public:
-    Lease(SqliteStore& store, std::unique_ptr<Connection> c) : m_store(store), m_c(std::move(c)) {}
-    ~Lease() {
-        if (m_c) m_store.giveBack(std::move(m_c));
-    }
-    Lease(const Lease&) = delete;
-    Lease& operator=(const Lease&) = delete;
-    explicit operator bool() const { return m_c != nullptr; }
-    Connection& operator*() { return *m_c; }
-
-private:
-    SqliteStore& m_store;
-    std::unique_ptr<Connection> m_c;
-};
-
 SqliteStore::SqliteStore() = default;
 SqliteStore::~SqliteStore() {
     {

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "GameStore.h"
+#include "PoolLease.h"
 
 namespace hoofserver {
 
@@ -64,8 +65,8 @@ public:
 
 private:
     struct Connection;
-    class Lease;
-    friend class Lease;
+    using Lease = PoolLease<SqliteStore, Connection>;
+    friend Lease;
 
     std::unique_ptr<Connection> openConnection(std::string* error);
     bool migrate(Connection& c, std::string* error);

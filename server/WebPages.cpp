@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "FormCodec.h"
 #include "WebHtml.h"
 
 namespace hoofserver {
@@ -31,14 +32,7 @@ constexpr std::int64_t kMaxPage = 1'000'000;
 
 // A positive count in decimal digits only (at most 15, so products stay in range).
 bool parseCount(const std::string& text, std::int64_t* out) {
-    if (text.empty() || text.size() > 15) return false;
-    std::int64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    *out = value;
-    return value > 0;
+    return FormCodec::parseCount(text, out) && *out > 0;
 }
 
 std::shared_ptr<const std::string> share(std::string text) {

@@ -16,6 +16,7 @@
 #include "frame/GameGlobal.h"
 #include "frame/MyLog.h"
 #include "frame/MyTools.h"
+#include "frame/UiTools.h"
 #include "menus/ChooseLayer.h"
 #include "menus/GameLogin.h"
 #include "net/ServerApi.h"
@@ -62,13 +63,8 @@ engine::EditBox* LoginForm::createField(const std::string& placeholder, bool pas
 engine::ControlButton* LoginForm::createButton(const std::string& normal,
                                                const std::string& pressed, int tag,
                                                std::function<void(engine::Node*)> action) {
-    engine::Scale9Sprite* background = engine::Scale9Sprite::create(normal);
-    engine::ControlButton* button = engine::ControlButton::create(background);
+    engine::ControlButton* button = UiTools::createPictureButton(normal, pressed);
     if (!button) return nullptr;
-    button->setBackgroundSpriteForState(engine::Scale9Sprite::create(pressed),
-                                        engine::Control::State::Highlighted);
-    button->setPreferredSize(background->getOriginalSize());
-    button->setZoomOnTouchDown(false);
     button->setTag(tag);
     button->addTargetWithActionForControlEvents(std::move(action),
                                                 engine::Control::kEventTouchUpInside);

@@ -6,12 +6,34 @@
 #include <memory>
 #include <new>
 
-#include "frame/MyLog.h"
-#include "frame/TypesDef.h"
 #include "engine/ControlButton.h"
 #include "engine/EditBox.h"
 #include "engine/Label.h"
 #include "engine/Scale9Sprite.h"
+#include "frame/MyLog.h"
+#include "frame/TypesDef.h"
+
+namespace {
+
+engine::Scale9Sprite* scale9(const std::string& name, bool frame) {
+    return frame ? engine::Scale9Sprite::createWithSpriteFrameName(name)
+                 : engine::Scale9Sprite::create(name);
+}
+
+engine::ControlButton* pictureButton(const std::string& normalName, const std::string& pressName,
+                                     bool frames) {
+    engine::Scale9Sprite* background = scale9(normalName, frames);
+    engine::ControlButton* button =
+        background ? engine::ControlButton::create(background) : nullptr;
+    if (!button) return nullptr;
+    button->setBackgroundSpriteForState(scale9(pressName, frames),
+                                        engine::Control::State::Highlighted);
+    button->setPreferredSize(background->getOriginalSize());
+    button->setZoomOnTouchDown(false);
+    return button;
+}
+
+}  // namespace
 
 std::string UiTools::StringFormat(const char* format, ...) {
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kFormatBufferSize]);
@@ -57,6 +79,16 @@ engine::ControlButton* UiTools::createButton(const std::string& title,
     button->setTitleColorForState({255, 0, 0}, engine::Control::State::Highlighted);
     button->setPreferredSize(background->getOriginalSize());
     return button;
+}
+
+engine::ControlButton* UiTools::createPictureButton(const std::string& normalPath,
+                                                    const std::string& pressPath) {
+    return pictureButton(normalPath, pressPath, false);
+}
+
+engine::ControlButton* UiTools::createFrameButton(const std::string& normalFrame,
+                                                  const std::string& pressFrame) {
+    return pictureButton(normalFrame, pressFrame, true);
 }
 
 engine::EditBox* UiTools::createEdit(const std::string& normalPath, const std::string& pressPath,

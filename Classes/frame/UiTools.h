@@ -29,6 +29,16 @@ public:
                                                const std::string& normalPath,
                                                const std::string& pressPath);
 
+    // A control button with no title of two scale-9 picture files: `normalPath` for the
+    // normal state, `pressPath` for the highlighted one, sized like the normal picture, no
+    // zoom on touch. Null when the normal picture cannot be had.
+    static engine::ControlButton* createPictureButton(const std::string& normalPath,
+                                                      const std::string& pressPath);
+
+    // The same button of two frames of the loaded sprite sheets, named like the frames.
+    static engine::ControlButton* createFrameButton(const std::string& normalFrame,
+                                                    const std::string& pressFrame);
+
     // An edit box of the normal picture's size; empty paths take TypesDef's defaults, and
     // the pressed and disabled backgrounds are set only when their paths are then non-empty.
     static engine::EditBox* createEdit(const std::string& normalPath, const std::string& pressPath,

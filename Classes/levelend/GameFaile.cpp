@@ -6,23 +6,19 @@
 #include "engine/LabelAtlas.h"
 #include "engine/Log.h"
 #include "engine/NodeState.h"
-#include "engine/Scale9Sprite.h"
-#include "engine/Sprite.h"
 #include "frame/GameGlobal.h"
 #include "frame/MakeBlack.h"
 #include "frame/MyLog.h"
 #include "frame/MyTools.h"
 #include "frame/SceneFlow.h"
+#include "frame/UiTools.h"
 #include "levelend/GameOver.h"
+#include "levelend/PanelParts.h"
 #include "run/GameScene.h"
 
 namespace {
 
 constexpr const char* kBackground = "GameFaile/Bg.png";
-
-engine::LabelAtlas* digits(const std::string& text, const char* atlas, int width, int height) {
-    return engine::LabelAtlas::create(text, atlas, width, height, '0');
-}
 
 }  // namespace
 
@@ -61,28 +57,19 @@ void GameFaile::initData() {
 }
 
 void GameFaile::showUI() {
-    engine::Sprite* background = engine::Sprite::create(kBackground);
-    const engine::Size size = background->getContentSize();
+    const engine::Size size = PanelParts::addBackground(this, kBackground);
     const float w = size.width;
     const float h = size.height;
-    setContentSize(size);
-    background->setPosition(w / 2, h / 2);
-    addChild(background);
 
     GameGlobal* global = GameGlobal::getInstance();
-    auto* level = digits(MyTools::IntToStr(global->m_runLevel), "GameOver/PointsNums.png", 18, 23);
+    auto* level = PanelParts::digits(MyTools::IntToStr(global->m_runLevel),
+                                     "GameOver/PointsNums.png", 18, 23);
     level->setAnchorPoint({0.5f, 0.5f});
     level->setPosition(0.525f * w, 0.75f * h);
     addChild(level);
-    m_scoreLabel = digits(MyTools::IntToStr(m_score), "GameOver/Nums.png", 20, 33);
-    m_scoreLabel->setAnchorPoint({0, 0});
-    m_scoreLabel->setPosition(0.4f * w, 0.625f * h);
-    addChild(m_scoreLabel);
+    m_scoreLabel = PanelParts::addNumber(this, MyTools::IntToStr(m_score), {0.4f * w, 0.625f * h});
     // The bones owned, as the record holds them.
-    m_goldLabel = digits(global->m_playerInfo.gold, "GameOver/Nums.png", 20, 33);
-    m_goldLabel->setAnchorPoint({0, 0});
-    m_goldLabel->setPosition(0.4f * w, 0.535f * h);
-    addChild(m_goldLabel);
+    m_goldLabel = PanelParts::addNumber(this, global->m_playerInfo.gold, {0.4f * w, 0.535f * h});
 
     struct Button {
         const char* normal;
@@ -97,13 +84,8 @@ void GameFaile::showUI() {
          &m_shareBtn},
     };
     for (const Button& spec : buttons) {
-        engine::Scale9Sprite* normal = engine::Scale9Sprite::create(spec.normal);
-        engine::ControlButton* button = normal ? engine::ControlButton::create(normal) : nullptr;
+        engine::ControlButton* button = UiTools::createPictureButton(spec.normal, spec.pressed);
         if (!button) continue;
-        button->setBackgroundSpriteForState(engine::Scale9Sprite::create(spec.pressed),
-                                            engine::Control::State::Highlighted);
-        button->setPreferredSize(normal->getOriginalSize());
-        button->setZoomOnTouchDown(false);
         button->setPosition(spec.x, 0.45f * h);
         button->setTag(spec.tag);
         button->addTargetWithActionForControlEvents(this, &GameFaile::onBtnClick,

@@ -12,7 +12,6 @@
 #include "engine/Log.h"
 #include "engine/NodeState.h"
 #include "engine/RenderTexture.h"
-#include "engine/Scale9Sprite.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
@@ -24,6 +23,8 @@
 #include "frame/MyTools.h"
 #include "frame/SceneFlow.h"
 #include "frame/Tags.h"
+#include "frame/UiTools.h"
+#include "levelend/PanelParts.h"
 #include "net/ServerApi.h"
 #include "persistence/LocalData.h"
 #include "platform/TheThirdParty.h"
@@ -38,25 +39,6 @@ constexpr const char* kBackground = "GameOver/Bg.png";
 // The chapter (1-5) of a level (1-25).
 int chapterOf(int level) {
     return (level - 1) / 5 + 1;
-}
-
-// A panel button: a scale-9 background and its pressed picture, sized like the background,
-// no zoom on touch.
-engine::ControlButton* panelButton(const std::string& normal, const std::string& pressed) {
-    engine::Scale9Sprite* background = engine::Scale9Sprite::create(normal);
-    engine::ControlButton* button =
-        background ? engine::ControlButton::create(background) : nullptr;
-    if (!button) return nullptr;
-    button->setBackgroundSpriteForState(engine::Scale9Sprite::create(pressed),
-                                        engine::Control::State::Highlighted);
-    button->setPreferredSize(background->getOriginalSize());
-    button->setZoomOnTouchDown(false);
-    return button;
-}
-
-// A digit label of the panels' fonts.
-engine::LabelAtlas* digits(const std::string& text, const char* atlas, int width, int height) {
-    return engine::LabelAtlas::create(text, atlas, width, height, '0');
 }
 
 }  // namespace
@@ -145,20 +127,16 @@ bool GameOver::init(bool won) {
 }
 
 void GameOver::initUI() {
-    engine::Sprite* background = engine::Sprite::create(kBackground);
-    const engine::Size size = background->getContentSize();
+    const engine::Size size = PanelParts::addBackground(this, kBackground);
     const float w = size.width;
     const float h = size.height;
-    setContentSize(size);
-    background->setPosition(w / 2, h / 2);
-    addChild(background);
 
     if (auto* caption = engine::Sprite::create("GameOver/PointsText.png")) {
         caption->setPosition(w / 2, 0.625f * h);
         addChild(caption);
         const engine::Size captionSize = caption->getContentSize();
-        auto* level = digits(MyTools::IntToStr(GameGlobal::getInstance()->m_runLevel),
-                             "GameOver/PointsNums.png", 18, 23);
+        auto* level = PanelParts::digits(MyTools::IntToStr(GameGlobal::getInstance()->m_runLevel),
+                                         "GameOver/PointsNums.png", 18, 23);
         level->setAnchorPoint({0.5f, 0.5f});
         level->setPosition(captionSize.width / 2, captionSize.height / 2);
         caption->addChild(level);
@@ -179,14 +157,8 @@ void GameOver::initUI() {
     }
     showStars();
 
-    m_scoreLabel = digits(MyTools::IntToStr(m_score), "GameOver/Nums.png", 20, 33);
-    m_scoreLabel->setAnchorPoint({0, 0});
-    m_scoreLabel->setPosition(0.4f * w, 0.45f * h);
-    addChild(m_scoreLabel);
-    m_goldLabel = digits(MyTools::IntToStr(m_gold), "GameOver/Nums.png", 20, 33);
-    m_goldLabel->setAnchorPoint({0, 0});
-    m_goldLabel->setPosition(0.4f * w, 0.3f * h);
-    addChild(m_goldLabel);
+    m_scoreLabel = PanelParts::addNumber(this, MyTools::IntToStr(m_score), {0.4f * w, 0.45f * h});
+    m_goldLabel = PanelParts::addNumber(this, MyTools::IntToStr(m_gold), {0.4f * w, 0.3f * h});
 
     m_confirmBtn =
         makeButton("MsgBox/Sure1.png", "MsgBox/Sure2.png", w / 3, 0.125f * h, kConfirmBtnTag);
@@ -196,7 +168,7 @@ void GameOver::initUI() {
 
 engine::ControlButton* GameOver::makeButton(const std::string& normal, const std::string& pressed,
                                             float x, float y, int tag) {
-    engine::ControlButton* button = panelButton(normal, pressed);
+    engine::ControlButton* button = UiTools::createPictureButton(normal, pressed);
     if (!button) return nullptr;
     button->setPosition(x, y);
     button->setTag(tag);

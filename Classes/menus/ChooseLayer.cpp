@@ -12,7 +12,6 @@
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/NodeState.h"
-#include "engine/Scale9Sprite.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteBatchNode.h"
@@ -41,33 +40,6 @@ constexpr float kBarLabelX = 12;  // design units from the bar's left end
 
 bool settingOn(const char* key) {
     return engine::UserDefault::getInstance().getBoolForKey(key);
-}
-
-// A bottom button: a scale-9 normal background, the highlighted picture, sized like the
-// normal one, no zoom.
-engine::ControlButton* startButton(const std::string& normal, const std::string& pressed) {
-    engine::Scale9Sprite* background = engine::Scale9Sprite::create(normal);
-    engine::ControlButton* button =
-        background ? engine::ControlButton::create(background) : nullptr;
-    if (!button) return nullptr;
-    button->setBackgroundSpriteForState(engine::Scale9Sprite::create(pressed),
-                                        engine::Control::State::Highlighted);
-    button->setPreferredSize(background->getOriginalSize());
-    button->setZoomOnTouchDown(false);
-    return button;
-}
-
-// A bottom button of the sprite sheet's frames, made like startButton.
-engine::ControlButton* frameButton(const std::string& normal, const std::string& pressed) {
-    engine::Scale9Sprite* background = engine::Scale9Sprite::createWithSpriteFrameName(normal);
-    engine::ControlButton* button =
-        background ? engine::ControlButton::create(background) : nullptr;
-    if (!button) return nullptr;
-    button->setBackgroundSpriteForState(engine::Scale9Sprite::createWithSpriteFrameName(pressed),
-                                        engine::Control::State::Highlighted);
-    button->setPreferredSize(background->getOriginalSize());
-    button->setZoomOnTouchDown(false);
-    return button;
 }
 
 }  // namespace
@@ -225,7 +197,7 @@ void ChooseLayer::showButtons() {
          kPropsHouseBtnTag},
     };
     for (const auto& b : framed) {
-        if (engine::ControlButton* button = frameButton(b.normal, b.pressed)) {
+        if (engine::ControlButton* button = UiTools::createFrameButton(b.normal, b.pressed)) {
             button->setPosition(b.x, rowY);
             button->setTag(b.tag);
             button->addTargetWithActionForControlEvents(this, &ChooseLayer::onBtnClick,
@@ -233,8 +205,8 @@ void ChooseLayer::showButtons() {
             addChild(button);
         }
     }
-    engine::ControlButton* start =
-        startButton("ChooseLayer/StartGameBtn1.png", "ChooseLayer/StartGameBtn2.png");
+    engine::ControlButton* start = UiTools::createPictureButton("ChooseLayer/StartGameBtn1.png",
+                                                                "ChooseLayer/StartGameBtn2.png");
     if (!start) return;
     const float x = static_cast<float>(m_winSize.width * 4 / 5);
     const float y = static_cast<float>(m_winSize.height / 15);

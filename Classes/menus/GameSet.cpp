@@ -3,11 +3,11 @@
 #include "engine/AudioEngine.h"
 #include "engine/ControlButton.h"
 #include "engine/Director.h"
-#include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
 #include "engine/UserDefault.h"
 #include "frame/MyLog.h"
+#include "frame/UiTools.h"
 
 namespace {
 
@@ -36,12 +36,8 @@ void GameSet::showSomething() {
     MyLog("in GameSet::showSomething");
     const float w = m_winSize.width;
     const float h = m_winSize.height;
-    engine::Scale9Sprite* back = engine::Scale9Sprite::create("GameSet/PicBack1.png");
-    if (auto* button = engine::ControlButton::create(back)) {
-        button->setBackgroundSpriteForState(engine::Scale9Sprite::create("GameSet/PicBack2.png"),
-                                            engine::Control::State::Highlighted);
-        button->setPreferredSize(back->getOriginalSize());
-        button->setZoomOnTouchDown(false);
+    if (auto* button =
+            UiTools::createPictureButton("GameSet/PicBack1.png", "GameSet/PicBack2.png")) {
         button->setTag(kBackBtnTag);
         button->addTargetWithActionForControlEvents(this, &GameSet::onBtnClick,
                                                     engine::Control::kEventTouchUpInside);

@@ -5,7 +5,6 @@
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
-#include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteBatchNode.h"
 #include "engine/SpriteFrameCache.h"
@@ -112,14 +111,7 @@ engine::TableViewCell* MoveTask::tableCellAtIndex(engine::TableView* table, unsi
             addLabel(bg, "X " + std::to_string(task.awardGold), 17, w * 1.5 / 3, awardY))
         amount->setAnchorPoint({0, 0.5f});
 
-    engine::Scale9Sprite* receive =
-        engine::Scale9Sprite::createWithSpriteFrameName("ReceiveBtnBg1.png");
-    if (auto* button = engine::ControlButton::create(receive)) {
-        button->setBackgroundSpriteForState(
-            engine::Scale9Sprite::createWithSpriteFrameName("ReceiveBtnBg2.png"),
-            engine::Control::State::Highlighted);
-        button->setPreferredSize(receive->getOriginalSize());
-        button->setZoomOnTouchDown(false);
+    if (auto* button = UiTools::createFrameButton("ReceiveBtnBg1.png", "ReceiveBtnBg2.png")) {
         button->addTargetWithActionForControlEvents(this, &MoveTask::onReceiveBtnClick,
                                                     engine::Control::kEventTouchUpInside);
         addAt(bg, button, w * 5.1 / 6, dayY);
@@ -175,13 +167,7 @@ void PayAndTask::showSomething() {
             addChild(text, 1000);
         }
     }
-    engine::Scale9Sprite* back = engine::Scale9Sprite::createWithSpriteFrameName("BackBg1.png");
-    if (auto* button = engine::ControlButton::create(back)) {
-        button->setBackgroundSpriteForState(
-            engine::Scale9Sprite::createWithSpriteFrameName("BackBg2.png"),
-            engine::Control::State::Highlighted);
-        button->setPreferredSize(back->getOriginalSize());
-        button->setZoomOnTouchDown(false);
+    if (auto* button = UiTools::createFrameButton("BackBg1.png", "BackBg2.png")) {
         button->setTag(kBackBtnTag);
         button->addTargetWithActionForControlEvents(onClick, engine::Control::kEventTouchUpInside);
         addAt(this, button, w * 9 / 10, h * 15 * 0.0625);

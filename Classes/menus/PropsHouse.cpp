@@ -210,13 +210,7 @@ void PropsHouse::showSomething() {
     addAt(this, title, m_panel->getPositionX(),
           m_panel->getPositionY() + m_panel->getContentSize().height * 0.5f + 5);
 
-    engine::Scale9Sprite* back = engine::Scale9Sprite::createWithSpriteFrameName("BackBtn1.png");
-    if (auto* button = engine::ControlButton::create(back)) {
-        button->setBackgroundSpriteForState(
-            engine::Scale9Sprite::createWithSpriteFrameName("BackBtn2.png"),
-            engine::Control::State::Highlighted);
-        button->setPreferredSize(back->getOriginalSize());
-        button->setZoomOnTouchDown(false);
+    if (auto* button = UiTools::createFrameButton("BackBtn1.png", "BackBtn2.png")) {
         button->setTag(kBackBtnTag);
         button->addTargetWithActionForControlEvents(this, &PropsHouse::onBtnClick,
                                                     engine::Control::kEventTouchUpInside);

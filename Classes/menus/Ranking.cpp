@@ -7,7 +7,6 @@
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/RenderTexture.h"
-#include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteBatchNode.h"
 #include "engine/SpriteFrameCache.h"
@@ -203,23 +202,13 @@ void Ranking::showSomething() {
     addAt(this, title, panel->getPositionX(), panel->getPositionY() + panelSize.height * 0.5f + 5);
 
     auto onClick = [this](engine::Node* button) { onBtnClick(button); };
-    engine::Scale9Sprite* back = engine::Scale9Sprite::createWithSpriteFrameName("Back1.png");
-    if (auto* button = engine::ControlButton::create(back)) {
-        button->setBackgroundSpriteForState(
-            engine::Scale9Sprite::createWithSpriteFrameName("Back2.png"),
-            engine::Control::State::Highlighted);
-        button->setPreferredSize(back->getOriginalSize());
-        button->setZoomOnTouchDown(false);
+    if (auto* button = UiTools::createFrameButton("Back1.png", "Back2.png")) {
         button->setTag(kBackBtnTag);
         button->addTargetWithActionForControlEvents(onClick, engine::Control::kEventTouchUpInside);
         addAt(this, button, w * 9 / 10, h * 15 * 0.0625);
     }
-    engine::Scale9Sprite* shareBg = engine::Scale9Sprite::create("Ranking/ShareBtnBg1.png");
-    if (auto* button = engine::ControlButton::create(shareBg)) {
-        button->setBackgroundSpriteForState(engine::Scale9Sprite::create("Ranking/ShareBtnBg2.png"),
-                                            engine::Control::State::Highlighted);
-        button->setPreferredSize(shareBg->getOriginalSize());
-        button->setZoomOnTouchDown(false);
+    if (auto* button =
+            UiTools::createPictureButton("Ranking/ShareBtnBg1.png", "Ranking/ShareBtnBg2.png")) {
         button->setTag(kShareBtnTag);
         button->addTargetWithActionForControlEvents(onClick, engine::Control::kEventTouchUpInside);
         addAt(this, button, w * 0.5f, h * 0.125f);

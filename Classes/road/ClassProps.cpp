@@ -5,10 +5,9 @@
 #include "frame/GameGlobal.h"
 #include "frame/MyLog.h"
 #include "frame/UiTools.h"
-#include "road/RoadObjectTools.h"
 #include "run/GameInterface.h"
 
-ClassProps::ClassProps(int kind, int lane) : ClassPig(kind, lane) {}
+ClassProps::ClassProps(int kind, int lane) : RoadPickup(kind, lane) {}
 
 ClassProps* ClassProps::create(int kind, int lane) {
     return createRoadObject<ClassProps>(kind, lane);
@@ -25,31 +24,12 @@ void ClassProps::showImage() {
     MyLog("in ClassProps::showImage end");
 }
 
-void ClassProps::startCheck() {
-    schedule(&ClassPig::checkHit, kCheckInterval);
-}
-
-bool ClassProps::isHitPerson() {
-    return RoadObjectTools::touchesPerson(this);
-}
-
-void ClassProps::checkHit(float dt) {
-    (void)dt;
-    if (isHitPerson()) ateByPerson();
-}
-
 void ClassProps::ateByPerson() {
     MyLog("in ClassProps::ateByPerson");
-    unschedule(&ClassPig::checkHit);
-    RoadObjectTools::playEatEffect(this);
+    leaveRoadEaten();
     GameGlobal::playEffect("Music/eatgutou.wav");
     GameGlobal* global = GameGlobal::getInstance();
     global->m_runBones += 1;
     if (GameInterface* hud = global->getGameInterface()) hud->addMoney(1);
     MyLog("in ClassProps::ateByPerson end");
-}
-
-std::string ClassProps::stateName() const {
-    if (m_sprite && !m_sprite->isVisible()) return "eaten";
-    return ClassPig::stateName();
 }

@@ -6,9 +6,9 @@
 // the bone leaves the road. Made by the spawner; it adds itself to the run layer, which
 // owns it. Its test runs every 0.01 s on the scheduler; pausing the game freezes it.
 
-#include "road/ClassPig.h"
+#include "road/RoadPickup.h"
 
-class ClassProps : public ClassPig {
+class ClassProps : public RoadPickup {
 public:
     // kind: the prop picture number ("Props/Props%d.png"; the spawner passes 0, the
     // bone); lane 0-4. Null when start-up fails.
@@ -16,15 +16,8 @@ public:
 
     void initData() override;
     void showImage() override;
-    void startCheck() override;
-    // Bounding boxes intersect (no inset), same lane, runner alive.
-    bool isHitPerson() override;
-    void checkHit(float dt) override;
-    // "eaten" from the pickup until the eat effect ends, else the base states.
-    std::string stateName() const override;
-
     // The runner reached the bone: counted once, then the eat effect and removal.
-    void ateByPerson();
+    void ateByPerson() override;
 
 protected:
     friend class ClassPig;  // createRoadObject builds it

@@ -5,9 +5,8 @@
 #include "frame/Actions.h"
 #include "frame/MyLog.h"
 #include "road/FlyStone.h"
-#include "road/RoadObjectTools.h"
 
-MoveDownStone::MoveDownStone(int kind, int lane) : ClassPig(kind, lane) {}
+MoveDownStone::MoveDownStone(int kind, int lane) : RoadPickup(kind, lane) {}
 
 MoveDownStone* MoveDownStone::create(int kind, int lane) {
     return createRoadObject<MoveDownStone>(kind, lane);
@@ -30,28 +29,9 @@ void MoveDownStone::showImage() {
     MyLog("in MoveDownStone::showImage end");
 }
 
-void MoveDownStone::startCheck() {
-    schedule(&ClassPig::checkHit, kCheckInterval);
-}
-
-bool MoveDownStone::isHitPerson() {
-    return RoadObjectTools::touchesPerson(this);
-}
-
-void MoveDownStone::checkHit(float dt) {
-    (void)dt;
-    if (isHitPerson()) ateByPerson();
-}
-
 void MoveDownStone::ateByPerson() {
     MyLog("in MoveDownStone::ateByPerson");
-    unschedule(&ClassPig::checkHit);
-    RoadObjectTools::playEatEffect(this);
+    leaveRoadEaten();
     FlyStone::create(getPosition());
     MyLog("in MoveDownStone::ateByPerson end");
-}
-
-std::string MoveDownStone::stateName() const {
-    if (m_sprite && !m_sprite->isVisible()) return "eaten";
-    return ClassPig::stateName();
 }

@@ -5,24 +5,17 @@
 // boss from where it was picked up. Made by the spawner; it adds itself to the run layer,
 // which owns it. Its test runs every 0.01 s on the scheduler.
 
-#include "road/ClassPig.h"
+#include "road/RoadPickup.h"
 
-class MoveDownStone : public ClassPig {
+class MoveDownStone : public RoadPickup {
 public:
     // kind is unused (the spawner passes 0); lane 0-4. Null when start-up fails.
     static MoveDownStone* create(int kind, int lane);
 
     void initData() override;
     void showImage() override;
-    void startCheck() override;
-    // Bounding boxes intersect (no inset), same lane, runner alive.
-    bool isHitPerson() override;
-    void checkHit(float dt) override;
-    // "eaten" from the pickup until the eat effect ends, else the base states.
-    std::string stateName() const override;
-
     // The runner reached the stone: picked up once, thrown at the big boss.
-    void ateByPerson();
+    void ateByPerson() override;
 
 protected:
     friend class ClassPig;  // createRoadObject builds it

@@ -1,36 +1,10 @@
 #include "road/MoveMagma.h"
 
-#include "engine/CompositeActions.h"
-#include "engine/Sprite.h"
-#include "frame/GameGlobal.h"
-#include "run/ClassPerson.h"
+#include "engine/Action.h"
 
 MoveMagma::MoveMagma(int kind, int lane, const engine::Vec2& start)
-    : ClassFences(kind, lane, start) {}
+    : HoldingDrop(kind, lane, start, Em_AttackMagma, "Volcano/MagmaMove.png", nullptr) {}
 
 MoveMagma* MoveMagma::create(int kind, int lane, const engine::Vec2& start) {
     return createRoadObject<MoveMagma>(kind, lane, start);
-}
-
-void MoveMagma::initData() {
-    m_speed = 200;
-    m_damage = 0;
-}
-
-void MoveMagma::showImage() {
-    m_sprite = engine::Sprite::create("Volcano/MagmaMove.png");
-    if (!m_sprite) return;
-    setMainPicture(m_sprite);
-}
-
-void MoveMagma::startCheck() {
-    schedule(&ClassPig::checkHit, kCheckInterval);
-}
-
-void MoveMagma::checkHit(float) {
-    if (!isHitPerson()) return;
-    unschedule(&ClassPig::checkHit);
-    if (ClassPerson* person = GameGlobal::getInstance()->getPerson())
-        person->attackByMonster(Em_AttackMagma);
-    moveSelf();
 }

@@ -6,20 +6,14 @@
 // the sand monster; it adds itself to the run layer (z-order 0), which owns it. Its test runs
 // every 0.01 s.
 
-#include "road/ClassFences.h"
+#include "road/HoldingDrop.h"
 
-class MoveSand : public ClassFences {
+class MoveSand : public HoldingDrop {
 public:
     // kind is 0; lane 0-4; start in the run layer's space. Null when start-up fails.
+    // Holds with Em_AttackSand; its picture: "SandMonster/Sand1.png", looping
+    // "SandMonster/Sand%d.png" 1-2 at 0.1 s.
     static MoveSand* create(int kind, int lane, const engine::Vec2& start);
-
-    // 200 units/s; no damage (a hold costs no blood).
-    void initData() override;
-    // "SandMonster/Sand1.png", looping "SandMonster/Sand%d.png" 1-2 at 0.1 s.
-    void showImage() override;
-    void startCheck() override;
-    // On a hit: stops testing, holds the runner, leaves the road.
-    void checkHit(float dt) override;
 
 protected:
     friend class ClassPig;  // createRoadObject builds it

@@ -10,8 +10,12 @@ public:
     static BloodStar* create();
     bool init() override;
 
-    // Removes every star and shows n new ones (none for n < 1).
+    // Shows n stars (none for n < 1): removes the stars beyond n from the end of the row
+    // or adds the missing ones after the last; the others stay as they are.
     void updateStar(int n);
 
     int m_starNum = 0;  // stars shown
+
+private:
+    void addStar(int i);  // star i (1-based), tagged i
 };

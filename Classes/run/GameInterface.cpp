@@ -1,5 +1,6 @@
 #include "run/GameInterface.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/ControlButton.h"
@@ -232,8 +233,14 @@ void GameInterface::updatePersonBlood(int n) {
 }
 
 void GameInterface::isShowStruggleBtn(bool show) {
-    if (ClassPerson* person = GameGlobal::getInstance()->getPerson())
-        m_struggleBtn->setPosition(person->getPositionX(), person->getPositionY() + 100);
+    if (ClassPerson* person = GameGlobal::getInstance()->getPerson()) {
+        // Above the runner, but whole on the screen: over the edge lanes the runner's x
+        // would put part of the button and its text outside the window.
+        float half = m_struggleBtn->getContentSize().width / 2;
+        float width = engine::Director::getInstance().getWinSize().width;
+        float x = std::clamp(person->getPositionX(), half, std::max(half, width - half));
+        m_struggleBtn->setPosition(x, person->getPositionY() + 100);
+    }
     m_struggleBtn->setVisible(show);
 }
 

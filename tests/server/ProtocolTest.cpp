@@ -152,6 +152,20 @@ TEST(FormCodecTest, DecodesLikeAFormParserAndRefusesAmbiguity) {
     EXPECT_EQ(hoofserver::FormCodec::encodeComponent("a b&中~"), "a%20b%26%E4%B8%AD~");
 }
 
+TEST(FormCodecTest, CountsAreDecimalDigitsOnlyAndAtMostFifteen) {
+    if (onPostgres()) GTEST_SKIP() << "no database of its own: run with SQLite only";
+    std::int64_t value = -1;
+    EXPECT_TRUE(hoofserver::FormCodec::parseCount("0", &value));
+    EXPECT_EQ(value, 0);
+    EXPECT_TRUE(hoofserver::FormCodec::parseCount("999999999999999", &value));
+    EXPECT_EQ(value, 999999999999999);
+    value = 7;
+    for (const char* bad : {"", "1000000000000000", "-1", "+1", "1 ", "0x10", "1.5"}) {
+        EXPECT_FALSE(hoofserver::FormCodec::parseCount(bad, &value)) << bad;
+        EXPECT_EQ(value, 7) << bad;
+    }
+}
+
 TEST(ServerSettingsTest, FileThenFlagsAndClearErrors) {
     if (onPostgres()) GTEST_SKIP() << "no database of its own: run with SQLite only";
     const auto path = std::filesystem::temp_directory_path() /

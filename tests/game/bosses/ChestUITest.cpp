@@ -82,6 +82,22 @@ protected:
         }
         return true;
     }
+    // An online player (id 7) opens a prop award and presses get: the price of the upgrade
+    // is lent at once, and once the request has failed the box says `message`, the price
+    // is taken back and the prop keeps its level. The panel goes to `chest`.
+    static void pressGetAndFail(const std::string& message, ChestUI** chest) {
+        global()->m_isOnline = 1;
+        global()->m_playerInfo.id = "7";
+        *chest = openChest(1);
+        ASSERT_NE(*chest, nullptr);
+        runSeconds(0.5);
+        pressGet(*chest);
+        EXPECT_EQ(global()->m_playerInfo.gold, "800") << "lent the price of the upgrade";
+        ASSERT_TRUE(pumpUntil([] { return openBox() != nullptr; }));
+        EXPECT_EQ(textOf(openBox()), message);
+        EXPECT_EQ(global()->m_playerInfo.gold, "300");
+        EXPECT_EQ(global()->getPropsById("1001").level, "3");
+    }
 };
 
 struct DrawCase {
@@ -265,17 +281,8 @@ TEST_F(ChestServerTest, AFailedRequestTakesThePriceBackAndTheRunGoesOn) {
     }
     startRun(3);
     GameConfig::getInstance().serverBaseUrl = unreachable;
-    global()->m_isOnline = 1;
-    global()->m_playerInfo.id = "7";
-    ChestUI* chest = openChest(1);
-    ASSERT_NE(chest, nullptr);
-    runSeconds(0.5);
-    pressGet(chest);
-    EXPECT_EQ(global()->m_playerInfo.gold, "800") << "lent the price of the upgrade";
-    ASSERT_TRUE(pumpUntil([] { return openBox() != nullptr; }));
-    EXPECT_EQ(textOf(openBox()), "请检查网络");
-    EXPECT_EQ(global()->m_playerInfo.gold, "300");
-    EXPECT_EQ(global()->getPropsById("1001").level, "3");
+    ChestUI* chest = nullptr;
+    ASSERT_NO_FATAL_FAILURE(pressGetAndFail("请检查网络", &chest));
     closeBox();
     EXPECT_EQ(panel(), nullptr);
     EXPECT_FALSE(hud()->m_isPause);
@@ -295,17 +302,8 @@ TEST_P(ChestBadReplyTest, GivesNoPropAndTakesThePriceBack) {
         server.enqueueReply(testsupport::ScriptedReply::ok(reply));
     GameConfig::getInstance().serverBaseUrl = server.baseUrl();
     startRun(3);
-    global()->m_isOnline = 1;
-    global()->m_playerInfo.id = "7";
-    ChestUI* chest = openChest(1);
-    ASSERT_NE(chest, nullptr);
-    runSeconds(0.5);
-    pressGet(chest);
-    EXPECT_EQ(global()->m_playerInfo.gold, "800") << "lent the price of the upgrade";
-    ASSERT_TRUE(pumpUntil([] { return openBox() != nullptr; }));
-    EXPECT_EQ(textOf(openBox()), GetParam().message);
-    EXPECT_EQ(global()->m_playerInfo.gold, "300");
-    EXPECT_EQ(global()->getPropsById("1001").level, "3");
+    ChestUI* chest = nullptr;
+    ASSERT_NO_FATAL_FAILURE(pressGetAndFail(GetParam().message, &chest));
     EXPECT_EQ(server.requests().size(), GetParam().replies.size());
     chest->reciveHttpInfo(R"({"code":"1","results":{"number":"1001","curr_grade":"4"}})",
                           RequestTag::kChestUpgradeBlood);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "EditorFixture.h"
+#include "TouchCounter.h"
 #include "editor/LayerBg.h"
 #include "editor/Loadings.h"
 #include "editor/MsgTip.h"
@@ -20,23 +21,7 @@
 
 namespace {
 
-// Counts the touches that reach the layer just in front of the engine's menus (-128),
-// so only a panel at -129 stands before it.
-class TouchCounter : public engine::Layer {
-public:
-    static TouchCounter* create() { return engine::createAutoreleased<TouchCounter>(); }
-    bool init() override {
-        if (!Layer::init()) return false;
-        setTouchPriority(-128);
-        setTouchEnabled(true);
-        return true;
-    }
-    bool onTouchBegan(engine::Touch*) override {
-        ++m_began;
-        return true;
-    }
-    int m_began = 0;
-};
+using testsupport::TouchCounter;
 
 class EditorWidgetsTest : public EditorFixture {
 protected:

@@ -5,33 +5,18 @@
 #include "frame/MsgBox.h"
 
 #include "FrameFixture.h"
-#include "frame/MakeBlack.h"
+#include "TouchCounter.h"
 #include "engine/ControlButton.h"
 #include "engine/Director.h"
 #include "engine/InstantActions.h"
 #include "engine/Layer.h"
 #include "engine/Scene.h"
 #include "engine/ScrollView.h"
+#include "frame/MakeBlack.h"
 
 namespace {
 
-// A layer under the box that counts the touches reaching it. It asks for touches just
-// before the engine's menus (-128), so only a box at -129 stands in front of it.
-class TouchCounter : public engine::Layer {
-public:
-    static TouchCounter* create() { return engine::createAutoreleased<TouchCounter>(); }
-    bool init() override {
-        if (!Layer::init()) return false;
-        setTouchPriority(-128);
-        setTouchEnabled(true);
-        return true;
-    }
-    bool onTouchBegan(engine::Touch*) override {
-        ++m_began;
-        return true;
-    }
-    int m_began = 0;
-};
+using testsupport::TouchCounter;
 
 class MsgBoxTest : public FrameFixture {
 protected:

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "HttpFixture.h"
-#include "frame/MsgBox.h"
 #include "ScriptedHttpServer.h"
 #include "engine/Sprite.h"
+#include "frame/MsgBox.h"
 
 namespace {
 
@@ -69,12 +69,12 @@ TEST_F(HttpChannelTest, OverlayCoversTheSceneTurningAndLeavesWithItsDimmingLayer
 
     tap({240, 450});
     tap({10, 10});
-    EXPECT_EQ(screen->m_touches, 0) << "the overlay swallows every touch";
+    EXPECT_EQ(screen->m_began, 0) << "the overlay swallows every touch";
 
     overlay->removeFromParent();
     EXPECT_EQ(countChildrenOf<MakeBlack>(), 0u);
     tap({10, 10});
-    EXPECT_EQ(screen->m_touches, 1);
+    EXPECT_EQ(screen->m_began, 1);
 }
 
 TEST_F(HttpChannelTest, TwoRequestsInFlightKeepTheScreenBlockedUntilTheSecondReply) {
@@ -94,13 +94,13 @@ TEST_F(HttpChannelTest, TwoRequestsInFlightKeepTheScreenBlockedUntilTheSecondRep
     EXPECT_EQ(countChildren(Loading::kTag), 1u);
     EXPECT_EQ(countChildrenOf<MakeBlack>(), 1u);
     tap({240, 450});
-    EXPECT_EQ(screen->m_touches, 0) << "still blocked after the first reply";
+    EXPECT_EQ(screen->m_began, 0) << "still blocked after the first reply";
 
     ASSERT_TRUE(pumpUntilAnswered());
     EXPECT_EQ(countChildren(Loading::kTag), 0u);
     EXPECT_EQ(countChildrenOf<MakeBlack>(), 0u);
     tap({240, 450});
-    EXPECT_EQ(screen->m_touches, 1) << "free after the second";
+    EXPECT_EQ(screen->m_began, 1) << "free after the second";
     EXPECT_TRUE(logged("Code: 200, tag = CommitInfo"));
     ASSERT_EQ(m_server.requests().size(), 2u);
     EXPECT_EQ(m_server.requests()[1].body, "userid=0 中&") << "the channel sends bodies as given";
@@ -187,7 +187,7 @@ TEST_F(HttpChannelTest, AReplyAfterItsSceneWasReplacedIsRoutedByTheNewScene) {
     ASSERT_TRUE(pumpUntilAnswered());
     EXPECT_TRUE(m_calls.empty());
     tap({240, 450});
-    EXPECT_EQ(regist->m_touches, 1) << "the new scene was never covered";
+    EXPECT_EQ(regist->m_began, 1) << "the new scene was never covered";
 }
 
 // Each case: the request's tag, the scene it fails in, and what the player sees.

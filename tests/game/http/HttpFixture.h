@@ -18,29 +18,17 @@
 #include <vector>
 
 #include "../frame/FrameFixture.h"
-#include "frame/GameConfig.h"
-#include "frame/GameGlobal.h"
-#include "net/Http.h"
-#include "net/Loading.h"
-#include "frame/MakeBlack.h"
+#include "TouchCounter.h"
 #include "engine/HttpClient.h"
 #include "engine/Layer.h"
+#include "frame/GameConfig.h"
+#include "frame/GameGlobal.h"
+#include "frame/MakeBlack.h"
+#include "net/Http.h"
+#include "net/Loading.h"
 
-// A screen stand-in that counts the touches that reach it (priority 0, swallowing).
-class TouchCounter : public engine::Layer {
-public:
-    static TouchCounter* create() { return engine::createAutoreleased<TouchCounter>(); }
-    bool init() override {
-        if (!Layer::init()) return false;
-        setTouchEnabled(true);
-        return true;
-    }
-    bool onTouchBegan(engine::Touch*) override {
-        ++m_touches;
-        return true;
-    }
-    int m_touches = 0;
-};
+// The screen stand-in: it counts the touches that reach it (priority 0, swallowing).
+using testsupport::TouchCounter;
 
 class HttpFixture : public FrameFixture {
 protected:
@@ -81,7 +69,7 @@ protected:
         scene->setTag(sceneTag);
         TouchCounter* layer = nullptr;
         if (layerTag >= 0) {
-            layer = TouchCounter::create();
+            layer = TouchCounter::create(0);
             layer->setTag(layerTag);
             scene->addChild(layer);
         }

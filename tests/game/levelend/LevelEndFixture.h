@@ -13,6 +13,7 @@
 #include <string>
 
 #include "../frame/FrameFixture.h"
+#include "../frame/ScreenQueries.h"
 #include "GameApplication.h"
 #include "engine/ControlButton.h"
 #include "engine/FileUtils.h"
@@ -79,7 +80,7 @@ inline void tearDownLevelEnd() {
 
 // The helpers of the level end tests, over the fixture `Base`.
 template <typename Base>
-class LevelEndHelpers : public Base {
+class LevelEndHelpers : public ScreenQueries<Base> {
 protected:
     using Base::director;
     using Base::runScene;
@@ -102,19 +103,6 @@ protected:
                 if (auto* found = dynamic_cast<Panel*>(child)) return found;
         return nullptr;
     }
-    static MsgBox* box() {
-        return static_cast<MsgBox*>(director().getRunningScene()->getChildByTag(MsgBox::kTag));
-    }
-    static std::string boxText() {
-        MsgBox* shown = box();
-        if (!shown) return "";
-        return shown->getTextView()->getContainer()->getChildren()[0]->getDisplayText();
-    }
-    static engine::Vec2 centreOf(engine::Node* node) {
-        engine::Size size = node->getContentSize();
-        return node->convertToWorldSpace({size.width / 2, size.height / 2});
-    }
-    static int runningSceneTag() { return director().getRunningScene()->getTag(); }
     static ChooseLayer* chapterMap() {
         return dynamic_cast<ChooseLayer*>(
             director().getRunningScene()->getChildByTag(ChooseLayer::kSceneTag));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../frame/FrameFixture.h"
+#include "../frame/ScreenQueries.h"
 #include "GameApplication.h"
 #include "engine/ControlButton.h"
 #include "engine/Label.h"
@@ -25,10 +26,10 @@
 #include "persistence/WRFileUtils.h"
 #include "platform/TheThirdParty.h"
 
-class MenusFixture : public FrameFixture {
+class MenusFixture : public ScreenQueries<FrameFixture> {
 protected:
     void SetUp() override {
-        FrameFixture::SetUp();
+        ScreenQueries::SetUp();
         TheThirdParty::setJavaSide(nullptr);
         WRFileUtils::destroyInstance();
         GameApplication::registerScenes();
@@ -38,7 +39,7 @@ protected:
         GameGlobal::getInstance()->m_scoreListLoaded = true;
     }
     void TearDown() override {
-        FrameFixture::TearDown();
+        ScreenQueries::TearDown();
         SceneFlow::reset();
         WRFileUtils::destroyInstance();
     }
@@ -53,18 +54,4 @@ protected:
         return scene ? dynamic_cast<ChooseLayer*>(scene->getChildByTag(ChooseLayer::kSceneTag))
                      : nullptr;
     }
-    static MsgBox* box() {
-        return static_cast<MsgBox*>(director().getRunningScene()->getChildByTag(MsgBox::kTag));
-    }
-    // The text of the message box standing in the running scene ("" when none stands).
-    static std::string boxText() {
-        MsgBox* shown = box();
-        if (!shown) return "";
-        return shown->getTextView()->getContainer()->getChildren()[0]->getDisplayText();
-    }
-    static engine::Vec2 centreOf(engine::Node* node) {
-        engine::Size size = node->getContentSize();
-        return node->convertToWorldSpace({size.width / 2, size.height / 2});
-    }
-    static int runningSceneTag() { return director().getRunningScene()->getTag(); }
 };
