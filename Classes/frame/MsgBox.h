@@ -1,11 +1,11 @@
 #pragma once
 // The game's one modal dialog: a picture with a scrollable text and one or two buttons,
 // popping up (scale 0 -> 1 in 0.3 s) over the running scene on a MakeBlack dimming layer.
-// While shown it claims every touch at the modal priority (engine::ModalLayer), swallowing
-// it, and hands it on to its own buttons and text view, in that order; a touch's end goes
-// to the first of them that claimed it. A click hides the box, records the button's tag
-// in m_result (0 single, 1 confirm, 2 cancel), calls the callback with the box and
-// removes the box. At most one box stands in the running scene (NodeTag::kMsgBox, 10000).
+// While shown it claims every touch just before the modal priority (engine::ModalLayer),
+// swallowing it, and hands it on to its own buttons and text view, in that order; a touch's end
+// goes to the first of them that claimed it. A click hides the box, records the button's tag in
+// m_result (0 single, 1 confirm, 2 cancel), calls the callback with the box and removes the box. At
+// most one box stands in the running scene (NodeTag::kMsgBox, 10000).
 //
 // Made by create(); it adds itself to the running scene at z-order 1000 unless the caller
 // adds it. Owned by its parent; its touches arrive in the Director's input step.
@@ -28,7 +28,10 @@ class MsgBox : public engine::ModalLayer {
 public:
     static constexpr int kTag = NodeTag::kMsgBox;
     static constexpr int kZOrder = 1000;
-    static constexpr int kTouchPriority = kModalTouchPriority;
+    // One step before the other modal panels: the box stands over all of them (z-order
+    // 1000), so a panel that opens after it (a level end panel when the run ends under the
+    // back key's question) must not take the taps meant for it.
+    static constexpr int kTouchPriority = kModalTouchPriority - 1;
     static constexpr float kPopUpSeconds = 0.3f;
     // Tags of the buttons, reported in m_result.
     static constexpr int kOneBtnTag = 0;

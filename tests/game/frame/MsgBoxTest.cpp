@@ -10,6 +10,7 @@
 #include "engine/Director.h"
 #include "engine/InstantActions.h"
 #include "engine/Layer.h"
+#include "engine/ModalLayer.h"
 #include "engine/Scene.h"
 #include "engine/ScrollView.h"
 #include "frame/MakeBlack.h"
@@ -94,6 +95,21 @@ TEST_F(MsgBoxTest, EachButtonReportsItsTagAndClosesTheBox) {
         EXPECT_EQ(makeBlackCount(), 0);
         EXPECT_EQ(m_under->m_began, 0);  // every touch was the box's
     }
+}
+
+// A panel that opens while the box stands (a level end panel when the run ends under the
+// back key's question) lies beneath the box, which stands on top: the box still hears
+// its taps first. Found by the monkey (seed 23): the question could not be answered.
+TEST_F(MsgBoxTest, APanelOpenedWhileTheBoxStandsDoesNotTakeItsTaps) {
+    engine::RefPtr<MsgBox> box = show("确定退出游戏吗？", 2);
+    ASSERT_TRUE(box);
+    auto* panel = engine::createAutoreleased<engine::ModalLayer>();
+    m_scene->addChild(panel);
+    runFrames(1);
+    tap(centreOf(box->getCancelBtn()));
+    EXPECT_EQ(m_resultSeen, MsgBox::kCancelBtnTag);
+    EXPECT_EQ(box->getParent(), nullptr);
+    EXPECT_EQ(panel->getParent(), m_scene);
 }
 
 TEST_F(MsgBoxTest, OnlyTheButtonsOfTheCountAreShown) {
