@@ -193,9 +193,18 @@ void Monkey::planEvent() {
     if (m_eventHook) m_eventHook(m_eventsSent);
     if (MsgBox* box = quitConfirmation()) {
         ++m_cancelled;
+        // Compared, never dereferenced: the same box still there after many cancels.
+        m_cancelsOfBox = box == m_lastBox ? m_cancelsOfBox + 1 : 1;
+        m_lastBox = box;
+        if (m_cancelsOfBox > kCancelsBeforeFailing) {
+            fail("the quit confirmation does not close on its cancel button (" +
+                 std::to_string(kCancelsBeforeFailing) + " taps on it)");
+            return;
+        }
         planTap(middleOf(*box->getCancelBtn()));
         return;
     }
+    m_lastBox = nullptr;
     switch (pickEvent()) {
         case kTap:
             planTap(randomPoint());

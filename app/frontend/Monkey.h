@@ -7,8 +7,9 @@
 // front end), and the headless frames are exactly 1/60 s, so a seed replays exactly.
 //
 // It never quits the game: while the quit confirmation stands, its one event is a tap on
-// the confirmation's cancel button. After every frame it watches the screen: a game that
-// ends, or a screen without any visible change for kStuckFrames frames while at least
+// the confirmation's cancel button (a box that stays through kCancelsBeforeFailing of them
+// is a failure: the player could not answer it either). After every frame it watches the screen: a
+// game that ends, or a screen without any visible change for kStuckFrames frames while at least
 // kStuckEvents events arrive, is a failure.
 //
 // runMonkey() runs it in a watched child process, so that a crash or a sanitizer report
@@ -36,6 +37,8 @@ public:
     static constexpr long kStuckFrames = 3600;
     // ...while at least this many events arrived.
     static constexpr long kStuckEvents = 100;
+    // A quit confirmation still standing after this many taps on its cancel button.
+    static constexpr long kCancelsBeforeFailing = 50;
 
     Monkey(unsigned seed, long events);
 
@@ -102,6 +105,8 @@ private:
     std::uint64_t m_lastLook = 0;
     long m_unchangedFrames = 0;
     long m_eventsUnchanged = 0;
+    const void* m_lastBox = nullptr;  // the quit confirmation last answered
+    long m_cancelsOfBox = 0;
     std::function<void(long)> m_eventHook;
 };
 

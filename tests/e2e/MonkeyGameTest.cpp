@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,23 +26,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The seeds: 1, 2 and 3 (each found the touch dispatcher's use-after-free in the daily
-// tasks list within 100,000 events under ASan); HOOF_MONKEY_SEEDS replaces them.
-std::vector<unsigned> seedTable() {
-    std::vector<unsigned> seeds;
-    if (const char* text = std::getenv("HOOF_MONKEY_SEEDS")) {
-        std::stringstream list(text);
-        for (std::string seed; std::getline(list, seed, ',');)
-            seeds.push_back(static_cast<unsigned>(std::stoul(seed)));
-    }
-    if (seeds.empty()) seeds = {1, 2, 3};
-    return seeds;
+// A seed of the table and its events.
+struct SeedRun {
+    unsigned seed;
+    long events;
+};
+
+void PrintTo(const SeedRun& run, std::ostream* out) {
+    *out << "seed " << run.seed << ", " << run.events << " events";
 }
 
-// Events per seed; HOOF_MONKEY_EVENTS changes it for longer runs by hand.
-std::string eventsPerSeed() {
-    const char* text = std::getenv("HOOF_MONKEY_EVENTS");
-    return text ? text : "20000";
+// The table: 1, 2 and 3 (each found the touch dispatcher's use-after-free in the daily
+// tasks list within 100,000 events under ASan) for 20,000 events; 23 for 75,000 (at event
+// 72,571 a level end panel opened under the back key's question took its taps, so it
+// could not be answered). HOOF_MONKEY_SEEDS replaces the seeds, HOOF_MONKEY_EVENTS the
+// events of each.
+std::vector<SeedRun> seedTable() {
+    std::vector<SeedRun> runs = {{1, 20000}, {2, 20000}, {3, 20000}, {23, 75000}};
+    if (const char* text = std::getenv("HOOF_MONKEY_SEEDS")) {
+        runs.clear();
+        std::stringstream list(text);
+        for (std::string seed; std::getline(list, seed, ',');)
+            runs.push_back({static_cast<unsigned>(std::stoul(seed)), 20000});
+    }
+    if (const char* text = std::getenv("HOOF_MONKEY_EVENTS"))
+        for (SeedRun& run : runs)
+            run.events = std::atol(text);
+    return runs;
 }
 
 // A fresh folder for one run.
@@ -73,21 +84,24 @@ std::string fileText(const std::string& path) {
     return text.str();
 }
 
-class MonkeyGameTest : public ::testing::TestWithParam<unsigned> {};
+class MonkeyGameTest : public ::testing::TestWithParam<SeedRun> {};
 
 TEST_P(MonkeyGameTest, EveryScreenTakesTheEventsOfTheSeed) {
-    const std::string seed = std::to_string(GetParam());
+    const std::string seed = std::to_string(GetParam().seed);
+    const std::string events = std::to_string(GetParam().events);
     const std::string dir = freshDir("seed-" + seed);
-    const auto result = monkey(dir, {"--monkey", seed, "--events", eventsPerSeed()});
+    const auto result = monkey(dir, {"--monkey", seed, "--events", events});
     const std::string last = lastLine(result.output);
     EXPECT_EQ(result.exitCode, 0) << last;
-    EXPECT_EQ(last.rfind("monkey: seed " + seed + ": " + eventsPerSeed() + " events, ", 0), 0u)
-        << last;
+    EXPECT_EQ(last.rfind("monkey: seed " + seed + ": " + events + " events, ", 0), 0u) << last;
     std::printf("%s\n", last.c_str());
     fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyGameTest, ::testing::ValuesIn(seedTable()));
+INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyGameTest, ::testing::ValuesIn(seedTable()),
+                         [](const ::testing::TestParamInfo<SeedRun>& info) {
+                             return "seed" + std::to_string(info.param.seed);
+                         });
 
 TEST(MonkeyRunTest, TheSameSeedReplaysTheSameRunAndAnotherSeedAnother) {
     std::vector<std::string> summaries, dumps;
