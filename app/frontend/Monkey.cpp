@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <cerrno>
 #include <chrono>
@@ -24,6 +25,7 @@
 #include "engine/Scene.h"
 #include "frame/MsgBox.h"
 #include "frame/Tags.h"
+#include "frontend/QuitSignals.h"
 #include "menus/GameLogin.h"
 
 namespace frontend {
@@ -370,9 +372,13 @@ int playMonkey(unsigned seed, long events, const std::function<bool()>& launch,
         std::snprintf(watch->reason, sizeof watch->reason, "the game did not start");
         return 1;
     }
-    while (!monkey.finished())
+    // SIGTERM or SIGINT (Ctrl-C) stops the run between two frames.
+    while (!monkey.finished() && takeQuitSignal() == 0)
         monkey.step();
-    if (!monkey.failure().empty()) {
+    if (const int signal = quitSignalSeen(); signal != 0) {
+        std::snprintf(watch->reason, sizeof watch->reason, "stopped by signal %d", signal);
+        status = 128 + signal;
+    } else if (!monkey.failure().empty()) {
         std::snprintf(watch->reason, sizeof watch->reason, "%s", monkey.failure().c_str());
         status = 1;
     } else if (finish && !finish()) {
@@ -416,8 +422,14 @@ int runMonkey(unsigned seed, long events, const std::function<bool()>& launch,
     // The child returns through main like any run (static clean-up and the leak check
     // included); the parent only waits for it.
     if (child == 0) return playMonkey(seed, events, launch, finish, watch);
+    // Polled, so that a signal to this process alone (kill PID) reaches the run it
+    // watches too, whether or not it interrupts the wait.
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    for (;;) {
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child || (done < 0 && errno != EINTR)) break;
+        if (const int signal = takeQuitSignal(); signal != 0) ::kill(child, signal);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
     const std::string reason = watch->reason[0] ? std::string(watch->reason) : howItEnded(status);

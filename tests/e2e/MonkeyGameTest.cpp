@@ -10,6 +10,8 @@
 // combination the monkey cannot keep is refused before anything runs.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -119,6 +121,27 @@ TEST(MonkeyRunTest, TheSameSeedReplaysTheSameRunAndAnotherSeedAnother) {
     EXPECT_EQ(summaries[0], summaries[1]);
     EXPECT_EQ(dumps[0], dumps[1]);
     EXPECT_NE(dumps[0], dumps[2]);
+}
+
+TEST(MonkeyRunTest, ASignalStopsTheRunWithTheSeedAndTheEventInTheLastLine) {
+    const std::string dir = freshDir("signal");
+    const std::string log = dir + "/out.txt";
+    auto running =
+        testsupport::startProgram(testsupport::binDir() + "/hoofcharge",
+                                  {"--data-dir", dir + "/data", "--server", "http://127.0.0.1:9",
+                                   "--monkey", "4", "--events", "100000000"},
+                                  log);
+    ASSERT_GT(running.pid, 0);
+    ::sleep(2);
+    ::kill(running.pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(running.pid, &status, 0), running.pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    const std::string last = lastLine(fileText(log));
+    EXPECT_EQ(last.rfind("monkey: FAILED at event ", 0), 0u) << last;
+    EXPECT_NE(last.find(" of seed 4: stopped by signal 15"), std::string::npos) << last;
+    fs::remove_all(dir);
 }
 
 TEST(MonkeyRunTest, OtherServersAndCombinationsItCannotKeepAreRefused) {
