@@ -162,9 +162,9 @@ void MoveProps::upgradeAsGuest(PropsInfo prop, int bones) {
     prop.level = std::to_string(toInt(prop.level) + 1);
     prop.gold = LocalData::getPropsGold(prop);
     global->setPropsById(prop, prop.id);
-    LocalData::saveLocalPropsInfoList(global->m_propsList);
-    // The bones paid are saved with the level they bought, or a restart would give both.
-    LocalData::saveLocalPlayerInfo(global->m_playerInfo);
+    // The bones paid are saved with the level they bought, as one set: a restart, even
+    // after a crash in the middle, never gives the level without taking the bones.
+    LocalData::saveLocalProgress(global->m_playerInfo, global->m_propsList);
     if (effectsOn()) engine::AudioEngine::getInstance().playEffect("Music/upsuccess.wav");
     engine::Node* panel = getParent();
     if (auto* house = dynamic_cast<PropsHouse*>(panel ? panel->getParent() : nullptr))

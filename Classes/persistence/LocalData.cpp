@@ -63,6 +63,23 @@ bool isPlainId(const std::string& id) {
     return !id.empty() && id.find('/') == std::string::npos && id.find("..") == std::string::npos;
 }
 
+// The record's items (curpoints, gold, score), each enciphered.
+WRFileUtils::Items recordItems(const PlayerInfo& info) {
+    DataHide* hide = DataHide::getInstance();
+    return {{LocalData::kCurpointsKey, hide->setDataAsCiphertext(info.curpoints)},
+            {LocalData::kGoldKey, hide->setDataAsCiphertext(info.gold)},
+            {LocalData::kScoreKey, hide->setDataAsCiphertext(info.score)}};
+}
+
+// Each prop's level item, enciphered.
+WRFileUtils::Items levelItems(const std::vector<PropsInfo>& list) {
+    DataHide* hide = DataHide::getInstance();
+    WRFileUtils::Items items;
+    for (const auto& prop : list)
+        items.emplace_back(LocalData::propLevelKey(prop), hide->setDataAsCiphertext(prop.level));
+    return items;
+}
+
 std::tm localCalendar(std::time_t seconds) {
     if (seconds == 0) seconds = std::time(nullptr);
     std::tm calendar{};
@@ -103,11 +120,7 @@ PlayerInfo LocalData::getLocalPlayerInfo() {
 }
 
 void LocalData::saveLocalPlayerInfo(const PlayerInfo& info) {
-    DataHide* hide = DataHide::getInstance();
-    WRFileUtils* files = WRFileUtils::getInstance();
-    files->saveFile(kCurpointsKey, hide->setDataAsCiphertext(info.curpoints), kWriteMode);
-    files->saveFile(kGoldKey, hide->setDataAsCiphertext(info.gold), kWriteMode);
-    files->saveFile(kScoreKey, hide->setDataAsCiphertext(info.score), kWriteMode);
+    WRFileUtils::getInstance()->saveFiles(recordItems(info));
 }
 
 std::string LocalData::propLevelKey(const PropsInfo& prop) {
@@ -129,11 +142,14 @@ std::string LocalData::getPropsGold(const PropsInfo& prop) {
 }
 
 void LocalData::saveLocalPropsInfoList(const std::vector<PropsInfo>& list) {
-    DataHide* hide = DataHide::getInstance();
-    for (const auto& prop : list) {
-        WRFileUtils::getInstance()->saveFile(propLevelKey(prop),
-                                             hide->setDataAsCiphertext(prop.level), kWriteMode);
-    }
+    WRFileUtils::getInstance()->saveFiles(levelItems(list));
+}
+
+void LocalData::saveLocalProgress(const PlayerInfo& info, const std::vector<PropsInfo>& list) {
+    WRFileUtils::Items items = levelItems(list);
+    const WRFileUtils::Items record = recordItems(info);
+    items.insert(items.end(), record.begin(), record.end());
+    WRFileUtils::getInstance()->saveFiles(items);
 }
 
 std::vector<PropsInfo> LocalData::getLocalPropsInfoList() {

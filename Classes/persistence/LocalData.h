@@ -36,15 +36,19 @@ public:
     // A new record with the stored curpoints, gold and score; all defaults when no
     // curpoints item is stored.
     static PlayerInfo getLocalPlayerInfo();
-    // Stores curpoints, gold and score, each enciphered, in that order.
+    // Stores curpoints, gold and score, each enciphered, as one set (WRFileUtils::saveFiles):
+    // after a crash the three are all old or all new.
     static void saveLocalPlayerInfo(const PlayerInfo& info);
 
     // The prop's stored level, or its initLevel.
     static std::string getPropsLevel(const PropsInfo& prop);
     // Bones for the next upgrade (upgradeBase + upgradeStep x level), "" at maxLevel.
     static std::string getPropsGold(const PropsInfo& prop);
-    // Stores each prop's level, enciphered, under its own key.
+    // Stores each prop's level, enciphered, under its own key; the levels as one set.
     static void saveLocalPropsInfoList(const std::vector<PropsInfo>& list);
+    // Both of the above as one set: the levels bought and the bones paid for them are
+    // saved together or not at all.
+    static void saveLocalProgress(const PlayerInfo& info, const std::vector<PropsInfo>& list);
     // The props of "Data/PropsList.json" with stored levels and prices; empty when the
     // table is missing or does not parse.
     static std::vector<PropsInfo> getLocalPropsInfoList();

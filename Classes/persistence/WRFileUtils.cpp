@@ -1,11 +1,15 @@
 #include "persistence/WRFileUtils.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sstream>
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -28,6 +32,26 @@ bool isPlainName(const std::string& text) {
 bool pathExists(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The commit record of a set and the suffix of an item's new value (saveFiles).
+constexpr const char* kCommitRecord = "set-commit";
+constexpr const char* kNewSuffix = ".new";
+constexpr const char* kFileSuffix = "2154.jar";
+
+void syncDirectory(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::vector<std::string> keysOf(const std::string& record) {
+    std::vector<std::string> keys;
+    std::istringstream lines(record);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) keys.push_back(line);
+    return keys;
 }
 
 // Why the thing at `path` cannot hold a stored value; "" when it can (or is absent).
@@ -57,6 +81,7 @@ WRFileUtils::WRFileUtils() {
     if (!m_sdPath.empty()) m_sdPath += "/";
     m_imei = fileSafeImei(TheThirdParty::get_imei());
     engine::logDebug("in WRFileUtils::WRFileUtils m_sdPath = %s", m_sdPath.c_str());
+    if (!m_sdPath.empty()) finishInterruptedSet();
 }
 
 std::string WRFileUtils::fileSafeImei(const std::string& imei) {
@@ -68,7 +93,11 @@ std::string WRFileUtils::fileSafeImei(const std::string& imei) {
 
 std::string WRFileUtils::pathFor(const std::string& key) const {
     if (key.empty() || !isPlainName(key)) return "";
-    return m_sdPath + key + m_imei + "2154.jar";
+    return m_sdPath + key + m_imei + kFileSuffix;
+}
+
+std::string WRFileUtils::commitRecordPath() const {
+    return m_sdPath + kCommitRecord + m_imei + kFileSuffix;
 }
 
 std::string WRFileUtils::getFileByName(const std::string& key) {
@@ -127,6 +156,92 @@ bool WRFileUtils::saveFile(const std::string& key, const std::string& value,
     }
     engine::logDebug("打开文件成功");
     return true;
+}
+
+bool WRFileUtils::saveFiles(const Items& items) {
+    if (m_sdPath.empty()) {
+        bool saved = true;
+        for (const auto& [key, value] : items)
+            saved = saveFile(key, value, "w") && saved;
+        return saved;
+    }
+    std::string record;
+    for (const auto& [key, value] : items) {
+        const std::string path = pathFor(key);
+        if (path.empty() || !engine::FileUtils::writeFileAtomically(path + kNewSuffix, value)) {
+            engine::log("WRFileUtils: a set of %zu items not saved: item \"%s\" cannot be written",
+                        items.size(), key.c_str());
+            clearTemporaries(false);
+            return false;
+        }
+        record += key + "\n";
+    }
+    // The commit: from here on a start-up completes the set.
+    if (!engine::FileUtils::writeFileAtomically(commitRecordPath(), record)) {
+        engine::log("WRFileUtils: a set of %zu items not saved: no commit record", items.size());
+        clearTemporaries(false);
+        return false;
+    }
+    if (applySet(keysOf(record))) {
+        ::unlink(commitRecordPath().c_str());
+        syncDirectory(m_sdPath);
+    }
+    return true;
+}
+
+bool WRFileUtils::applySet(const std::vector<std::string>& keys) {
+    bool applied = true;
+    for (const std::string& key : keys) {
+        const std::string path = pathFor(key);
+        const std::string fresh = path + kNewSuffix;
+        if (path.empty() || !pathExists(fresh)) continue;  // already in place
+        if (std::rename(fresh.c_str(), path.c_str()) != 0) {
+            engine::log("WRFileUtils: the new value of item %s cannot be put in place: %s",
+                        key.c_str(), std::strerror(errno));
+            applied = false;
+        }
+    }
+    syncDirectory(m_sdPath);
+    return applied;
+}
+
+void WRFileUtils::finishInterruptedSet() {
+    const std::string recordPath = commitRecordPath();
+    bool committed = pathExists(recordPath);
+    if (committed) {
+        const auto record = engine::FileUtils::readFile(recordPath);
+        const std::vector<std::string> keys = keysOf(record.value_or(""));
+        if (record && applySet(keys)) {
+            ::unlink(recordPath.c_str());
+            syncDirectory(m_sdPath);
+            committed = false;
+            engine::log("WRFileUtils: completed a save of %zu items that a crash interrupted",
+                        keys.size());
+        }
+    }
+    clearTemporaries(committed);
+}
+
+void WRFileUtils::clearTemporaries(bool keepNewValues) {
+    DIR* dir = ::opendir(m_sdPath.c_str());
+    if (!dir) return;
+    const std::string ours = m_imei + kFileSuffix;
+    std::vector<std::string> stray;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        const std::size_t at = name.rfind(ours);
+        if (at == std::string::npos) continue;
+        const std::string rest = name.substr(at + ours.size());
+        const bool temporary = rest.find(".tmp-") != std::string::npos;
+        if (temporary || (rest == kNewSuffix && !keepNewValues)) stray.push_back(name);
+    }
+    ::closedir(dir);
+    std::size_t removed = 0;
+    for (const std::string& name : stray)
+        removed += ::unlink((m_sdPath + name).c_str()) == 0 ? 1 : 0;
+    if (stray.empty()) return;
+    syncDirectory(m_sdPath);
+    engine::log("WRFileUtils: removed %zu temporary files an interrupted save left", removed);
 }
 
 bool WRFileUtils::hasFile(const std::string& key) {

@@ -13,9 +13,16 @@
 // file larger than kMaxItemBytes) reads as nothing and is first moved aside (one log
 // line), so the next save can write the item again without destroying what lay there.
 // Callers that find a value they cannot use move it aside the same way (moveAside).
+//
+// Several items that belong together are saved as one set (saveFiles): after a crash at
+// any moment they hold all the old values or all the new ones. The store finishes or
+// drops an interrupted set, and clears the temporary files a crash left, when it is made
+// (at start-up), before anything is read.
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 class WRFileUtils {
 public:
@@ -31,6 +38,14 @@ public:
     // value, "a"/"a+" append to it. False, with a log line, when it cannot be stored (the
     // old value then stays), for another mode, or for a key that is not a plain name.
     bool saveFile(const std::string& key, const std::string& value, const std::string& mode);
+    // Stores the values of several items as one set. Each new value is written beside
+    // its item first (the item's file + ".new"), then the commit record naming the set's
+    // keys ("set-commit" + IMEI + "2154.jar"), which is the commit; then every new value
+    // replaces its item and the record goes. The items' names and contents are those of
+    // saveFile. False (logged) when the set was not committed: the old values then stay,
+    // all of them. With no save directory the values go to the settings store one by one.
+    using Items = std::vector<std::pair<std::string, std::string>>;
+    bool saveFiles(const Items& items);
     // Whether anything is stored under the key (a file, or a value in the settings store).
     bool hasFile(const std::string& key);
     // Moves the stored item out of the way, logging `reason` in one line: the file is
@@ -50,6 +65,13 @@ private:
     WRFileUtils();
     // The item's file, or "" when the key is not a plain name.
     std::string pathFor(const std::string& key) const;
+    std::string commitRecordPath() const;
+    // Start-up: completes a set whose commit record exists, drops the new values of one
+    // that has none, removes temporary files of our items.
+    void finishInterruptedSet();
+    void clearTemporaries(bool keepNewValues);
+    // Puts each listed item's new value in place; false when one could not be moved.
+    bool applySet(const std::vector<std::string>& keys);
 
     std::string m_sdPath;
     std::string m_imei;

@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/SdlRenderer.h"
 #include "frontend/QuitSignals.h"
+#include "frontend/Recorder.h"
 #include "frontend/ScriptRunner.h"
 #include "frontend/WindowSize.h"
 
@@ -130,12 +131,50 @@ public:
         syncTextInput();
     }
 
+    // With --record the recorder takes the input and hands it to the game.
+    void setRecorder(Recorder* recorder) { m_recorder = recorder; }
+
     // Keeps the windowed size for the next start.
     void rememberWindowSize() const {
         writeWindowSize(m_windowedSize.first, m_windowedSize.second);
     }
 
 private:
+    void touchBegan(engine::Vec2 point) {
+        if (m_recorder)
+            m_recorder->touchBegan(point);
+        else
+            engine::Director::getInstance().queueTouchBegan(point);
+    }
+    void touchMoved(engine::Vec2 point) {
+        if (m_recorder)
+            m_recorder->touchMoved(point);
+        else
+            engine::Director::getInstance().queueTouchMoved(point);
+    }
+    void touchEnded(engine::Vec2 point) {
+        if (m_recorder)
+            m_recorder->touchEnded(point);
+        else
+            engine::Director::getInstance().queueTouchEnded(point);
+    }
+    void backKey() {
+        if (m_recorder)
+            m_recorder->backKey();
+        else
+            engine::Director::getInstance().queueBackKey();
+    }
+    void gameKey(engine::GameKey key) {
+        if (m_recorder)
+            m_recorder->gameKey(key);
+        else
+            engine::Director::getInstance().queueGameKey(key);
+    }
+    // An edit box key that the recording cannot replay.
+    void untold(const char* what) {
+        if (m_recorder) m_recorder->untold(what);
+    }
+
     void handle(const SDL_Event& event) {
         // Fullscreen toggles even while an edit box has the focus (Alt+Enter is no newline).
         if (event.type == SDL_KEYDOWN && isFullscreenToggle(event.key.keysym)) {
@@ -143,22 +182,20 @@ private:
             return;
         }
         if (handleTextEntry(event)) return;
-        auto& director = engine::Director::getInstance();
         switch (event.type) {
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.button == SDL_BUTTON_LEFT) {
                     m_fingerDown = true;
-                    director.queueTouchBegan(toDesign(event.button.x, event.button.y));
+                    touchBegan(toDesign(event.button.x, event.button.y));
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (m_fingerDown)
-                    director.queueTouchMoved(toDesign(event.motion.x, event.motion.y));
+                if (m_fingerDown) touchMoved(toDesign(event.motion.x, event.motion.y));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (event.button.button == SDL_BUTTON_LEFT && m_fingerDown) {
                     m_fingerDown = false;
-                    director.queueTouchEnded(toDesign(event.button.x, event.button.y));
+                    touchEnded(toDesign(event.button.x, event.button.y));
                 }
                 break;
             case SDL_KEYDOWN:
@@ -178,8 +215,10 @@ private:
                 if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) handleStick(event.caxis.value);
                 break;
             case SDL_TEXTINPUT:
-                if (engine::EditBox* box = engine::EditBox::getFocused())
+                if (engine::EditBox* box = engine::EditBox::getFocused()) {
                     box->insertText(event.text.text);
+                    if (m_recorder) m_recorder->text(event.text.text);
+                }
                 break;
             case SDL_WINDOWEVENT:
                 handleWindow(event.window.event);
@@ -195,30 +234,31 @@ private:
         engine::EditBox* focused = engine::EditBox::getFocused();
         if (key == SDLK_BACKSPACE && focused) {
             focused->deleteBackward();
+            untold("a deletion");
         } else if (key == SDLK_RETURN && focused) {
             focused->setFocused(false);
+            untold("Enter");
         } else if (key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK) {
-            engine::Director::getInstance().queueBackKey();
+            backKey();
         } else if (auto game = gameKeyFor(key); game && !focused && !repeat) {
             // A held key changes lane once, as one swipe does; letters typed into an
             // edit box stay letters.
-            engine::Director::getInstance().queueGameKey(*game);
+            gameKey(*game);
         }
     }
 
     void handleButton(SDL_GameControllerButton button) {
         if (button == SDL_CONTROLLER_BUTTON_B) {
-            engine::Director::getInstance().queueBackKey();
+            backKey();
         } else if (auto game = gameKeyFor(button)) {
-            engine::Director::getInstance().queueGameKey(*game);
+            gameKey(*game);
         }
     }
 
     void handleStick(int value) {
         if (m_stickSide == 0 && (value > kStickPushed || value < -kStickPushed)) {
             m_stickSide = value > 0 ? 1 : -1;
-            engine::Director::getInstance().queueGameKey(m_stickSide > 0 ? engine::GameKey::Right
-                                                                         : engine::GameKey::Left);
+            gameKey(m_stickSide > 0 ? engine::GameKey::Right : engine::GameKey::Left);
         } else if (m_stickSide != 0 && value < kStickReleased && value > -kStickReleased) {
             m_stickSide = 0;
         }
@@ -300,15 +340,19 @@ private:
         }
         if (key == SDLK_TAB) {
             engine::EditBox::focusNext((mod & KMOD_SHIFT) != 0);
+            untold("Tab");
         } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
             box->insertText("\n");
+            untold("Enter");
         } else if (key == SDLK_BACKSPACE) {
             box->deleteBackward();
+            untold("a deletion");
         } else if ((key == SDLK_v && (mod & KMOD_CTRL)) ||
                    (key == SDLK_INSERT && (mod & KMOD_SHIFT))) {
             if (char* clipboard = SDL_GetClipboardText()) {
                 box->paste(clipboard);
                 SDL_free(clipboard);
+                untold("a paste");
             }
         } else {
             return false;
@@ -363,6 +407,7 @@ private:
     bool m_controllersOn = false;
     std::vector<SDL_GameController*> m_controllers;
     int m_stickSide = 0;  // -1 left, 1 right, 0 centred
+    Recorder* m_recorder = nullptr;
 };
 
 }  // namespace
@@ -397,6 +442,11 @@ int runDesktop(const Options& options, GameApplication& application,
     if (!launch()) return 1;
     window.renderer().setDesignSize(director.getWinSize());
     director.setRenderer(&window.renderer());
+    std::optional<Recorder> recorder;
+    if (!options.recordFile.empty()) {
+        recorder.emplace(options.seed.value_or(0), options.frameWidth, options.frameHeight);
+        window.setRecorder(&*recorder);
+    }
 
     long framesLeft = options.frames.value_or(-1);
     Uint64 last = SDL_GetPerformanceCounter();
@@ -406,9 +456,12 @@ int runDesktop(const Options& options, GameApplication& application,
         Uint64 now = SDL_GetPerformanceCounter();
         double dt = std::min(static_cast<double>(now - last) / frequency, kMaxFrameSeconds);
         last = now;
+        // A recording replays headless, where every frame is exactly one interval.
+        if (recorder) dt = director.getAnimationInterval();
         bool scriptRunning = script && !script->finished();
         if (scriptRunning) script->beforeFrame();
         if (!scriptRunning && framesLeft >= 0 && framesLeft-- == 0) break;
+        if (recorder) recorder->beforeFrame();
         director.mainLoop(static_cast<float>(dt));
 
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
@@ -417,6 +470,13 @@ int runDesktop(const Options& options, GameApplication& application,
     }
     director.setRenderer(nullptr);
     window.rememberWindowSize();
+    if (recorder) {
+        std::string error;
+        if (!recorder->save(options.recordFile, &error)) {
+            engine::logError("%s", error.c_str());
+            return 1;
+        }
+    }
     if (script && !script->error().empty()) return 1;
     return 0;
 }

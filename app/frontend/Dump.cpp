@@ -23,8 +23,12 @@ json stateJson(const engine::Node& node) {
     node.describeState(state);
     if (state.empty()) return nullptr;
     json object = json::object();
-    for (const auto& [key, value] : state.fields())
-        std::visit([&](const auto& v) { object[key] = v; }, value);
+    // A named reference, not a structured binding: clang 14 (the fuzz preset) cannot
+    // capture those in a lambda.
+    for (const engine::NodeState::Field& field : state.fields()) {
+        const std::string& key = field.first;
+        std::visit([&](const auto& v) { object[key] = v; }, field.second);
+    }
     return object;
 }
 

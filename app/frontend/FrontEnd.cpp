@@ -1,6 +1,7 @@
 #include "frontend/FrontEnd.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "frame/GameGlobal.h"
 #include "frontend/DesktopLoop.h"
 #include "frontend/Dump.h"
+#include "frontend/Monkey.h"
 #include "frontend/QuitSignals.h"
 #include "frontend/Screenshot.h"
 #include "frontend/ScriptRunner.h"
@@ -83,13 +85,28 @@ bool configure(const Options& options, const std::shared_ptr<DesktopJavaSide>& j
     }
     engine::UserDefault::getInstance().reload();
 
-    if (options.seed) engine::Random::seed(*options.seed, true);
+    if (std::optional<unsigned> seed = options.monkeySeed ? options.monkeySeed : options.seed)
+        engine::Random::seed(*seed, true);
     engine::AudioEngine::getInstance().setBackend(options.headless
                                                       ? engine::AudioEngine::Backend::Recording
                                                       : engine::AudioEngine::Backend::Sdl);
     engine::HttpClient::getInstance().setTimeouts(config.httpConnectTimeout,
                                                   config.httpTotalTimeout);
     TheThirdParty::setJavaSide(javaSide);
+    return true;
+}
+
+// --monkey: the game server and the TCP link the settings name must be on 127.0.0.1.
+bool localServersOnly() {
+    const GameConfig& config = GameConfig::getInstance();
+    std::string host;
+    int port = 0;
+    if (!DesktopJavaSide::hostAndPort(config.serverBaseUrl, &host, &port) || host != "127.0.0.1")
+        return fail("--monkey talks to no server but 127.0.0.1: the game server is " +
+                    config.serverBaseUrl + " (give --server http://127.0.0.1:PORT)");
+    if (config.tcpServerAddress != "127.0.0.1")
+        return fail("--monkey talks to no server but 127.0.0.1: tcpServerAddress is " +
+                    config.tcpServerAddress);
     return true;
 }
 
@@ -171,19 +188,27 @@ int runFrontEnd(const Options& options) {
     }
     installQuitSignals();
 
+    // A recording names its seed, so that the replay draws the same numbers.
+    Options run = options;
+    if (!run.recordFile.empty() && !run.seed) run.seed = static_cast<unsigned>(std::time(nullptr));
     auto javaSide = std::make_shared<DesktopJavaSide>();
-    if (!configure(options, javaSide)) return 2;
+    if (!configure(run, javaSide)) return 2;
 
     GameApplication application(static_cast<float>(options.frameWidth),
                                 static_cast<float>(options.frameHeight));
     application.setStartInEditor(options.editor);
     int status = 1;
-    if (options.headless) {
+    if (options.monkeySeed) {
+        if (!localServersOnly()) return 2;
+        status = runMonkey(
+            *options.monkeySeed, options.monkeyEvents.value_or(kMonkeyEvents),
+            [&] { return launch(application, options); }, [&] { return writeOutputs(options); });
+    } else if (options.headless) {
         if (launch(application, options))
             status = runHeadless(options, script ? &*script : nullptr);
     } else {
         status = runDesktop(
-            options, application, [&] { return launch(application, options); },
+            run, application, [&] { return launch(application, options); },
             script ? &*script : nullptr, javaSide.get());
         if (status == 0 && !writeOutputs(options)) status = 1;
     }

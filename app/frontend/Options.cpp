@@ -115,6 +115,37 @@ std::vector<OptionRow> numberRows() {
              parseNumber(v, &frames);
              o.frames = frames;
          }},
+        {"--monkey", "SEED",
+         "headless: random taps, swipes, drags and keys over every screen, seeded, for --events "
+         "events; never confirms quitting, talks to no server but 127.0.0.1; a crash, a "
+         "sanitizer report, a stuck screen or an end of the game exits 1 naming the seed and "
+         "the event",
+         "off", "--monkey 7 --events 20000",
+         [](const std::string& v) {
+             unsigned seed = 0;
+             return parseNumber(v, &seed)
+                        ? std::string()
+                        : refused("--monkey", "a seed (a non-negative integer)", v);
+         },
+         [](Options& o, const std::string& v) {
+             unsigned seed = 0;
+             parseNumber(v, &seed);
+             o.monkeySeed = seed;
+             o.headless = true;
+         }},
+        {"--events", "N", "events of a --monkey run (1 or more)", "10000",
+         "--monkey 7 --events 500000",
+         [](const std::string& v) {
+             long events = 0;
+             return parseNumber(v, &events) && events > 0
+                        ? std::string()
+                        : refused("--events", "a positive integer", v);
+         },
+         [](Options& o, const std::string& v) {
+             long events = 0;
+             parseNumber(v, &events);
+             o.monkeyEvents = events;
+         }},
         {"--level", "N", "start a guest game straight in the run of level N (1-25)",
          "the title page", "--level 6",
          [](const std::string& v) {
@@ -158,6 +189,10 @@ std::vector<OptionRow> pathRows() {
          [](Options& o, const std::string& v) { o.screenshotFile = v; }},
         textRow("--dump", "FILE.json", "at the end, the scene tree and game state as JSON", "none",
                 "--dump state.json", &Options::dumpFile),
+        textRow("--record", "FILE",
+                "write what the player does in the window as an automation script, with the "
+                "seed, that replays the play headless (for bug reports)",
+                "none", "--record bug.script", &Options::recordFile),
     };
     return rows;
 }
@@ -281,7 +316,8 @@ const char* usageText() {
            "                  [--server URL] [--data-dir DIR] [--assets DIR] [--config FILE]\n"
            "                  [--script FILE] [--frames N] [--screenshot FILE.png]\n"
            "                  [--dump FILE.json] [--level N] [--editor] [--verbose] [--version]\n"
-           "                  [--options FILE] [--help]\n";
+           "                  [--monkey SEED [--events N]] [--record FILE] [--options FILE]\n"
+           "                  [--help]\n";
 }
 
 std::string helpText() {
@@ -323,8 +359,23 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string* error) {
     return options;
 }
 
+// The rules of --monkey, --events and --record.
+static std::string checkMonkeyAndRecord(const Options& options) {
+    if (options.monkeyEvents && !options.monkeySeed)
+        return "--events counts the events of a --monkey run; give --monkey SEED too";
+    if (options.monkeySeed && !options.scriptFile.empty())
+        return "--monkey makes its own input: it takes no --script";
+    if (options.monkeySeed && options.seed)
+        return "--monkey SEED seeds the run: it takes no --seed";
+    if (!options.recordFile.empty() && options.headless)
+        return "--record writes what the player does in the window: it takes no --headless or "
+               "--monkey";
+    return {};
+}
+
 std::string checkCombination(const Options& options) {
-    if (options.headless && options.scriptFile.empty() && !options.frames)
+    if (std::string reason = checkMonkeyAndRecord(options); !reason.empty()) return reason;
+    if (options.headless && options.scriptFile.empty() && !options.frames && !options.monkeySeed)
         return "--headless needs --frames N or --script FILE: a headless run has no window "
                "to close, so it would never end";
     if (!options.screenshotFile.empty() && !isPngFileName(options.screenshotFile))

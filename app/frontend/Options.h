@@ -7,6 +7,9 @@
 
 namespace frontend {
 
+// Events of a --monkey run without --events.
+inline constexpr long kMonkeyEvents = 10000;
+
 struct Options {
     bool headless = false;
     int frameWidth = 480;  // pixels of the (virtual) screen
@@ -25,6 +28,9 @@ struct Options {
     std::optional<int> level;  // 1-25: start a guest game straight in the run of that level
     bool verbose = false;      // debug lines on standard error
     bool editor = false;       // open the layout editor instead of the title page
+    std::optional<unsigned> monkeySeed;  // --monkey: seeded random input, headless
+    std::optional<long> monkeyEvents;    // --events: how many (default kMonkeyEvents)
+    std::string recordFile;              // --record: the desktop input as a script
     bool help = false;
     bool version = false;
 };

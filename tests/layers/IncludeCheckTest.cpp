@@ -1,8 +1,8 @@
 // The floors of Classes/ and their arrows, checked on every include of the source tree:
 // each folder of Classes/ includes only its own floor and those below (ARCHITECTURE.md
 // has the table), always by folder; jni.h reaches only the platform bridge's own sources;
-// the engine includes no game code; app/, tests/ and bench/ include Classes headers by
-// folder. A violation names the file and the line. The rule itself is checked first on a
+// the engine includes no game code; app/, tests/, bench/ and fuzz/ include Classes headers
+// by folder. A violation names the file and the line. The rule itself is checked first on a
 // table of cases, wrong includes among them.
 
 #include <gtest/gtest.h>
@@ -148,7 +148,7 @@ std::vector<std::string> checkTree(const fs::path& root) {
             classesHeaders.insert(entry.path().filename().string());
     }
     std::vector<std::string> problems;
-    for (const char* area : {"Classes", "engine", "app", "tests", "bench"}) {
+    for (const char* area : {"Classes", "engine", "app", "tests", "bench", "fuzz"}) {
         if (!fs::exists(root / area)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(root / area)) {
             const std::string extension = entry.path().extension().string();
@@ -216,6 +216,9 @@ TEST(IncludeCheckTest, TheRuleAllowsTheArrowsAndNamesEveryOtherInclude) {
         {"tests/game/frame/GameLoginTest.cpp", "#include \"GameApplication.h\"", true},
         {"tests/game/http/HttpChannelTest.cpp", "  #  include \"Http.h\"  // bare", false},
         {"tests/server/ServerFixture.cpp", "#include \"MD5.h\"", true},
+        {"fuzz/SaveStoreFuzz.cpp", "#include \"persistence/LocalData.h\"", true},
+        {"fuzz/SaveStoreFuzz.cpp", "#include \"GameGlobal.h\"", false},
+        {"fuzz/SaveStoreFuzz.cpp", "#include <jni.h>", false},
     };
     for (const Case& c : cases) {
         const std::vector<Include> includes = includesOf(c.line);

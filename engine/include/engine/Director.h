@@ -145,6 +145,7 @@ private:
     void deliverInput();
     void deliverTouch(int kind, const Vec2& point, int id);
     void switchSceneIfAsked();
+    void dropUnrun(Scene* scene);
     void teardownScenes();
 
     std::unique_ptr<Scheduler> m_scheduler;

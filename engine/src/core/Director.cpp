@@ -93,10 +93,13 @@ void Director::replaceScene(Scene* scene) {
         return;
     }
     if (m_ended) return;
-    if (m_sceneStack.empty())
+    if (m_sceneStack.empty()) {
         m_sceneStack.emplace_back(scene);
-    else
-        m_sceneStack.back() = scene;
+        return;
+    }
+    RefPtr<Scene> dropped = m_sceneStack.back();
+    m_sceneStack.back() = scene;
+    dropUnrun(dropped.get());
 }
 
 void Director::pushScene(Scene* scene) {
@@ -114,7 +117,19 @@ void Director::popScene() {
         end();
         return;
     }
+    RefPtr<Scene> dropped = m_sceneStack.back();
     m_sceneStack.pop_back();
+    dropUnrun(dropped.get());
+}
+
+// A scene that leaves the stack before it ever ran (replaced or popped while it waited
+// for the frame boundary) is cleaned up here, since no switch will: the actions its nodes
+// started while off stage would otherwise hold them, and their pictures, for good.
+void Director::dropUnrun(Scene* scene) {
+    if (!scene || scene == m_runningScene.get()) return;
+    for (const RefPtr<Scene>& stacked : m_sceneStack)
+        if (stacked.get() == scene) return;
+    scene->cleanup();
 }
 
 void Director::end() {

@@ -59,8 +59,11 @@ void TouchDispatcher::removeDelegate(TouchDelegate* delegate) {
     for (auto& handler : m_handlers) {
         if (handler->delegate == delegate) handler->removed = true;
     }
+    // During a dispatch the removed handler stays listed (and served) until it ends; the
+    // delegate keeps pointing here meanwhile, so that destroying it still unlists it.
+    if (isDispatching()) return;
     if (delegate->m_touchDispatcher == this) delegate->m_touchDispatcher = nullptr;
-    if (!isDispatching()) applyPending();
+    applyPending();
 }
 
 void TouchDispatcher::forget(TouchDelegate* delegate) {
@@ -104,6 +107,12 @@ std::size_t TouchDispatcher::getDelegateCount() const {
 }
 
 void TouchDispatcher::applyPending() {
+    for (auto& handler : m_handlers) {
+        TouchDelegate* delegate = handler->delegate;
+        if (handler->removed && delegate && delegate->m_touchDispatcher == this &&
+            !findActive(delegate))
+            delegate->m_touchDispatcher = nullptr;
+    }
     m_handlers.erase(std::remove_if(m_handlers.begin(), m_handlers.end(),
                                     [](const auto& h) { return h->removed || !h->delegate; }),
                      m_handlers.end());

@@ -2,6 +2,7 @@
 // input delivered at the start of the next frame, drawing, sizes and the show-all fit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -83,10 +84,38 @@ TEST_F(DirectorTest, OnlyTheLastOfSeveralRequestsInOneFrameIsEntered) {
     director().pushScene(JournalScene::create(&journal, "c"));
     director().replaceScene(JournalScene::create(&journal, "d"));
     runFrames(1);
-    // b never entered and c was replaced before it could: both just go away.
-    EXPECT_EQ(journal,
-              (Journal{"enter a", "exit a", "cleanup a", "enter d", "destroy a", "destroy c"}));
+    // b never entered (it waits under d); c was replaced before it could: it is cleaned up
+    // at once, so that nothing it started holds it, and goes away.
+    EXPECT_EQ(journal, (Journal{"enter a", "cleanup c", "exit a", "cleanup a", "enter d",
+                                "destroy a", "destroy c"}));
     EXPECT_EQ(director().getSceneCount(), 2u);  // b under d
+}
+
+TEST_F(DirectorTest, AScenePassedOverBeforeItRanLeavesNothingBehind) {
+    // A node whose endless action started while its scene waited off stage.
+    struct Spinner : Node {
+        Journal* journal = nullptr;
+        ~Spinner() override { journal->push_back("spinner gone"); }
+    };
+    runScene(JournalScene::create(&journal, "a"));
+    for (const char* name : {"replaced", "popped"}) {
+        JournalScene* waiting = JournalScene::create(&journal, name);
+        auto* spinner = createAutoreleased<Spinner>();
+        spinner->journal = &journal;
+        spinner->runAction(RepeatForever::create(RotateBy::create(1, 90)));
+        waiting->addChild(spinner);
+        if (std::string(name) == "replaced") {
+            director().replaceScene(waiting);
+            director().replaceScene(JournalScene::create(&journal, "b"));
+        } else {
+            director().pushScene(waiting);
+            director().popScene();
+        }
+        runFrames(2);
+    }
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "spinner gone"), 2) << journal.size();
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "destroy replaced"), journal.end());
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "destroy popped"), journal.end());
 }
 
 TEST_F(DirectorTest, PushKeepsTheSceneUnderneathFrozenAndPopBringsItBack) {

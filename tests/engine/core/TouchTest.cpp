@@ -106,6 +106,20 @@ TEST_F(TouchTest, ADestroyedHandlerIsRemovedEvenInTheMiddleOfADispatch) {
     EXPECT_EQ(dispatcher().getDelegateCount(), 1u);
 }
 
+TEST_F(TouchTest, AHandlerRemovedAndThenDestroyedDuringADispatchIsNotServed) {
+    auto doomed = std::make_unique<Handler>(&journal, "doomed", false);
+    Handler killer(&journal, "killer", false);
+    killer.onBegan = [&] {
+        dispatcher().removeDelegate(doomed.get());
+        doomed.reset();
+    };
+    dispatcher().addTargetedDelegate(doomed.get(), 1, false);
+    dispatcher().addTargetedDelegate(&killer, 0, false);
+    tap({1, 1});
+    EXPECT_EQ(journal, (Journal{"killer:began"}));
+    EXPECT_EQ(dispatcher().getDelegateCount(), 1u);
+}
+
 namespace {
 
 // A layer that journals its touches and back keys.

@@ -120,8 +120,9 @@ TEST_F(EditorWidgetsTest, SelfDefBtnColoursOnPressAndRelease) {
 }
 
 TEST_F(EditorWidgetsTest, MsgTipWithOneButtonShowsTheWideOneAndSwallowsTouches) {
-    MsgTip* tip = MsgTip::create("hello", 1, "", "");
-    ASSERT_NE(tip, nullptr);
+    // Held, so that it can be asked after it removed itself.
+    engine::RefPtr<MsgTip> tip = MsgTip::create("hello", 1, "", "");
+    ASSERT_NE(tip.get(), nullptr);
     std::string seen;
     tip->setCallbackFun(engine::CallFuncN::create(
         [&seen](engine::Node* node) { seen = static_cast<MsgTip*>(node)->getResult(); }));
@@ -132,8 +133,8 @@ TEST_F(EditorWidgetsTest, MsgTipWithOneButtonShowsTheWideOneAndSwallowsTouches) 
     EXPECT_FALSE(tip->getBtn(MsgTip::kCancelBtnTag)->isVisible());
     EXPECT_EQ(tip->getBtn(MsgTip::kOneBtnTag)->getText(), "确定");
     EXPECT_EQ(tip->getBtn(MsgTip::kOneBtnTag)->getContentSize(), engine::Size(300, 50));
-    MakeBlack* black = tip->getMakeBlack();
-    ASSERT_NE(black, nullptr);
+    engine::RefPtr<MakeBlack> black = tip->getMakeBlack();
+    ASSERT_NE(black.get(), nullptr);
     EXPECT_EQ(black->getParent(), m_scene);
 
     // Where the hidden pair would be: nothing happens, nothing below hears it.
@@ -168,9 +169,9 @@ TEST_F(EditorWidgetsTest, MsgTipWithTwoButtonsReportsTheCaptionUsed) {
 }
 
 TEST_F(EditorWidgetsTest, TipPulsesAndGoesAfterItsLifetimeUnlessItIsZero) {
-    Tip* passing = Tip::create("soon gone", 1);
+    engine::RefPtr<Tip> passing = Tip::create("soon gone", 1);  // asked after it went
     Tip* staying = Tip::create("here to stay", 0);
-    m_scene->addChild(passing);
+    m_scene->addChild(passing.get());
     m_scene->addChild(staying);
     runSeconds(0.5);
     EXPECT_NEAR(passing->getLayerBg()->getScale(), 1.1f, 0.01f);
