@@ -1,12 +1,12 @@
 #include "frame/Actions.h"
 
-#include "frame/MyLog.h"
 #include "engine/Animation.h"
 #include "engine/InstantActions.h"
 #include "engine/IntervalActions.h"
 #include "engine/Log.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
+#include "frame/MyLog.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "frame/MyLog.h"
 #include "engine/Director.h"
+#include "frame/MyLog.h"
 
 CircleBy* CircleBy::create(float duration, const engine::Vec2& centre, float radius) {
     return engine::createAutoreleased<CircleBy>(duration, centre, radius);

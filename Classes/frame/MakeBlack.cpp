@@ -1,7 +1,7 @@
 #include "frame/MakeBlack.h"
 
-#include "frame/MyLog.h"
 #include "engine/Director.h"
+#include "frame/MyLog.h"
 
 MakeBlack* MakeBlack::create() {
     return engine::createAutoreleased<MakeBlack>();

@@ -1,8 +1,8 @@
 #include "frame/ParticleTools.h"
 
-#include "frame/MyLog.h"
 #include "engine/InstantActions.h"
 #include "engine/IntervalActions.h"
+#include "frame/MyLog.h"
 
 void ParticleTools::RemoveSelf(engine::Node* node, float delay) {
     MyLog("in ParticleTools::RemoveSelf");

@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "net/Queue.h"
 #include "engine/Ref.h"
+#include "net/Queue.h"
 
 class NetworkManager : public engine::Ref {
 public:

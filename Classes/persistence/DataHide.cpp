@@ -5,10 +5,10 @@
 #include <cstring>
 #include <limits>
 
-#include "persistence/CBm53AES.h"
+#include "engine/Log.h"
 #include "frame/GameConfig.h"
 #include "frame/MyTools.h"
-#include "engine/Log.h"
+#include "persistence/CBm53AES.h"
 
 namespace {
 

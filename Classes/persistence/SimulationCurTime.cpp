@@ -3,9 +3,9 @@
 #include <chrono>
 #include <ctime>
 
-#include "persistence/DataHide.h"
-#include "frame/MyTools.h"
 #include "engine/Log.h"
+#include "frame/MyTools.h"
+#include "persistence/DataHide.h"
 
 SimulationCurTime* SimulationCurTime::m_instance = nullptr;
 

@@ -4,11 +4,11 @@
 #include "frame/Actions.h"
 
 #include "FrameFixture.h"
-#include "frame/UiTools.h"
 #include "engine/Director.h"
 #include "engine/IntervalActions.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
+#include "frame/UiTools.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <numbers>
 
 #include "FrameFixture.h"
-#include "frame/ParticleTools.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
+#include "frame/ParticleTools.h"
 
 namespace {
 

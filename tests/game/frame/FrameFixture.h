@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "frame/GameGlobal.h"
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
+#include "frame/GameGlobal.h"
 
 class FrameFixture : public EngineFixture {
 protected:

@@ -6,9 +6,9 @@
 #include <climits>
 #include <set>
 
+#include "engine/Random.h"
 #include "frame/MyTools.h"
 #include "frame/UiTools.h"
-#include "engine/Random.h"
 
 TEST(MyToolsTest, PhoneNumberAndDigitChecks) {
     struct Case {

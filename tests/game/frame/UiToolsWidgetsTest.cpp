@@ -2,12 +2,12 @@
 // fall back to when a path is left empty, their sizes, title colours and label wrapping.
 
 #include "FrameFixture.h"
-#include "frame/TypesDef.h"
-#include "frame/UiTools.h"
 #include "engine/ControlButton.h"
 #include "engine/EditBox.h"
 #include "engine/Label.h"
 #include "engine/Scale9Sprite.h"
+#include "frame/TypesDef.h"
+#include "frame/UiTools.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include "engine/Director.h"
+#include "engine/Ref.h"
+#include "engine/Scheduler.h"
 #include "frame/GameConfig.h"
 #include "net/Network.h"
 #include "net/NetworkManager.h"
 #include "net/Queue.h"
-#include "engine/Director.h"
-#include "engine/Ref.h"
-#include "engine/Scheduler.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "frame/GameConfig.h"
 #include "persistence/CBm53AES.h"
 #include "persistence/DataHide.h"
-#include "frame/GameConfig.h"
 
 namespace {
 
