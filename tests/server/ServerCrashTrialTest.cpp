@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -155,6 +156,8 @@ TEST_F(ServerCrashTrialTest, AKilledServerKeepsEveryRequestItAcceptedAndAnIntact
     }
     // The bursts held upgrades as well as uploads.
     EXPECT_GT(upgrades, count);
+    std::printf("%d kills, every accepted request kept (%d accepted upgrades checked)%s\n", count,
+                upgrades, onPostgres() ? "" : ", integrity ok after each");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -190,6 +191,8 @@ void SaveCrashTrialTest::runTrials(bool together) {
         ASSERT_GT(found.record, last.record) << "trial " << trial;
         last = found;
     }
+    std::printf("%d kills, every set all old or all new; the record reached generation %ld\n",
+                count, last.record);
 }
 
 TEST_F(SaveCrashTrialTest, AKilledSaveLeavesEachSetAllOldOrAllNew) {
