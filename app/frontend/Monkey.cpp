@@ -128,16 +128,27 @@ engine::Vec2 middleOf(const engine::Node& node) {
     return node.convertToWorldSpace({size.width / 2, size.height / 2});
 }
 
+// The visible modal panel standing highest in `node`'s subtree, or null: the children are
+// looked at from the last (drawn over the others), a child's own panels before the next
+// child. Panels stand in the scene (message boxes, the loading overlay) or in the screen's
+// layer (the run's level end panels).
+const engine::Node* topPanel(const engine::Node& node) {
+    const auto& children = node.getChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (!(*it)->isVisible()) continue;
+        if (dynamic_cast<const engine::ModalLayer*>(*it)) return *it;
+        if (const engine::Node* inner = topPanel(**it)) return inner;
+    }
+    return nullptr;
+}
+
 // The name of the screen showing: the scene's first layer's class and the scene's tag,
 // and the class of the panel standing over it, if any ("GameScene#8/GameFaile").
 std::string screenName(const engine::Scene& scene) {
     const auto& children = scene.getChildren();
     std::string name = children.empty() ? scene.getTypeName() : children[0]->getTypeName();
     name += "#" + std::to_string(scene.getTag());
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        if ((*it)->isVisible() && dynamic_cast<const engine::ModalLayer*>(*it))
-            return name + "/" + (*it)->getTypeName();
-    }
+    if (const engine::Node* panel = topPanel(scene)) name += "/" + panel->getTypeName();
     return name;
 }
 

@@ -10,6 +10,7 @@
 #include "GameApplication.h"
 #include "engine/ControlButton.h"
 #include "engine/IntervalActions.h"
+#include "engine/ModalLayer.h"
 #include "engine/Scheduler.h"
 #include "engine/Sprite.h"
 #include "frame/MsgBox.h"
@@ -95,6 +96,30 @@ TEST_F(MonkeyRulesTest, AStillScreenUnderInputIsStuckAMovingOneIsNot) {
     EXPECT_EQ(watched.failure(), "");
     EXPECT_EQ(watched.eventsSent(), 3000);
     EXPECT_GT(watched.frames(), frontend::Monkey::kStuckFrames);
+}
+
+TEST_F(MonkeyRulesTest, APanelInTheScreensLayerNamesTheScreenAndAPanelOverItWins) {
+    engine::Scene* scene = runScene(stillScene());
+    scene->setTag(8);
+    scene->getChildren()[0]->runAction(
+        engine::RepeatForever::create(engine::RotateBy::create(1, 10)));
+    auto* inLayer = engine::createAutoreleased<engine::ModalLayer>();
+    scene->getChildren()[0]->addChild(inLayer);
+    frontend::Monkey monkey(3, 5);
+    play(monkey);
+    EXPECT_EQ(monkey.screens().back(), "Sprite#8/ModalLayer") << "a level end panel's place";
+
+    scene->addChild(engine::Layer::create());  // a plain layer over it is no panel
+    scene->addChild(engine::createAutoreleased<engine::ModalLayer>());
+    inLayer->setVisible(false);
+    scene->getChildren()[2]->addChild(engine::Layer::create());
+    frontend::Monkey again(3, 5);
+    play(again);
+    EXPECT_EQ(again.screens().back(), "Sprite#8/ModalLayer");
+    scene->getChildren()[2]->setVisible(false);
+    frontend::Monkey hidden(3, 5);
+    play(hidden);
+    EXPECT_EQ(hidden.screens().back(), "Sprite#8") << "hidden panels name nothing";
 }
 
 TEST_F(MonkeyRulesTest, TheSameSeedGivesTheSameInputAndItReachesTheButtons) {
