@@ -9,20 +9,27 @@
 // then the form text (the query of a GET, the body of a POST):
 //   bits 0-3  the route: 0-8 the nine paths of GameService::methodOf with their method,
 //             9-13 five of them with the other method, 14-15 two unknown paths
-//   bits 4-5  the session: none, the set-up account's, a forged token, or the one the last
-//             good login of this input returned
+//   bits 4-5  the session: none, the input's own account's, a forged token, or the one the
+//             last good login of this input returned
 //   bit 6     on /pig/score.json: the target signs the upload the way the game does
 //             (appkey = MD5 of "userid-gold-score-curpoints-KEY" over the decoded fields);
 //             elsewhere: the request comes from a second client address
 //   bit 7     the clock first moves kClockStep forward
-// In the form text $UID, $ACC and $PSW stand for the set-up account's id, phone number and
+// In the form text $UID, $ACC and $PSW stand for the own account's id, phone number and
 // password (percent-encoded), $LID for the id the last good login of this input returned.
 //
-// The database: made once per process (one account registered and logged in, so that its
-// session opens the handlers past the session check), then copied afresh for every input.
-// So an input does the same whatever ran before it (a finding replays alone, and the
-// database never grows across runs); the copy and the service's start cost well under a
-// millisecond on /dev/shm.
+// The database: one service over one database for kInputsPerDatabase inputs, then a fresh
+// one, so that it stays small over millions of runs (a fresh one for every input would
+// cost more than the requests: the service's start, its threads and every statement
+// prepared anew). Each input gets an account of its own, registered and logged in before
+// its requests (its session takes the requests past the session check), and the clock
+// moves past the login throttle's window between two inputs: what an input does to its own
+// account is the same wherever it runs. What it shares with the inputs before it are their
+// accounts (a phone number one of them registered is taken; the leaderboard holds them
+// all); the book knows them, so every check stays exact, but a finding that needs them
+// replays only after those inputs. The state kept across inputs also leaves more mallocs
+// than frees after an input: libFuzzer's leak check then looks at the heap after new
+// inputs (and finds everything reachable) until it gives up on that after 1000 tries.
 
 #include <sodium.h>
 
@@ -33,7 +40,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -66,12 +72,15 @@ using nlohmann::json;
 namespace {
 
 constexpr std::size_t kMaxRequests = 64;
+constexpr int kInputsPerDatabase = 64;
 constexpr std::int64_t kStartTime = 1781524800;  // 2026-06-15 12:00 UTC
+// Between two inputs: more than the login throttle's window, so that an input's failed
+// logins no longer count in the next one.
+constexpr std::int64_t kInputGap = 1000;
 // A clock step is more than a calendar day and more than the login throttle's window; 20
 // of them outlive a session.
 constexpr std::int64_t kClockStep = 36 * 3600;
 
-constexpr const char* kPhone = "13800000000";
 constexpr const char* kPassword = "Zq9#xW4!pL";
 constexpr const char* kName = "fuzz";
 const char* const kAddresses[2] = {"127.0.0.1", "10.20.30.40"};
@@ -121,11 +130,13 @@ struct Book {
     std::map<std::int64_t, Player> players;
     std::map<std::string, std::int64_t> idOfPhone;
     std::vector<Failure> failures;  // the login throttle's, oldest first
-    // The set-up account and its session.
+    // The input's own account and its session.
     std::int64_t uid = 0;
+    std::string phone;
     std::string token;
     std::int64_t tokenExpires = 0;
     std::string passwordHash;
+    std::int64_t phonesUsed = 0;  // the own accounts' phone numbers so far
 };
 
 // What one input has seen so far.
@@ -133,16 +144,18 @@ struct Input {
     std::string lastToken;  // the session of the last good login
     std::int64_t lastId = 0;
     std::int64_t lastExpires = 0;
+    std::set<std::int64_t> touched;  // the accounts this input may have changed
 };
 
 struct World {
     ServerSettings settings;
     hoofserver::PropsTable props;
     std::int64_t topLevel = 0;  // the game's level count
-    std::string templateDb, db;
+    std::string db;
     std::unique_ptr<GameService> service;
     std::unique_ptr<GameStore> reader;  // a second store over the same file, for reading back
-    Book book, templateBook;
+    int inputs = 0;                     // over the present database
+    Book book;
     // The body of a refused login, not throttled [0] and throttled [1]: the same for every
     // phone number, registered or not.
     std::string refusedLogin[2];
@@ -217,7 +230,7 @@ std::string expand(std::string_view form, const Input& in) {
     const Book& book = world().book;
     replaceAll(out, "$UID", std::to_string(book.uid));
     replaceAll(out, "$LID", std::to_string(in.lastId));
-    replaceAll(out, "$ACC", kPhone);
+    replaceAll(out, "$ACC", book.phone);
     replaceAll(out, "$PSW", FormCodec::encodeComponent(kPassword));
     return out;
 }
@@ -367,10 +380,11 @@ void checkLogin(const ApiRequest& r, const ApiReply& reply, bool ok, const json&
     FUZZ_CHECK(reply.setCookie.find("HttpOnly") != std::string::npos);
     in.lastToken = token;
     in.lastId = player.id;
+    in.touched.insert(player.id);
     in.lastExpires = book.now + lifetime;
 }
 
-void checkRegister(const ApiRequest& r, const ApiReply& reply, bool ok) {
+void checkRegister(const ApiRequest& r, const ApiReply& reply, bool ok, Input& in) {
     World& w = world();
     Book& book = w.book;
     const std::string* phone = get(r.fields, "acc");
@@ -405,6 +419,7 @@ void checkRegister(const ApiRequest& r, const ApiReply& reply, bool ok) {
     player.password = *password;
     player.gold = w.settings.newPlayerGold;
     book.idOfPhone[*phone] = stored->id;
+    in.touched.insert(stored->id);
 }
 
 void checkLogs(const ApiRequest& r, const ApiReply& reply, bool ok, std::int64_t owner) {
@@ -579,7 +594,7 @@ void request(std::string_view piece, Input& in) {
         r.sessionToken = book.token;
         owner = book.now < book.tokenExpires ? book.uid : 0;
     } else if (session == 2) {
-        // A forged token: the set-up one with its first digit changed.
+        // A forged token: the own account's with its first digit changed.
         r.sessionToken = book.token;
         r.sessionToken[0] = r.sessionToken[0] == '0' ? '1' : '0';
     } else if (session == 3) {
@@ -619,7 +634,7 @@ void request(std::string_view piece, Input& in) {
     if (r.path == kLogin) {
         checkLogin(r, reply, ok, results, in);
     } else if (r.path == kRegister) {
-        checkRegister(r, reply, ok);
+        checkRegister(r, reply, ok, in);
     } else if (r.path == kChangeLog || r.path == kLoginLog) {
         checkLogs(r, reply, ok, owner);
     } else if (r.path == kScoreTop) {
@@ -635,11 +650,12 @@ void request(std::string_view piece, Input& in) {
     }
 }
 
-// The database as a second store reads it: every account as the book has it, bones and
+// The database as a second store reads it: the accounts as the book has them, bones and
 // scores not negative, the level a level of the game, prop levels within their table's.
-void readBack() {
+void readBack(const Player& player) {
     const World& w = world();
-    for (const auto& [id, player] : w.book.players) {
+    const std::int64_t id = player.id;
+    {
         const auto stored = w.reader->findAccountByPhone(player.phone);
         FUZZ_CHECK(stored.has_value() && stored->id == id);
         FUZZ_CHECK(stored->gold >= 0 && stored->score >= 0);
@@ -672,28 +688,26 @@ void runInput(std::string_view input, Input& in) {
     }
 }
 
-void removeDatabase(const std::string& db) {
-    std::error_code error;
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        fs::remove(db + suffix, error);
+void fail(const std::string& what) {
+    std::fprintf(stderr, "server_requests: %s\n", what.c_str());
+    std::abort();
 }
 
-// The service and the reading store over `db`, the clock the book's.
-void open(const std::string& db) {
+// A fresh database with the service and the reading store over it, the clock the book's.
+void open() {
     World& w = world();
-    w.settings.db = db;
+    std::error_code ignored;
+    for (const char* suffix : {"", "-wal", "-shm"})
+        fs::remove(w.db + suffix, ignored);
+    w.book = Book{};
+    w.inputs = 0;
+    w.settings.db = w.db;
     w.service = std::make_unique<GameService>(w.settings);
     std::string error;
-    if (!w.service->start(&error)) {
-        std::fprintf(stderr, "server_requests: %s\n", error.c_str());
-        std::abort();
-    }
+    if (!w.service->start(&error)) fail(error);
     w.service->setClock([] { return world().book.now; });
-    w.reader = GameStore::open({db, "normal", 1}, &error);
-    if (!w.reader) {
-        std::fprintf(stderr, "server_requests: %s\n", error.c_str());
-        std::abort();
-    }
+    w.reader = GameStore::open({w.db, "normal", 1}, &error);
+    if (!w.reader) fail(error);
 }
 
 void close() {
@@ -702,48 +716,47 @@ void close() {
     w.service.reset();
 }
 
+// The input's own account: registered and logged in through the same requests and checks
+// as the input's, under a phone number no account has yet.
+void ownAccount() {
+    World& w = world();
+    Book& book = w.book;
+    do {
+        const std::string number = std::to_string(book.phonesUsed++);
+        book.phone = "138" + std::string(8 - number.size(), '0') + number;
+    } while (book.idOfPhone.count(book.phone));
+    Input setUp;
+    const std::string login = "acc=$ACC&psw=$PSW";
+    std::string script = "\x01" + login + "&name=" + kName;  // register (route 1)
+    script += fuzzsupport::kSeparator;
+    script += '\0' + login;  // log in (route 0)
+    runInput(script, setUp);
+    if (setUp.lastToken.empty()) fail("the own account cannot log in");
+    book.uid = setUp.lastId;
+    book.token = setUp.lastToken;
+    book.tokenExpires = setUp.lastExpires;
+    book.passwordHash = w.reader->findAccountByPhone(book.phone)->passwordHash;
+}
+
 std::int64_t levelCount(const std::string& dataDir) {
     std::ifstream in(dataDir + "/PointsInfo.json", std::ios::binary);
     const json levels = json::parse(in, nullptr, false);
     return levels.is_array() ? static_cast<std::int64_t>(levels.size()) : 0;
 }
 
-// The template database: the set-up account registered and logged in, through the same
-// requests and checks as an input's.
 bool setUp() {
-    World& w = world();
+    // The scratch directory first, so that it outlives the service at exit.
     const std::string dir = fuzzsupport::scratchDir() + "/server";
+    World& w = world();
     fs::create_directories(dir);
-    w.templateDb = dir + "/template.db";
     w.db = dir + "/server.db";
     w.settings.dataDir = fuzzsupport::assetsDir() + "/Data";
     w.settings.pwhashOps = crypto_pwhash_OPSLIMIT_MIN;
     w.settings.pwhashMem = crypto_pwhash_MEMLIMIT_MIN;
     std::string error;
-    if (!w.props.loadFile(w.settings.dataDir + "/PropsList.json", &error)) {
-        std::fprintf(stderr, "server_requests: %s\n", error.c_str());
-        std::abort();
-    }
+    if (!w.props.loadFile(w.settings.dataDir + "/PropsList.json", &error)) fail(error);
     w.topLevel = levelCount(w.settings.dataDir);
-    FUZZ_CHECK(w.topLevel > 0);
-
-    removeDatabase(w.templateDb);
-    open(w.templateDb);
-    Input in;
-    const std::string login = "acc=$ACC&psw=$PSW";
-    std::string script = "\x01" + login + "&name=" + kName;  // register (route 1)
-    script += fuzzsupport::kSeparator;
-    script += '\0' + login;  // log in (route 0)
-    runInput(script, in);
-    FUZZ_CHECK(!in.lastToken.empty());
-    Book& book = w.book;
-    book.uid = in.lastId;
-    book.token = in.lastToken;
-    book.tokenExpires = in.lastExpires;
-    book.passwordHash = w.reader->findAccountByPhone(kPhone)->passwordHash;
-    readBack();
-    close();  // the last connection's close folds the log into the file
-    w.templateBook = book;
+    if (w.topLevel <= 0) fail("no level table in " + w.settings.dataDir);
     return true;
 }
 
@@ -753,15 +766,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool ready = setUp();
     (void)ready;
     World& w = world();
-    removeDatabase(w.db);
-    fs::copy_file(w.templateDb, w.db);
-    if (fs::exists(w.templateDb + "-wal")) fs::copy_file(w.templateDb + "-wal", w.db + "-wal");
-    w.book = w.templateBook;
-    w.book.now += 3600;
-    open(w.db);
+    if (!w.service) open();
+    w.book.now += kInputGap;
+    ownAccount();
     Input in;
+    in.touched.insert(w.book.uid);
     runInput(fuzzsupport::asText(data, size), in);
-    readBack();
-    close();
+    for (std::int64_t id : in.touched)
+        readBack(w.book.players.at(id));
+    if (++w.inputs == kInputsPerDatabase) {
+        // Before the database goes: no account changed that the book does not know of.
+        for (const auto& [id, player] : w.book.players)
+            readBack(player);
+        close();
+    }
     return 0;
 }
