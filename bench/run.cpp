@@ -204,11 +204,16 @@ int main(int argc, char** argv) {
             return bench::ratioText(name, reporter.counter(benchmark, "frame_fraction") * budgetMs,
                                     budgetMs, "ms per frame");
         };
-        return frame("busiest frame/budget", "BM_BusiestRunFrame/iterations:1") + "; " +
-               frame("level 20 frame/budget", "BM_HazardLevelFrame/20/iterations:1") + "; " +
-               frame("level 25 frame/budget", "BM_HazardLevelFrame/25/iterations:1") + "; " +
+        return frame("busiest frame/budget (target <= 0.25)", "BM_BusiestRunFrame/iterations:1") +
+               "; " +
+               frame("level 20 frame/budget (target <= 0.25)",
+                     "BM_HazardLevelFrame/20/iterations:1") +
+               "; " +
+               frame("level 25 frame/budget (target <= 0.25)",
+                     "BM_HazardLevelFrame/25/iterations:1") +
+               "; " +
                bench::ratioText(
-                   "simulation game/wall time",
+                   "simulation game/wall time (target >= 1000)",
                    reporter.counter("BM_BusiestRunSimulation/iterations:3", "x_real_time"), 1,
                    "game s per wall s");
     });

@@ -52,10 +52,8 @@
 #include "FuzzSupport.h"
 #include "GameService.h"
 #include "GameStore.h"
+#include "MD5.h"  // the server's score signature digest (server/CMakeLists.txt)
 #include "PropsTable.h"
-// The score signature's digest: the server compiles the game's MD5 in (server/CMakeLists);
-// its header stays private to the server's own sources.
-#include "../Classes/persistence/MD5.h"
 
 namespace fs = std::filesystem;
 using hoofserver::ApiReply;

@@ -86,12 +86,16 @@ load() {
 }
 warm() { taskset -c "$wrk_cpus" wrk -t"$wrk_threads" -c"$connections" -d2s "$1" >/dev/null; }
 
+# One address (wrk) opens every connection: no per-address limit here (with the default
+# 32, half of the 64 connections were turned away and counted as errors).
 start "$work/ceiling.log" "$build/bin/bench_server_ceiling" --listen 127.0.0.1:0 \
-  --db "$work/ceiling.db" --data-dir "$root/tests/data/server" --threads "$server_threads"
+  --db "$work/ceiling.db" --data-dir "$root/tests/data/server" --threads "$server_threads" \
+  --per-address-connections 0
 ceiling="http://127.0.0.1:$port/leaderboard"
 start "$work/server.log" "$build/bin/hoofcharge-server" \
   --listen 127.0.0.1:0 --db "$work/bench.db" --data-dir "$root/tests/data/server" \
-  --threads "$server_threads" --pwhash-ops min --pwhash-mem min --signing-key "$signing_key"
+  --threads "$server_threads" --pwhash-ops min --pwhash-mem min --signing-key "$signing_key" \
+  --per-address-connections 0
 base="http://127.0.0.1:$port"
 
 # 200 players with distinct scores, uploaded as the game does (login, signed upload).

@@ -117,8 +117,10 @@ std::optional<std::string> violation(const std::string& file, const Include& inc
         return std::nullopt;
     }
     if (area != "Classes") {
-        // The server's tests build against the server's include path, which holds MD5.h.
-        if (file.rfind("tests/server/", 0) == 0) return std::nullopt;
+        // The server's tests and its fuzz target build against the server's include path,
+        // which holds MD5.h.
+        if (file.rfind("tests/server/", 0) == 0 || file == "fuzz/ServerRequestsFuzz.cpp")
+            return std::nullopt;
         if (!target && include.target.find('/') == std::string::npos &&
             classesHeaders.count(include.target))
             return "a Classes header is included by its folder (\"<folder>/" + include.target +
@@ -216,6 +218,8 @@ TEST(IncludeCheckTest, TheRuleAllowsTheArrowsAndNamesEveryOtherInclude) {
         {"tests/game/frame/GameLoginTest.cpp", "#include \"GameApplication.h\"", true},
         {"tests/game/http/HttpChannelTest.cpp", "  #  include \"Http.h\"  // bare", false},
         {"tests/server/ServerFixture.cpp", "#include \"MD5.h\"", true},
+        {"fuzz/ServerRequestsFuzz.cpp", "#include \"MD5.h\"", true},
+        {"fuzz/FormCodecFuzz.cpp", "#include \"MD5.h\"", false},
         {"fuzz/SaveStoreFuzz.cpp", "#include \"persistence/LocalData.h\"", true},
         {"fuzz/SaveStoreFuzz.cpp", "#include \"GameGlobal.h\"", false},
         {"fuzz/SaveStoreFuzz.cpp", "#include <jni.h>", false},
