@@ -267,9 +267,9 @@ bool resolveListen(const std::string& listen, sockaddr_storage* address, bool* i
 }
 
 // Binds and listens on the address itself, so that a failure names the address and port
-// asked for and the system's reason.
+// asked for and the system's reason; *inUse tells that another socket holds the address.
 int openListener(const std::string& listen, const sockaddr_storage& address, bool ipv6,
-                 std::string* error) {
+                 std::string* error, bool* inUse) {
     const int fd = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         *error = "cannot listen on " + listen + ": " + std::strerror(errno);
@@ -281,6 +281,7 @@ int openListener(const std::string& listen, const sockaddr_storage& address, boo
     const socklen_t size = ipv6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0 ||
         ::listen(fd, 1024) != 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) != 0) {
+        *inUse = errno == EADDRINUSE;
         *error = "cannot listen on " + listen + ": " + std::strerror(errno);
         ::close(fd);
         return -1;
@@ -321,7 +322,7 @@ bool HttpServer::start(std::string* error) {
         item.erase(item.find_last_not_of(' ') + 1);
         if (!item.empty()) m_trustedProxies.insert(item);
     }
-    const int listener = openListener(m_settings.listen, address, ipv6, error);
+    const int listener = openListener(m_settings.listen, address, ipv6, error, &m_addressInUse);
     if (listener < 0) return false;
 
     unsigned threads = static_cast<unsigned>(m_settings.threads);

@@ -49,6 +49,8 @@ public:
 
     // The port actually bound (useful with "HOST:0").
     int port() const { return m_port; }
+    // After a failed start: whether another socket held the listening address.
+    bool addressInUse() const { return m_addressInUse; }
     GameService& service() { return m_service; }
     WebPages& pages() { return m_pages; }
     const ServerSettings& settings() const { return m_settings; }
@@ -68,6 +70,7 @@ private:
     std::atomic<bool> m_draining{false};
     WebPages m_pages{m_service, m_settings.maxPageSize};
     MHD_Daemon* m_daemon = nullptr;
+    bool m_addressInUse = false;
     int m_port = 0;
 };
 

@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     std::string error;
     if (!server.start(&error)) {
         std::fprintf(stderr, "hoofcharge-server: %s\n", error.c_str());
-        return 1;
+        // 3 lets a starting script tell a taken address (try another) from other failures.
+        return server.addressInUse() ? 3 : 1;
     }
     const std::string host = settings.listen.substr(0, settings.listen.rfind(':'));
     const std::string where = hoofserver::GameStore::isPostgresUri(settings.db)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/run seen from outside: with its port held by another listener it takes another
 # port and leaves no process of its own behind; SIGTERM to it stops the game and the
-# server; a server that cannot start means the game is never started.
+# server; a server that cannot start means the game is never started; a port that cannot
+# be listened on although nothing listens there makes it take the next.
 # Usage: run_test.sh SOURCE_DIR BIN_DIR
 set -euo pipefail
 src=$1
@@ -85,5 +86,25 @@ await "$run_pid" 120
 [ "$run_status" -ne 0 ] || fail "scripts/run succeeded without a server"
 grep -q "the game was not started" "$tmp/broken.log" || fail "no word that the game did not start"
 [ -e "$tmp/broken.json" ] && fail "the game ran without a server"
+no_process_left "$run_pid"
+# 4. The port looks free but cannot be listened on (bound by another program that does not
+#    listen, as when another takes it between the look and the server's start): the next.
+python3 -c '
+import socket, sys, time
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+print(s.getsockname()[1], flush=True)
+time.sleep(600)
+' >"$tmp/bound.port" &
+bound=$!
+for _ in $(seq 100); do [ -s "$tmp/bound.port" ] && break; sleep 0.1; done
+port=$(cat "$tmp/bound.port")
+start_run raced "$tmp/xdg4" --headless --frames 60 --dump "$tmp/raced.json"
+await "$run_pid" 180
+kill "$bound" 2>/dev/null
+[ "$run_status" -eq 0 ] || fail "scripts/run ended with status $run_status"
+grep -q "port $port was taken meanwhile; the server uses port" "$tmp/raced.log" ||
+  fail "no word about the port taken meanwhile"
+[ -s "$tmp/raced.json" ] || fail "the game did not run"
 no_process_left "$run_pid"
 echo "scripts/run: all cases passed"

@@ -188,7 +188,7 @@ TEST_F(ProxyTest, AddressesComeFromATrustedProxysHeaderOnly) {
 }
 
 // SIGTERM: no new connections, the request in flight is answered, then a clean exit. A
-// second server on the taken port names that port in its error.
+// second server on the taken port names that port in its error and exits 3.
 TEST(ServerDrainTest, SigtermFinishesTheRequestInFlight) {
     if (onPostgres()) GTEST_SKIP() << "the same with either backend: run with SQLite only";
     const auto dir =
@@ -208,7 +208,7 @@ TEST(ServerDrainTest, SigtermFinishesTheRequestInFlight) {
     args.insert(args.end(), common.begin(), common.end());
     int ignored = 0;
     const pid_t second = startExecutable(args, (dir / "second.txt").string(), &ignored);
-    EXPECT_EQ(exitCode(second), 1);
+    EXPECT_EQ(exitCode(second), 3) << "a taken address has a status of its own";
     const std::string error = readFile((dir / "second.txt").string());
     EXPECT_NE(error.find("cannot listen on 127.0.0.1:" + std::to_string(port) +
                          ": Address already in use"),
