@@ -19,6 +19,7 @@
 #include <random>
 #include <string>
 
+#include "SaveFolderFixture.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
@@ -37,22 +38,6 @@ namespace fs = std::filesystem;
 // Generations start here, so that no saved record looks like a new guest's defaults.
 constexpr long kFirstGeneration = 1000;
 
-class Device : public JavaSide {
-public:
-    explicit Device(std::string sdPath) : m_sdPath(std::move(sdPath)) {}
-    std::optional<std::string> getSDPath() override { return m_sdPath; }
-    std::optional<std::string> get_imsi() override { return ""; }
-    std::optional<std::string> get_imei() override { return "860000000000001"; }
-    std::optional<int> getVersionCode() override { return 7; }
-    std::optional<bool> isNetworkAvailable() override { return false; }
-    std::optional<bool> isWifi() override { return false; }
-    bool upGrade() override { return true; }
-    bool share() override { return true; }
-
-private:
-    std::string m_sdPath;
-};
-
 PlayerInfo recordOf(long generation) {
     PlayerInfo info;
     info.curpoints = std::to_string(generation);
@@ -66,31 +51,16 @@ int trials() {
     return text ? std::atoi(text) : 300;
 }
 
-class SaveCrashTrialTest : public ::testing::Test {
+class SaveCrashTrialTest : public savetest::SaveFolderFixture {
 protected:
     void SetUp() override {
-        char dir[] = "/tmp/hoof-crash-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_dir = dir;
-        m_sd = m_dir + "/sdcard";
-        fs::create_directories(m_sd);
-        auto& files = engine::FileUtils::getInstance();
-        files.setWritablePath(m_dir + "/data");
-        files.setResourceRoot(std::string(std::getenv("HOOF_TEST_DATA")) + "/persistence");
-        engine::UserDefault::getInstance().reload();
-        GameConfig::getInstance().reset();
-        DataHide::getInstance()->reloadKeys();
-        TheThirdParty::setJavaSide(std::make_shared<Device>(m_sd));
-        WRFileUtils::destroyInstance();
+        SaveFolderFixture::SetUp();
+        useDevice(m_sd, "860000000000001");
         m_oldSink = engine::setLogSink([](const std::string&) {});
     }
     void TearDown() override {
         engine::setLogSink(m_oldSink);
-        TheThirdParty::setJavaSide(nullptr);
-        WRFileUtils::destroyInstance();
-        engine::FileUtils::getInstance().reset();
-        engine::UserDefault::getInstance().reload();
-        fs::remove_all(m_dir);
+        SaveFolderFixture::TearDown();
     }
 
     // The child: a game that starts up and saves generation after generation until killed,
@@ -153,8 +123,6 @@ protected:
         return found;
     }
 
-    std::string m_dir;
-    std::string m_sd;
     engine::LogSink m_oldSink;
 };
 

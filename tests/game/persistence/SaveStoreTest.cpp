@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "SaveFolderFixture.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
@@ -24,59 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The fixtures: $HOOF_TEST_DATA, else tests/data beside this source file.
-std::string testData() {
-    if (const char* dir = std::getenv("HOOF_TEST_DATA")) return dir;
-    return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "data").string();
-}
-
-// The Java side of a test device: a save directory (or none) and an IMEI.
-class DeviceSide : public JavaSide {
-public:
-    DeviceSide(std::string sdPath, std::string imei)
-        : m_sdPath(std::move(sdPath)), m_imei(std::move(imei)) {}
-    std::optional<std::string> getSDPath() override { return m_sdPath; }
-    std::optional<std::string> get_imsi() override { return ""; }
-    std::optional<std::string> get_imei() override { return m_imei; }
-    std::optional<int> getVersionCode() override { return 7; }
-    std::optional<bool> isNetworkAvailable() override { return false; }
-    std::optional<bool> isWifi() override { return false; }
-    bool upGrade() override { return true; }
-    bool share() override { return true; }
-
-private:
-    std::string m_sdPath;
-    std::string m_imei;
-};
-
-class SaveStoreTest : public ::testing::Test {
+class SaveStoreTest : public savetest::SaveFolderFixture {
 protected:
-    void SetUp() override {
-        char dir[] = "/tmp/hoof-save-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_dir = dir;
-        m_sd = m_dir + "/sdcard";
-        fs::create_directories(m_sd);
-        auto& files = engine::FileUtils::getInstance();
-        files.setWritablePath(m_dir + "/data");
-        files.setResourceRoot(testData() + "/persistence");
-        engine::UserDefault::getInstance().reload();
-        GameConfig::getInstance().reset();
-        DataHide::getInstance()->reloadKeys();
-    }
-    void TearDown() override {
-        engine::FileUtils::setWriteInterruptHookForTesting(nullptr);
-        TheThirdParty::setJavaSide(nullptr);
-        WRFileUtils::destroyInstance();
-        engine::FileUtils::getInstance().reset();
-        engine::UserDefault::getInstance().reload();
-        fs::remove_all(m_dir);
-    }
-    // A new device: the save store asks the Java side again.
-    void useDevice(const std::string& sdPath, const std::string& imei) {
-        TheThirdParty::setJavaSide(std::make_shared<DeviceSide>(sdPath, imei));
-        WRFileUtils::destroyInstance();
-    }
     std::string fileOf(const std::string& key, const std::string& imei) const {
         return m_sd + "/" + key + imei + "2154.jar";
     }
@@ -90,9 +40,6 @@ protected:
         info.score = score;
         return info;
     }
-
-    std::string m_dir;
-    std::string m_sd;
 };
 
 TEST_F(SaveStoreTest, WithoutSdPathItemsGoToTheSettingsStore) {
