@@ -10,6 +10,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+# shellcheck source=wrk_figures.sh
+source "$here/wrk_figures.sh"
 build=${1:-$root/build-release}
 duration=${DURATION:-10s}
 connections=${CONNECTIONS:-64}
@@ -76,13 +78,7 @@ load() {
   local out="$work/wrk.$RANDOM"
   taskset -c "$wrk_cpus" wrk -t"$wrk_threads" -c"$connections" -d"$duration" --latency \
     -s "$script" "$url" >"$out"
-  local rps p99 errors bad
-  rps=$(awk '/^Requests\/sec:/ {print $2}' "$out")
-  p99=$(awk '$1 == "99%" {print $2}' "$out")
-  errors=$(awk '/Non-2xx or 3xx responses:/ {n += $NF} /Socket errors:/ {
-      gsub(",", ""); n += $4 + $6 + $8 + $10} END {print n + 0}' "$out")
-  bad=$(awk '/^bad replies:/ {print $NF}' "$out")
-  echo "$rps $p99 $((errors + ${bad:-0}))"
+  wrk_figures "$out" "bad replies"
 }
 warm() { taskset -c "$wrk_cpus" wrk -t"$wrk_threads" -c"$connections" -d2s "$1" >/dev/null; }
 

@@ -1,0 +1,13 @@
+# Sourced by the server load scripts (run_*.sh).
+# wrk_figures FILE LABEL: prints "req/s p99 errors" of the wrk output in FILE, where errors
+# are the replies other than 2xx/3xx, the socket errors and the count the Lua script
+# printed as "LABEL: N" (replies that are not what a good one holds).
+wrk_figures() {
+  local rps p99 errors bad
+  rps=$(awk '/^Requests\/sec:/ {print $2}' "$1")
+  p99=$(awk '$1 == "99%" {print $2}' "$1")
+  errors=$(awk '/Non-2xx or 3xx responses:/ {n += $NF} /Socket errors:/ {
+      gsub(",", ""); n += $4 + $6 + $8 + $10} END {print n + 0}' "$1")
+  bad=$(awk -v label="$2: " 'index($0, label) == 1 {print $NF}' "$1")
+  echo "$rps $p99 $((errors + ${bad:-0}))"
+}
