@@ -121,7 +121,8 @@ TEST_F(HttpClientTest, OutcomesOfStatusesAndBrokenConnections) {
 
 TEST_F(HttpClientTest, RequestsGoOutExactlyAsGiven) {
     // Spaces, Chinese, form metacharacters, a NUL byte and a body longer than 1 KiB.
-    const std::string body = std::string("name=小猪 a&b=1+2%zz\0end", 27) + std::string(5000, 'x');
+    using namespace std::string_literals;
+    const std::string body = "name=小猪 a&b=1+2%zz\0end"s + std::string(5000, 'x');
     send("/api/login?phone=123&pwd=a%20b", HttpRequest::Type::Post, body, "Login");
     send("/api/list?x=%41", HttpRequest::Type::Get, "ignored for GET", "List");
     // The URL is not repaired: one with a raw space is refused without contacting anyone.
