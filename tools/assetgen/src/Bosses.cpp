@@ -602,6 +602,14 @@ void lavaCracks(cairo_t* cr, bool big) {
     }
 }
 
+// Lava light along the body's edge, just inside its outline.
+void emberRim(cairo_t* cr, double rx, double ry) {
+    ellipse(cr, 0, 2, rx - 2.6, ry - 2.6);
+    setColor(cr, hex(0xff8a2a, 0.75));
+    cairo_set_line_width(cr, 1.8);
+    cairo_stroke(cr);
+}
+
 void rockPlates(cairo_t* cr) {
     for (int side = -1; side <= 1; side += 2) {
         const double s = side;
@@ -645,9 +653,11 @@ void volcanoBigBoss(cairo_t* cr, const PigPose& pose) {
     const double s = std::sin(pose.phase);
     pigShadow(cr, 54, 9, s);
     cairo_translate(cr, 0, -1.5 * std::abs(s));
+    glow(cr, 0, -4, 58, hex(0xff6a1a, 0.4));  // its heat, so it stands out on the basalt
     flameMane(cr, pose.phase, pose.roar * 12, 1.0);
     pigLegs(cr, kBasalt, s, 16);
     body(cr, kBasalt, 37, 31);
+    emberRim(cr, 37, 31);
     rockPlates(cr);
     lavaCracks(cr, true);
     obsidianHorns(cr, 1.0);
@@ -663,6 +673,7 @@ void volcanoSmallBoss(cairo_t* cr, const PigPose& pose) {
     const double s = std::sin(pose.phase);
     pigShadow(cr, 46, 8.5, s);
     cairo_translate(cr, 0, -1.5 * std::abs(s));
+    glow(cr, 0, -2, 46, hex(0xff6a1a, 0.35));
     cairo_save(cr);
     cairo_translate(cr, 0, -6);
     flameMane(cr, pose.phase, -8, 0.55);
@@ -670,6 +681,7 @@ void volcanoSmallBoss(cairo_t* cr, const PigPose& pose) {
     pigLegs(cr, kBasalt, s);
     pigEars(cr, kBasalt, pose.phase, pose.knockedOut);
     body(cr, kBasalt, 34, 30);
+    emberRim(cr, 34, 30);
     lavaCracks(cr, false);
     obsidianHorns(cr, 0.8);
     if (pose.knockedOut)
