@@ -238,7 +238,7 @@ struct PigPlacement {
     double cx, cy, scale;
 };
 PigPlacement placementOf(PigRank rank) {
-    if (rank == PigRank::Ordinary) return {kPigW, kPigH, 45, 48, 0.92};
+    if (rank == PigRank::Ordinary) return {kPigW, kPigH, 45, 46.5, 0.9};
     if (rank == PigRank::SmallBoss) return {kSmallW, kSmallH, 60, 65, 1.2};
     return {kBigW, kBigH, 140, 160, 2.4};
 }

@@ -113,7 +113,7 @@ void ordinaryMarks(cairo_t* cr, int chapter) {
 void drawOrdinaryPig(cairo_t* cr, int chapter, const PigPose& pose) {
     const PigColors col = ordinaryColors(chapter);
     const double s = std::sin(pose.phase);
-    pigShadow(cr, 44, 8.5, s);
+    pigShadow(cr, 46, 10, s);
     cairo_translate(cr, 0, -1.5 * std::abs(s));
     pigLegs(cr, col, s);
     pigEars(cr, col, pose.phase, pose.knockedOut);
