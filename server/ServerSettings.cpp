@@ -193,8 +193,8 @@ private:
     }
 
     // A rule for one value: the reason it is refused, or "" to take it.
-    CLI::Validator rule(std::function<std::string(const std::string&)> check) {
-        return CLI::Validator([check = std::move(check)](std::string& v) { return check(v); }, "", "");
+    CLI::Validator rule(const std::function<std::string(const std::string&)>& check) {
+        return CLI::Validator([check](std::string& v) { return check(v); }, "", "");
     }
 
     void text(const char* name, std::string& field, const char* type, const char* help,
