@@ -3,8 +3,8 @@
 # .clang-format and .clang-tidy: a tracked source that clang-format would change fails the
 # format step and is named; a clang-tidy finding fails the tidy step and is named, a clean
 # source passes; with --since only the sources changed since the given revision are read
-# (a changed header through its own source), and on that revision's own history the last
-# commit's.
+# (a changed header through its source of the same name or its includers, everything
+# when .clang-tidy changed), and on that revision's own history the last commit's.
 # Usage: check_test.sh SOURCE_DIR
 set -euo pipefail
 src=$1
@@ -31,9 +31,11 @@ finding='int readNull() {
     return *p;
 }
 '
-printf '%s' "$clean" >lib/clean.cpp
+printf '#include "helper.h"\n\n%s' "$clean" >lib/clean.cpp
 printf '%s' "$clean" >lib/later.cpp
 printf '#pragma once\nint twice(int x);\n' >lib/clean.h
+printf '#pragma once\nint helper(int x);\n' >lib/helper.h
+echo build/ >.gitignore
 # The compile database a build would write, for the three sources.
 {
   echo '['
@@ -47,6 +49,8 @@ printf '%s' "$clean" >lib/bad.cpp
 git add -A && git commit -qm start
 
 check() { scripts/check "$@" --jobs 2 >"$tmp/out" 2>&1; }
+# The sources tidy would read, as paths in the repository, one line.
+selected() { scripts/check tidy --list "$@" | sed "s|^$(pwd -P)/||" | tr '\n' ' '; }
 
 check format || fail "format: clean sources refused"
 printf 'int  spaced(int x){return x;}\n' >lib/spaced.cpp
@@ -66,13 +70,20 @@ git commit -qam "a finding"
 git checkout -qb change
 printf '%s' "$clean" | sed 's/twice/thrice/; s/2 \*/3 */' >lib/later.cpp
 git commit -qam "a clean change"
+[ "$(selected --since main)" = "lib/later.cpp " ] || fail "--since: not only the changed source"
 check tidy --since main || fail "tidy --since: a clean change refused for a finding it did not touch"
-grep -q 'over 1 sources' "$tmp/out" || fail "tidy --since: not only the changed source read"
-# A changed header brings its own source.
+# A changed header (not yet committed) brings its source of the same name, or else the
+# sources that include it; a changed .clang-tidy brings every source.
 printf '#pragma once\nint twice(int x);  // doubles\n' >lib/clean.h
-check tidy --since main || fail "tidy --since: a changed header refused"
-grep -q 'over 2 sources' "$tmp/out" || fail "tidy --since: the header's source not read"
+[ "$(selected --since main)" = "lib/clean.cpp lib/later.cpp " ] || fail "--since: clean.h's source"
 git checkout -q lib/clean.h
+printf '#pragma once\nint helper(int y);\n' >lib/helper.h
+[ "$(selected --since main)" = "lib/clean.cpp lib/later.cpp " ] || fail "--since: helper.h's includer"
+git checkout -q lib/helper.h
+echo '# a comment' >>.clang-tidy
+[ "$(selected --since main)" = "lib/bad.cpp lib/clean.cpp lib/later.cpp " ] ||
+  fail "--since: a changed .clang-tidy does not bring every source"
+git checkout -q .clang-tidy
 # Touching the source with the finding fails.
 printf '\n' >>lib/bad.cpp
 if check tidy --since main; then fail "tidy --since: a changed source with a finding passed"; fi
