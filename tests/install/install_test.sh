@@ -34,7 +34,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-step() { echo "== $*"; }
+step() { echo "== [${SECONDS} s] $*"; }
 show() { [ -s "$1" ] && tail -n 40 "$1" >&2; return 0; }
 
 [ "$(id -u)" -eq 0 ] || fail "the install test needs root (debootstrap, chroot, systemd-nspawn)"
@@ -142,33 +142,32 @@ lintian --fail-on error "$game_deb" "$server_deb" \
 grep -v '^running with root privileges' "$tmp/lintian.log" || echo "lintian: no errors, no warnings"
 
 # --- 3. a bare Debian 12 root ----------------------------------------------------------
-# debootstrap's download is kept beside the build (the first run fetches it, about 60 MB).
+# The freshly bootstrapped root and the packages apt fetched into it are kept beside the
+# build: the first run downloads about 150 MB, later ones only apt's lists.
 cache=$build/install-test
-mkdir -p "$cache"
-base=$cache/bookworm-minbase-systemd.tgz
-packages=systemd,systemd-sysv,dbus
-if [ ! -s "$base" ]; then
-  step "downloading a Debian 12 base system (debootstrap, once per build directory)"
-  debootstrap --variant=minbase --include=$packages --make-tarball="$base.part" bookworm \
-    "$tmp/dl" http://deb.debian.org/debian >"$tmp/debootstrap.log" 2>&1 ||
-    { show "$tmp/debootstrap.log"; fail "debootstrap could not download Debian 12"; }
-  mv "$base.part" "$base"
-  rm -rf "$tmp/dl"
-fi
 root=$tmp/root
-step "a bare Debian 12 root in $root"
-debootstrap --variant=minbase --include=$packages --unpack-tarball="$base" bookworm "$root" \
-  http://deb.debian.org/debian >"$tmp/debootstrap.log" 2>&1 ||
-  { show "$tmp/debootstrap.log"; fail "debootstrap failed"; }
+mkdir -p "$cache/apt" "$root"
+if [ ! -s "$cache/bookworm-root.tar" ]; then
+  step "a bare Debian 12 root (debootstrap minbase with systemd; once per build directory)"
+  debootstrap --variant=minbase --include=systemd,systemd-sysv,dbus bookworm "$root" \
+    http://deb.debian.org/debian >"$tmp/debootstrap.log" 2>&1 ||
+    { show "$tmp/debootstrap.log"; fail "debootstrap could not make a Debian 12 root"; }
+  tar -C "$root" -cf "$cache/bookworm-root.tar.part" . && mv "$cache/bookworm-root.tar"{.part,}
+else
+  step "a bare Debian 12 root from $cache/bookworm-root.tar"
+  tar -C "$root" -xf "$cache/bookworm-root.tar"
+fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"; }
 
 step "apt install of both packages in the root"
 cp "$game_deb" "$server_deb" "$root/root/"
+find "$cache/apt" -name '*.deb' -exec cp -t "$root/var/cache/apt/archives/" {} +
 in_root apt-get update >"$tmp/apt.log" 2>&1 &&
   in_root apt-get install -y --no-install-recommends "/root/$(basename "$game_deb")" \
     "/root/$(basename "$server_deb")" >>"$tmp/apt.log" 2>&1 ||
   { show "$tmp/apt.log"; fail "apt could not install the packages"; }
+find "$root/var/cache/apt/archives" -name '*.deb' -exec cp -n -t "$cache/apt/" {} +
 
 in_root getent passwd hoofcharge | grep -q ':/var/lib/hoofcharge-server:/usr/sbin/nologin$' ||
   fail "no system user hoofcharge with its home in /var/lib/hoofcharge-server"
