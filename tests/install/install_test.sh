@@ -226,6 +226,12 @@ wait_listening 1
 pid=$(inside systemctl show -P MainPID hoofcharge-server)
 [ "$(inside stat -c %U "/proc/$pid")" = hoofcharge ] || fail "the server process is not hoofcharge's"
 
+# Its sandbox as systemd rates it (0 = fully shut in, 10 = none): today 1.1, the rest is a
+# network service's own; above 2 fails.
+inside systemd-analyze security --threshold=20 --no-pager hoofcharge-server.service \
+  >"$tmp/security.log" 2>&1 || { cat "$tmp/security.log" >&2; fail "the service's sandbox is weaker"; }
+grep 'Overall exposure level' "$tmp/security.log"
+
 # From the container's own network: register a player, log in, read the leaderboard.
 api() { nsenter -t "$init" -n curl -fsS --max-time 10 "$@"; }
 api http://127.0.0.1:8787/health | grep -q '"database":"ok"' || fail "/health did not answer ok"
