@@ -112,6 +112,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
+# Each package's summary is the first line of its description (so no project-wide
+# CPACK_PACKAGE_DESCRIPTION_SUMMARY, which CPack would put before it).
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME hoofcharge)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-wqy-microhei")
@@ -130,8 +132,6 @@ set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_COMPONENT_SERVER_DESCRIPTION
     "Hoof Charge game server\nThe reference server of the game Hoof Charge: accounts, progress, prop levels\nand the leaderboard, over HTTP, on SQLite or PostgreSQL. Runs as the systemd\nservice hoofcharge-server, configured in /etc/hoofcharge/server.conf.")
 
-# Each package's summary is the first line of its description (a project-wide summary
-# would be put before it).
 # What packaging/CPackChecks.cmake checks before cpack packs anything.
 set(CPACK_PROJECT_CONFIG_FILE ${HOOF_PACKAGING_DIR}/CPackChecks.cmake)
 set(CPACK_HOOF_BUILD_TYPE "${CMAKE_BUILD_TYPE}")
