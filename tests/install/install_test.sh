@@ -50,10 +50,12 @@ else
   jobs=$(nproc)
   ((jobs > 4)) && jobs=4
   step "release build of the game and the server in $release"
-  cmake -S "$source_dir" -B "$release" -G "$generator" -DCMAKE_BUILD_TYPE=Release \
-    -DHOOF_TESTS=OFF -DHOOF_BENCH=OFF >"$tmp/release.log" 2>&1 &&
-    cmake --build "$release" --parallel "$jobs" >>"$tmp/release.log" 2>&1 ||
-    { show "$tmp/release.log"; fail "the release build failed"; }
+  if ! { cmake -S "$source_dir" -B "$release" -G "$generator" -DCMAKE_BUILD_TYPE=Release \
+    -DHOOF_TESTS=OFF -DHOOF_BENCH=OFF && cmake --build "$release" --parallel "$jobs"; } \
+    >"$tmp/release.log" 2>&1; then
+    show "$tmp/release.log"
+    fail "the release build failed"
+  fi
 fi
 
 # Runs the game under $1 from an unrelated directory with an empty home; $2 names the run.
@@ -132,6 +134,10 @@ done
 for deb in "$game_deb" "$server_deb"; do
   dpkg-deb -x "$deb" "$tmp/unpacked"
 done
+# The packaged config file is world-readable until postinst narrows it: it holds no key.
+if grep -q -E '^[[:space:]]*signing_key' "$tmp/unpacked/etc/hoofcharge/server.conf"; then
+  fail "the packaged server.conf sets a signing key"
+fi
 for program in usr/games/hoofcharge usr/sbin/hoofcharge-server; do
   file -b "$tmp/unpacked/$program" | grep -q ', stripped' || fail "/$program is not stripped"
 done
@@ -163,10 +169,11 @@ in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRON
 step "apt install of both packages in the root"
 cp "$game_deb" "$server_deb" "$root/root/"
 find "$cache/apt" -name '*.deb' -exec cp -t "$root/var/cache/apt/archives/" {} +
-in_root apt-get update >"$tmp/apt.log" 2>&1 &&
-  in_root apt-get install -y --no-install-recommends "/root/$(basename "$game_deb")" \
-    "/root/$(basename "$server_deb")" >>"$tmp/apt.log" 2>&1 ||
-  { show "$tmp/apt.log"; fail "apt could not install the packages"; }
+if ! { in_root apt-get update && in_root apt-get install -y --no-install-recommends \
+  "/root/$(basename "$game_deb")" "/root/$(basename "$server_deb")"; } >"$tmp/apt.log" 2>&1; then
+  show "$tmp/apt.log"
+  fail "apt could not install the packages"
+fi
 find "$root/var/cache/apt/archives" -name '*.deb' -exec cp -n -t "$cache/apt/" {} +
 
 in_root getent passwd hoofcharge | grep -q ':/var/lib/hoofcharge-server:/usr/sbin/nologin$' ||
@@ -186,8 +193,10 @@ in_root systemd-analyze verify --man=no hoofcharge-server.service >"$tmp/verify.
 # --- 4. systemd in the root ------------------------------------------------------------
 step "booting the root with systemd-nspawn"
 in_root useradd --create-home player
-# nspawn keeps its state in /run/systemd/nspawn, a tmpfs of a mount namespace of its own.
+# nspawn keeps its state in /run/systemd/nspawn, which must be a tmpfs: one in a mount
+# namespace of its own (this machine's /run need not be one). "$1" is the inner shell's.
 mkdir -p /run/systemd/nspawn
+# shellcheck disable=SC2016
 unshare --mount --propagation private sh -c 'mount -t tmpfs tmpfs /run/systemd/nspawn &&
   exec systemd-nspawn --quiet --directory="$1" --boot --private-network --register=no \
     --keep-unit --console=pipe' nspawn "$root" >"$tmp/nspawn.log" 2>&1 &
