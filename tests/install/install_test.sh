@@ -10,8 +10,9 @@
 #     unit enabled; systemd-analyze verify passes on the unit.
 #  4. systemd boots in that root (systemd-nspawn, its own network): the service starts from
 #     its config, answers on 127.0.0.1:8787, writes its database, logs to the journal, comes
-#     back after a crash, and stops cleanly; the README's backup command copies the
-#     database; the game runs there as a player.
+#     back after a crash, and stops cleanly; a bad setting stops it with status 2, not
+#     retried; the README's backup command copies the database; the game runs there as a
+#     player.
 #  5. Installing the package again (the upgrade path) keeps an edited config file and its
 #     owner and mode.
 # Needs root (debootstrap, chroot, systemd-nspawn) and Debian's mirror.
@@ -275,6 +276,21 @@ inside env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games HOME
 grep -q 'assets from /usr/share/hoofcharge/assets/' "$tmp/rooted.log" ||
   { show "$tmp/rooted.log"; fail "the game in the root did not use its own assets"; }
 inside head -c 8 /tmp/elsewhere/shot.png | grep -q PNG || fail "no screenshot in the root"
+
+step "a bad setting stops the service, not retried"
+conf=$root/etc/hoofcharge/server.conf
+cp -p "$conf" "$tmp/server.conf"
+echo 'no_such_setting = 1' >>"$conf"
+inside systemctl start hoofcharge-server || true
+for _ in $(seq 50); do
+  [ "$(inside systemctl show -P ActiveState hoofcharge-server)" = failed ] && break
+  sleep 0.2
+done
+[ "$(inside systemctl show -P ExecMainStatus hoofcharge-server)" = 2 ] || fail "no exit status 2"
+sleep 6 # past RestartSec
+[ "$(inside systemctl show -P ActiveState hoofcharge-server)" = failed ] || fail "it was retried"
+journal | grep -q 'unknown setting "no_such_setting"' || fail "the journal does not name it"
+cp -p "$tmp/server.conf" "$conf"
 
 # --- 5. the upgrade path ---------------------------------------------------------------
 step "installing hoofcharge-server again over an edited config"
