@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "engine/CompositeActions.h"
 #include "engine/ControlButton.h"
@@ -37,6 +38,12 @@ int toInt(const std::string& text) {
 
 bool belowTop(const PropsInfo& prop) {
     return toInt(prop.level) < toInt(prop.maxLevel);
+}
+
+// An award the panel may give at these prop levels: bones always, a prop's level below its
+// top.
+bool awardOpen(int award, const PropsInfo& blood, const PropsInfo& run) {
+    return award == 0 || (award == 1 && belowTop(blood)) || (award == 2 && belowTop(run));
 }
 
 GameInterface* hud() {
@@ -85,7 +92,17 @@ int ChestUI::drawAwardType(const PropsInfo& blood, const PropsInfo& run) {
 
 void ChestUI::initAwardType() {
     GameGlobal* global = GameGlobal::getInstance();
-    m_awardType = drawAwardType(global->getPropsById("1001"), global->getPropsById("1002"));
+    const PropsInfo blood = global->getPropsById("1001");
+    const PropsInfo run = global->getPropsById("1002");
+    const int planned = std::exchange(global->m_plannedChestAward, -1);
+    if (awardOpen(planned, blood, run)) {
+        m_awardType = planned;
+        return;
+    }
+    if (planned >= 0)
+        engine::log("ChestUI: the planned award %d is not open at these prop levels; drawn instead",
+                    planned);
+    m_awardType = drawAwardType(blood, run);
 }
 
 void ChestUI::showUI() {
