@@ -24,7 +24,8 @@ namespace {
 
 // The title page's buttons come after its intro; its start button starts a guest on the
 // chapter map.
-constexpr const char* kGuestStart = "wait 2.1\ntap 240 225\nwait 0.5\n";
+constexpr const char* kGuestStart =
+    "wait 2.1\npress picture FirstPage/StartGameBtnBg1.png\nwait 0.5\n";
 
 class QuitTest : public ::testing::Test {
 protected:
@@ -63,7 +64,8 @@ protected:
     void seedProgress(const fs::path& data) {
         ASSERT_EQ(game(data, "setting IsGuide1 true\nquit\n").exitCode, 0);
         // The panel stands 3 s after the third row; its left button confirms.
-        auto won = game(data, "wait 8\ntap 163 255\nwait 1\nquit\n", {"--level", "1"});
+        auto won =
+            game(data, "wait 8\npress picture MsgBox/Sure1.png\nwait 1\nquit\n", {"--level", "1"});
         ASSERT_EQ(won.exitCode, 0) << won.output;
         ASSERT_EQ(guestPlayer(data)["curpoints"], "2") << "level 1 was not won";
     }
@@ -178,12 +180,12 @@ TEST_F(QuitTest, TerminationSignalsRunTheChapterMapsQuitPathAndSaySo) {
 // prints nothing at all.
 TEST_F(QuitTest, NoLogLineCarriesTheDeviceIdOrAStoredValue) {
     const std::string onMap = std::string(kGuestStart);
-    // From the chapter map, once its leaderboard request has failed (its loading overlay
-    // takes the touches until then): chapter 1, level 1, start (twice: select, then go),
-    // then the run for three seconds.
+    // From the chapter map: chapter 1, level 1, start (twice: select, then go), then the
+    // run for three seconds (the guide was seen when the progress was seeded).
     const std::string run = onMap +
-                            "replies\ntap 196 322\nwait 0.5\ntap 352 232\nwait 0.3\ntap 352 232\n"
-                            "wait 0.5\ntap 240 450\nwait 0.5\ntap 240 450\nwait 3\n";
+                            "press type ControlButton tag 1000\nwait 0.5\n"
+                            "press type ControlButton tag 100\nwait 0.3\n"
+                            "press type ControlButton tag 100\nwait 3\n";
     struct Case {
         const char* name;
         std::string script;
