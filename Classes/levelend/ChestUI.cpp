@@ -171,17 +171,10 @@ void ChestUI::showZero(float) {
 void ChestUI::msgForMe(const std::string& text) {
     engine::logDebug("穿件同一msg接口");
     m_hasOutcome = true;
-    MsgBoxObj obj;
-    obj.msg = text;
-    obj.btnNum = 1;
-    MsgBox* box = MsgBox::create(obj, false);
-    if (!box) {
-        // Another box is open: the outcome cannot be shown, but the run must go on.
-        showZero(0);
-        return;
-    }
     engine::RefPtr<ChestUI> self(this);
-    box->setCallbackFun(engine::CallFuncN::create([self](engine::Node*) { self->showZero(0); }));
+    // Another box is open: the outcome cannot be shown, but the run must go on.
+    if (!MsgBox::ask(MsgBox::withText(text, 1), [self](engine::Node*) { self->showZero(0); }))
+        showZero(0);
 }
 
 void ChestUI::onGetBtn(engine::Node*) {
