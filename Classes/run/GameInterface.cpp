@@ -146,11 +146,22 @@ void GameInterface::openPauseBox() {
     obj.sureBtnPressPath = "MsgBox/GoOn2.png";
     obj.cancelBtnNormalPath = "MsgBox/Quite1.png";
     obj.cancelBtnPressPath = "MsgBox/Quite2.png";
-    MsgBox::ask(obj, this, &GameInterface::QuiteOrGoOn);
+    m_pauseBox = MsgBox::ask(obj, this, &GameInterface::QuiteOrGoOn);
+}
+
+bool GameInterface::isPauseBoxShown() const {
+    return m_pauseBox && m_pauseBox->getParent() && m_pauseBox->m_result < 0;
+}
+
+void GameInterface::goOnFromPauseBox() {
+    if (!isPauseBoxShown()) return;
+    engine::RefPtr<MsgBox> box = m_pauseBox;
+    box->onBtnClick(box->getSureBtn());
 }
 
 void GameInterface::QuiteOrGoOn(engine::Node* node) {
     MyLog("in GameInterface::QuiteOrGoOn");
+    m_pauseBox.reset();
     auto* box = dynamic_cast<MsgBox*>(node);
     if (box && box->m_result == MsgBox::kSureBtnTag) {
         showPicture(m_pauseBtn, kPausePicture);

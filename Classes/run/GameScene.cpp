@@ -200,8 +200,13 @@ bool GameScene::isCoveredByModal() const {
 }
 
 void GameScene::keyGameClicked(engine::GameKey key) {
-    if (isCoveredByModal()) return;
     GameInterface* hud = GameGlobal::getInstance()->getGameInterface();
+    // The pause key that opened the pause box also closes it (go on): it toggles.
+    if (key == engine::GameKey::Pause && hud && hud->isPauseBoxShown()) {
+        hud->goOnFromPauseBox();
+        return;
+    }
+    if (isCoveredByModal()) return;
     switch (key) {
         case engine::GameKey::Left:
             swipeLane(-(kSwipeDistance + 1));

@@ -50,7 +50,8 @@ public:
     void onTouchCancelled(engine::Touch* touch) override;
     void keyBackClicked() override;
     // Left / Right: the lane change of a swipe; Action: the charge button; Pause: the
-    // pause button. Ignored while a modal panel covers the run, as touches are.
+    // pause button, and while the pause box stands its go-on button (the key toggles).
+    // Otherwise ignored while a modal panel covers the run, as touches are.
     void keyGameClicked(engine::GameKey key) override;
 
     // Server replies while the run is on screen ("PutScore"; the chest panel's tags).
