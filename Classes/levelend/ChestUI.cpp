@@ -264,7 +264,9 @@ void ChestUI::onUpgradeReply(const std::string& reply) {
     std::string number = results.getString("number");
     std::string grade = results.getString("curr_grade");
     bool upgraded = false;
-    if (json.getString("code") == "1") {
+    // A level that is not in digits would become the prop's level (and the runner's blood):
+    // such a reply is taken as a refusal, as the props house takes it.
+    if (json.getString("code") == "1" && MyTools::isPureDigital(grade)) {
         for (PropsInfo prop : global->m_propsList) {
             if (prop.id != number) continue;
             prop.level = grade;
