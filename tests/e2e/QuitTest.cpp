@@ -223,3 +223,32 @@ TEST_F(QuitTest, NoLogLineCarriesTheDeviceIdOrAStoredValue) {
     EXPECT_EQ(dump["scene"]["tag"], 8);
     EXPECT_EQ(dump["global"]["runLevel"], 1);
 }
+
+// A back key while the chapter map's quit question stands asks again, and the second box
+// is refused; the game knows it and goes on, so the refusal is said only with --verbose,
+// as a debug line, and the one question stands.
+TEST_F(QuitTest, ASecondQuitQuestionIsRefusedQuietly) {
+    const std::string refused =
+        "MsgBox: a message box is already shown; \"确定退出游戏吗？\" refused";
+    for (bool verbose : {false, true}) {
+        const fs::path data = m_dir / (verbose ? "verbose" : "quiet");
+        const fs::path dump = m_dir / "boxes.json";
+        auto result =
+            game(data,
+                 std::string(kGuestStart) + "back\nwait 0.5\nback\nwait 0.5\ndump \"" +
+                     dump.string() + "\"\nquit\n",
+                 verbose ? std::vector<std::string>{"--verbose"} : std::vector<std::string>{});
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        if (verbose)
+            EXPECT_NE(result.output.find("hoofcharge: debug: " + refused), std::string::npos)
+                << result.output;
+        else
+            EXPECT_EQ(result.output.find(refused), std::string::npos) << result.output;
+        const std::string text = readText(dump);
+        std::size_t boxes = 0;
+        for (std::size_t at = text.find("\"MsgBox\""); at != std::string::npos;
+             at = text.find("\"MsgBox\"", at + 1))
+            ++boxes;
+        EXPECT_EQ(boxes, 1u) << "one question stands";
+    }
+}
