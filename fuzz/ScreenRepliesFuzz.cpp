@@ -2,8 +2,9 @@
 // reaches them: through the HTTP channel's routing table, with the screen that asked
 // running (for the chest's two steps, with the chest's panel open and its request in
 // flight). Input: one control byte (its value modulo the case count picks the screen and
-// the request tag), then the reply. Whatever the text, the game stays up on a screen,
-// and the props keep levels in digits.
+// the request tag; the next digit of it in that base, odd, makes the reply a failed one:
+// no answer, or an HTTP error status with that body), then the reply. Whatever the text,
+// the game stays up on a screen, and the props keep levels in digits.
 //
 // Speed: every input builds its screen afresh, so that an input replays alone as it ran.
 // What made that slow is kept out of the inputs instead: the props table is read once;
@@ -56,6 +57,15 @@ class PictureCache {
 public:
     using Loader = SDL_Surface* (*)(const char*);
 
+    PictureCache() = default;
+    PictureCache(const PictureCache&) = delete;
+    PictureCache& operator=(const PictureCache&) = delete;
+    // The cache's own reference to each picture (images still alive keep theirs).
+    ~PictureCache() {
+        for (auto& [file, picture] : m_pictures)
+            if (picture) SDL_FreeSurface(picture);
+    }
+
     SDL_Surface* load(const char* file) {
         auto found = m_pictures.find(file);
         if (found == m_pictures.end()) found = m_pictures.emplace(file, decode(file)).first;
@@ -105,11 +115,14 @@ void frames(int count) {
         director.mainLoop(static_cast<float>(director.getAnimationInterval()));
 }
 
-void deliver(const char* tag, std::string body) {
+// A reply to the request tagged `tag`: answered with `body`, or failed (no answer at
+// all when the body is empty, else an error status with that body).
+void deliver(const char* tag, std::string body, bool failed = false) {
     engine::HttpResponse reply;
     reply.tag = tag;
-    reply.succeed = true;
-    reply.responseCode = 200;
+    reply.succeed = !failed;
+    reply.responseCode = failed ? (body.empty() ? 0 : 500) : 200;
+    reply.errorBuffer = failed ? "the request failed" : "";
     reply.body = std::move(body);
     Http::getInstance()->recive(nullptr, &reply);
 }
@@ -170,20 +183,6 @@ const std::vector<PropsInfo>& propsTable() {
     return props;
 }
 
-bool setUp() {
-    fuzzsupport::silenceLog();
-    auto& files = engine::FileUtils::getInstance();
-    files.setResourceRoot(fuzzsupport::assetsDir());
-    files.setWritablePath(fuzzsupport::scratchDir() + "/screens/");
-    engine::UserDefault::getInstance().reload();
-    std::string error;
-    const std::string server = "http://127.0.0.1:" + std::to_string(silentServerPort());
-    FUZZ_CHECK(GameConfig::getInstance().set("serverBaseUrl", server, &error));
-    GameApplication::registerScenes();
-    engine::Director::getInstance().setDesignResolutionSize(480, 900);
-    return true;
-}
-
 // A player holding an account, as after a login.
 void onlinePlayer() {
     GameGlobal* global = GameGlobal::getInstance();
@@ -198,13 +197,8 @@ void onlinePlayer() {
     global->m_plannedChestAward = -1;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool ready = setUp();
-    (void)ready;
-    if (size == 0) return 0;
-    const Case& pick = kCases[data[0] % std::size(kCases)];
+// One input: the case's screen afresh, the reply, the checks.
+void play(const Case& pick, std::string reply, bool failed) {
     engine::Director& director = engine::Director::getInstance();
     onlinePlayer();
     engine::Scene* scene = pick.scene();
@@ -216,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     frames(2);
     if (pick.prepare) pick.prepare();
 
-    deliver(pick.tag, std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+    deliver(pick.tag, std::move(reply), failed);
     frames(3);
 
     FUZZ_CHECK(!director.isEnded());
@@ -226,5 +220,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The requests still in flight are dropped with their callbacks.
     engine::HttpClient::getInstance().shutdown();
     drainSilentServer();
+}
+
+bool setUp() {
+    fuzzsupport::silenceLog();
+    auto& files = engine::FileUtils::getInstance();
+    files.setResourceRoot(fuzzsupport::assetsDir());
+    files.setWritablePath(fuzzsupport::scratchDir() + "/screens/");
+    engine::UserDefault::getInstance().reload();
+    std::string error;
+    const std::string server = "http://127.0.0.1:" + std::to_string(silentServerPort());
+    FUZZ_CHECK(GameConfig::getInstance().set("serverBaseUrl", server, &error));
+    GameApplication::registerScenes();
+    engine::Director::getInstance().setDesignResolutionSize(480, 900);
+    // Every screen once, and the chapter map a score reply opens: what the libraries set up
+    // on first use (fonts, the font matcher's tables) is set up before the first input, so
+    // that no input is charged with it (the leak check would take it for a leak).
+    for (const Case& pick : kCases) {
+        play(pick, "", false);
+        play(pick, "", true);
+    }
+    play(kCases[4], "{\"code\":\"1\",\"results\":{}}", false);
+    return true;
+}
+
+}  // namespace
+
+// libFuzzer sets up before the first input (so that the leak check of that input does not
+// see the libraries' first-use allocations); the corpus replay sets up on its first input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    static const bool ready = setUp();
+    return ready ? 0 : 1;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    LLVMFuzzerInitialize(nullptr, nullptr);
+    if (size == 0) return 0;
+    const std::size_t cases = std::size(kCases);
+    play(kCases[data[0] % cases], std::string(reinterpret_cast<const char*>(data + 1), size - 1),
+         (data[0] / cases) % 2 == 1);
     return 0;
 }
