@@ -81,7 +81,7 @@ public:
         // would otherwise turn them into a quit event of its own.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            engine::log("desktop: cannot start the video system: %s", SDL_GetError());
+            engine::logError("desktop: cannot start the video system: %s", SDL_GetError());
             return false;
         }
         int w = static_cast<int>(std::lround(m_options.frameWidth * m_options.windowScale));
@@ -92,7 +92,7 @@ public:
         m_window = SDL_CreateWindow("Hoof Charge", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!m_window) {
-            engine::log("desktop: cannot open a window: %s", SDL_GetError());
+            engine::logError("desktop: cannot open a window: %s", SDL_GetError());
             return false;
         }
         SDL_SetWindowMinimumSize(m_window, 120, 160);
@@ -104,7 +104,7 @@ public:
         std::string error;
         m_renderer = engine::SdlRenderer::createForWindow(m_window, &error);
         if (!m_renderer) {
-            engine::log("desktop: cannot draw into the window: %s", error.c_str());
+            engine::logError("desktop: cannot draw into the window: %s", error.c_str());
             return false;
         }
         return true;
