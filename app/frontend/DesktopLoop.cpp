@@ -13,6 +13,7 @@
 #include "engine/EditBox.h"
 #include "engine/Log.h"
 #include "engine/SdlRenderer.h"
+#include "frontend/Fullscreen.h"
 #include "frontend/QuitSignals.h"
 #include "frontend/Recorder.h"
 #include "frontend/ScriptRunner.h"
@@ -96,6 +97,7 @@ public:
             return false;
         }
         SDL_SetWindowMinimumSize(m_window, 120, 160);
+        m_fullscreen.emplace(m_window);
         // A machine without controller support still plays with mouse and keyboard; the
         // controllers plugged in now arrive as device-added events.
         m_controllersOn = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
@@ -178,7 +180,7 @@ private:
     void handle(const SDL_Event& event) {
         // Fullscreen toggles even while an edit box has the focus (Alt+Enter is no newline).
         if (event.type == SDL_KEYDOWN && isFullscreenToggle(event.key.keysym)) {
-            if (!event.key.repeat) toggleFullscreen();
+            if (!event.key.repeat && m_fullscreen) m_fullscreen->toggle();
             return;
         }
         if (handleTextEntry(event)) return;
@@ -222,7 +224,7 @@ private:
                 break;
             case SDL_WINDOWEVENT:
                 handleWindow(event.window.event);
-                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !isFullscreen())
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !m_fullscreen->isOn())
                     m_windowedSize = {event.window.data1, event.window.data2};
                 break;
             default:
@@ -290,19 +292,6 @@ private:
         if (key.sym == SDLK_F11) return true;
         bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
         return enter && (key.mod & KMOD_ALT) != 0;
-    }
-
-    bool isFullscreen() const {
-        return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    }
-
-    // Fullscreen at the desktop's resolution, the design letterboxed as in a window.
-    void toggleFullscreen() {
-        Uint32 mode = isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
-        if (SDL_SetWindowFullscreen(m_window, mode) != 0)
-            engine::log("desktop: cannot switch fullscreen: %s", SDL_GetError());
-        else
-            engine::logDebug("desktop: fullscreen %s", mode != 0 ? "on" : "off");
     }
 
     // Window coordinates (points) -> renderer output pixels -> design units.
@@ -400,6 +389,7 @@ private:
     GameApplication& m_application;
     SDL_Window* m_window = nullptr;
     std::unique_ptr<engine::SdlRenderer> m_renderer;
+    std::optional<Fullscreen> m_fullscreen;
     std::pair<int, int> m_windowedSize;
     bool m_fingerDown = false;
     bool m_background = false;
@@ -416,6 +406,10 @@ void pushWindowClose() {
     SDL_Event event = {};
     event.type = SDL_QUIT;
     SDL_PushEvent(&event);
+}
+
+void showStartRefusal(const std::string& text) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Hoof Charge", text.c_str(), nullptr);
 }
 
 int runDesktop(const Options& options, GameApplication& application,
