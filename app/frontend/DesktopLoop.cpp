@@ -408,10 +408,6 @@ void pushWindowClose() {
     SDL_PushEvent(&event);
 }
 
-void showStartRefusal(const std::string& text) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Hoof Charge", text.c_str(), nullptr);
-}
-
 int runDesktop(const Options& options, GameApplication& application,
                const std::function<bool()>& launch, ScriptRunner* script,
                DesktopJavaSide* javaSide) {

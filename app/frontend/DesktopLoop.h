@@ -13,7 +13,6 @@
 // clamped, paced at the frame interval.
 
 #include <functional>
-#include <string>
 
 #include "frontend/Options.h"
 
@@ -27,11 +26,6 @@ class ScriptRunner;
 // Queues the window's close event, as the window manager does when the player closes it
 // (the script's `close`).
 void pushWindowClose();
-
-// Says why a window start is refused in a message box of its own (a game started from
-// the desktop's menu has no console to read); returns when the player closes it, or at
-// once where no box can be shown.
-void showStartRefusal(const std::string& text);
 
 // Runs until the game ends (the window's close ends it through the quit path); returns
 // the exit status. `launch` starts the game once the window exists (false: the launch

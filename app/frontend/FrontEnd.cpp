@@ -1,5 +1,7 @@
 #include "frontend/FrontEnd.h"
 
+#include <SDL2/SDL.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -92,8 +94,7 @@ bool configure(const Options& options) {
     return true;
 }
 
-// The data directory for this game alone, before anything reads or writes in it. A
-// window start refused here says so in a message box too.
+// The data directory for this game alone, before anything reads or writes in it.
 bool lockDataDir(DataDirLock* lock, bool window) {
     std::string dir = engine::FileUtils::getInstance().getWritablePath();
     engine::FileUtils::createDirectories(dir);
@@ -109,7 +110,10 @@ bool lockDataDir(DataDirLock* lock, bool window) {
             break;
     }
     fail(message);
-    if (window) showStartRefusal(message);
+    // A game started from the desktop's menu has no console to read: a box says it too,
+    // until the player closes it (at once where no box can be shown).
+    if (window)
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Hoof Charge", message.c_str(), nullptr);
     return false;
 }
 
