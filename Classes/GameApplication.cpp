@@ -63,8 +63,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     MyLog("in GameApplication::applicationDidFinishLaunching");
     engine::Size design = designResolutionFor(m_frameSize);
     if (design.width <= 0) {
-        engine::logError("GameApplication: frame size %gx%g is not a usable screen", m_frameSize.width,
-                    m_frameSize.height);
+        engine::logError("GameApplication: frame size %gx%g is not a usable screen",
+                         m_frameSize.width, m_frameSize.height);
         return false;
     }
     engine::Director& director = engine::Director::getInstance();

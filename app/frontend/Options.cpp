@@ -336,8 +336,10 @@ std::string helpText() {
                 6, 90) +
             "      Default: none\n      Example: hoofcharge --options run.ini\n";
     text += "\n" + wrap(
-                       "A refused option, value, settings file or script ends the program with "
-                       "status 2 and its reason.",
+                       "A value follows its option or is joined to it (--level=6); a value "
+                       "that starts with -- is taken only joined. A refused option, value, "
+                       "settings file or script ends the program with status 2 and its reason; "
+                       "another game running on the data directory, with status 3.",
                        0, 90);
     return text;
 }
