@@ -13,9 +13,22 @@ namespace {
 
 std::once_flag g_curlInit;
 
+// Where a transfer's body goes: taken up to kMaxReplyBytes, then the transfer is ended.
+struct BodySink {
+    std::string* body;
+    bool overflowed = false;
+};
+
 std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
+    auto* sink = static_cast<BodySink*>(target);
+    const std::size_t bytes = size * count;
+    if (bytes > kMaxReplyBytes - sink->body->size()) {
+        // Fewer bytes taken than given: libcurl ends the transfer with a write error.
+        sink->overflowed = true;
+        return 0;
+    }
+    sink->body->append(data, bytes);
+    return bytes;
 }
 
 // Lets a transfer in progress notice a shutdown even between two waits of the worker.
@@ -57,7 +70,10 @@ std::optional<HttpResponse> perform(const Transfer& transfer, const std::string&
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::lround(connectSeconds * 1000.0));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::lround(totalSeconds * 1000.0));
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &response.body);
+    BodySink sink{&response.body};
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+    // A body announced as too long is refused before any of it arrives.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBytes));
 
     curl_slist* headers = nullptr;
     if (type == HttpRequest::Type::Post) {
@@ -103,7 +119,10 @@ std::optional<HttpResponse> perform(const Transfer& transfer, const std::string&
     if (aborted || result == CURLE_ABORTED_BY_CALLBACK) return std::nullopt;
 
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.responseCode);
-    if (result != CURLE_OK) {
+    if (sink.overflowed || result == CURLE_FILESIZE_EXCEEDED) {
+        response.errorBuffer = kReplyTooLargeText;
+        std::string().swap(response.body);  // a part of a reply is no reply
+    } else if (result != CURLE_OK) {
         response.errorBuffer = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
     } else if (response.responseCode < 200 || response.responseCode > 299) {
         response.errorBuffer = "HTTP status " + std::to_string(response.responseCode);
