@@ -18,8 +18,6 @@
 GameApplication::GameApplication(float frameWidth, float frameHeight)
     : m_frameSize(frameWidth, frameHeight) {}
 
-GameApplication::~GameApplication() = default;
-
 engine::Size GameApplication::designResolutionFor(const engine::Size& frame) {
     if (!(frame.width > 0 && frame.height > 0) || !std::isfinite(frame.width) ||
         !std::isfinite(frame.height))

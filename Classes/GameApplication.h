@@ -15,7 +15,7 @@ class GameApplication {
 public:
     // Frame size in pixels.
     GameApplication(float frameWidth, float frameHeight);
-    ~GameApplication();
+    ~GameApplication() = default;
     GameApplication(const GameApplication&) = delete;
     GameApplication& operator=(const GameApplication&) = delete;
 

@@ -25,7 +25,7 @@ enum Reply { kScores = 0, kProps = 1, kCommit = 2, kRoutedScores = 3 };
 
 const std::string& dataDir() {
     static const std::string dir = [] {
-        const std::string path = fuzzsupport::scratchDir() + "/handlers/";
+        std::string path = fuzzsupport::scratchDir() + "/handlers/";
         auto& files = engine::FileUtils::getInstance();
         files.setWritablePath(path);
         files.setResourceRoot(fuzzsupport::assetsDir());

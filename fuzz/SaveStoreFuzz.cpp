@@ -22,7 +22,7 @@ constexpr const char* kPropIds[] = {"1001", "1002", "1003"};
 
 const std::string& dataDir() {
     static const std::string dir = [] {
-        const std::string path = fuzzsupport::scratchDir() + "/save/";
+        std::string path = fuzzsupport::scratchDir() + "/save/";
         auto& files = engine::FileUtils::getInstance();
         files.setWritablePath(path);
         files.setResourceRoot(fuzzsupport::assetsDir());

@@ -19,7 +19,7 @@ constexpr const char* kNewKey = "fuzz.newEntry";
 
 const std::string& dataDir() {
     static const std::string dir = [] {
-        const std::string path = fuzzsupport::scratchDir() + "/settings/";
+        std::string path = fuzzsupport::scratchDir() + "/settings/";
         engine::FileUtils::getInstance().setWritablePath(path);
         return path;
     }();

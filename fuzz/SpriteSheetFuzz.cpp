@@ -25,7 +25,7 @@ namespace {
 // the two names a sheet may reach (its default and the one the corpus names).
 const std::string& sheetDir() {
     static const std::string dir = [] {
-        const std::string path = fuzzsupport::scratchDir() + "/sheet";
+        std::string path = fuzzsupport::scratchDir() + "/sheet";
         fs::create_directories(path);
         const fs::path texture = fs::path(HOOF_FUZZ_SOURCE_DIR) / "tests/data/render/sheet.png";
         for (const char* name : {"fuzz.png", "sheet.png"})

@@ -193,7 +193,7 @@ private:
     }
 
     // A rule for one value: the reason it is refused, or "" to take it.
-    CLI::Validator rule(std::function<std::string(const std::string&)> check) {
+    CLI::Validator rule(const std::function<std::string(const std::string&)>& check) {
         return CLI::Validator([check](std::string& v) { return check(v); }, "", "");
     }
 

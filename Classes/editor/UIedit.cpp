@@ -242,7 +242,7 @@ std::string UIedit::saveDataToXml() {
     engine::logDebug("in save");
     engine::logDebug("先截屏看看能否看到文件");
     const bool shot = !engine::RenderTexture::saveRunningScene(kScreenshotFile).empty();
-    const std::string text = getLayoutText();
+    std::string text = getLayoutText();
     const bool written = engine::FileUtils::writeFileAtomically(layoutFilePath(), text);
     if (written) engine::logDebug("UIedit: layout saved to %s", layoutFilePath().c_str());
     std::string notice = written ? std::string("saved ") + kLayoutFile

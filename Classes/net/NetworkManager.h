@@ -57,6 +57,8 @@ public:
     void sendMessage(const std::string& text) { m_sendQueue.put_msg(text); }
     // What has arrived, in the pieces it arrived in.
     Queue<std::string>& getRecvQueue() { return m_recvQueue; }
+    // Texts queued and not yet taken by the sending thread.
+    std::size_t unsentCount() { return m_sendQueue.size(); }
     int getLinkState() const { return m_linkState; }
 
     // Drops the link's socket, ends the worker threads and joins them; the link state goes

@@ -138,7 +138,8 @@ std::string LocalData::getPropsGold(const PropsInfo& prop) {
     const auto base = static_cast<std::uint64_t>(toInteger(prop.upgradeBase));
     const auto step = static_cast<std::uint64_t>(toInteger(prop.upgradeStep));
     const auto level = static_cast<std::uint64_t>(toInteger(prop.level));
-    return MyTools::LLIntToStr(static_cast<long long>(base + step * level));
+    const std::uint64_t cost = base + step * level;
+    return MyTools::LLIntToStr(static_cast<long long>(cost));
 }
 
 void LocalData::saveLocalPropsInfoList(const std::vector<PropsInfo>& list) {

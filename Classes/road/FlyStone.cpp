@@ -1,6 +1,7 @@
 #include "road/FlyStone.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/CompositeActions.h"
 #include "engine/InstantActions.h"
@@ -47,8 +48,7 @@ bool FlyStone::init(const engine::Vec2& start) {
 
 void FlyStone::overMove() {
     BigBoss* boss = bossNode();
-    float dx = boss ? getPositionX() - boss->getPositionX() : kHitTolerance;
-    if (dx > -kHitTolerance && dx < kHitTolerance) {
+    if (boss && std::abs(getPositionX() - boss->getPositionX()) < kHitTolerance) {
         boss->buckleBlood(1);
         burst();
     } else {

@@ -268,7 +268,7 @@ struct Parser {
     // The reason of a refused command line, in the words of the old parser.
     std::string describe(const CLI::Error& error) const {
         if (!reason.empty()) return reason;
-        const std::string what = error.what();
+        std::string what = error.what();
         if (dynamic_cast<const CLI::ArgumentMismatch*>(&error))
             return what.substr(0, what.find(':')) + " needs a value";
         if (dynamic_cast<const CLI::FileError*>(&error))

@@ -22,6 +22,7 @@
 
 namespace servertest {
 
+// NOLINTNEXTLINE(bugprone-exception-escape): the check walks into nlohmann::json's noexcept move
 struct Reply {
     long status = 0;
     std::string body;

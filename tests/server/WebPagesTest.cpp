@@ -37,7 +37,7 @@ protected:
     // A player with a score and a highest level reached by uploads, as the game makes them.
     std::string addPlayer(const std::string& phone, const std::string& name, int score, int level) {
         Client c;
-        const std::string id = newPlayer(c, phone, name);
+        std::string id = newPlayer(c, phone, name);
         for (int l = 1; l <= level; ++l) {
             EXPECT_EQ(uploadScore(c, id, "300", std::to_string(score), std::to_string(l)).code(),
                       "1");

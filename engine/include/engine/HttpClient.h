@@ -70,6 +70,8 @@ public:
     static void dispatchPending();
     // Sent and not yet delivered (includes replies waiting for dispatchPending()).
     std::size_t inFlight() const;
+    // Replies performed and waiting for dispatchPending(); any thread.
+    std::size_t repliesQueued() const { return m_repliesReady.load(); }
 
     // Stops the worker: a transfer in progress is aborted at once, queued requests and
     // undelivered replies are dropped (their callbacks never run, also those of a batch

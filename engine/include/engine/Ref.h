@@ -83,7 +83,10 @@ public:
         }
         return *this;
     }
-    RefPtr& operator=(const RefPtr& other) { return *this = other.m_object; }
+    RefPtr& operator=(const RefPtr& other) {
+        if (this != &other) *this = other.m_object;
+        return *this;
+    }
     RefPtr& operator=(RefPtr&& other) noexcept {
         if (this != &other) {
             T* old = std::exchange(m_object, std::exchange(other.m_object, nullptr));

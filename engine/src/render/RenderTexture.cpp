@@ -1,5 +1,8 @@
 #include "engine/RenderTexture.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
@@ -36,7 +39,7 @@ void RenderTexture::begin() {
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
     auto channel = [](float v) {
-        return std::uint8_t(v <= 0 ? 0 : v >= 1 ? 255 : int(v * 255 + 0.5f));
+        return std::uint8_t(v <= 0 ? 0 : v >= 1 ? 255 : std::lround(v * 255));
     };
     m_renderer->beginFrame();
     m_renderer->clear({channel(r), channel(g), channel(b), channel(a)});
@@ -73,7 +76,7 @@ std::string RenderTexture::saveToFile(const std::string& fileName) {
             fileName.c_str());
         return {};
     }
-    const std::string path = FileUtils::getInstance().getWritablePath() + fileName;
+    std::string path = FileUtils::getInstance().getWritablePath() + fileName;
     auto image = newImage();
     std::string error = "cannot read the picture";
     if (!image || !image->savePng(path, &error)) {

@@ -43,16 +43,16 @@ TEST_F(DirectorHttpTest, RepliesArriveAtTheStartOfAFrame) {
         EXPECT_TRUE(response.succeed);
         EXPECT_EQ(response.body, "{\"code\":\"1\"}");
     };
-    HttpClient::getInstance().send(std::move(request));
-    ASSERT_TRUE(server.waitForRequests(1, 5.0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_FALSE(replied);  // answered by now, but only a frame delivers it
+    HttpClient& client = HttpClient::getInstance();
+    client.send(std::move(request));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (client.repliesQueued() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(client.repliesQueued(), 1u);
+    EXPECT_FALSE(replied);  // answered, but only a frame delivers it
 
-    for (int i = 0; i < 500 && !replied; ++i) {
-        runFrames(1);
-        if (!replied) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(replied);
+    runFrames(1);
+    ASSERT_TRUE(replied) << "the first frame after the reply came delivers it";
     const std::uint64_t framesWithTimer = replyFrame - 1;  // the scene entered in frame 1
     EXPECT_EQ(firingsBeforeReply, static_cast<int>(framesWithTimer) - 1);
 }

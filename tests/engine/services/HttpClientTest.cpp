@@ -47,6 +47,14 @@ protected:
         return replies.size() >= count;
     }
 
+    // Waits, without delivering anything, until `count` replies are queued for delivery.
+    bool waitForQueued(std::size_t count, double seconds = 5.0) {
+        const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+        while (client.repliesQueued() < count && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return client.repliesQueued() >= count;
+    }
+
     ScriptedHttpServer server;
     HttpClient& client = HttpClient::getInstance();
     std::vector<HttpResponse> replies;
@@ -61,8 +69,7 @@ TEST_F(HttpClientTest, RepliesArriveOnDispatchInTheOrderSent) {
     send("/c", HttpRequest::Type::Get, "", "C");
     EXPECT_EQ(client.inFlight(), 3u);
 
-    ASSERT_TRUE(server.waitForRequests(3, 5.0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(waitForQueued(3));
     EXPECT_TRUE(replies.empty()) << "callbacks run only inside dispatchPending";
     ASSERT_TRUE(pumpUntil(3));
     EXPECT_EQ(client.inFlight(), 0u);
@@ -122,7 +129,8 @@ TEST_F(HttpClientTest, OutcomesOfStatusesAndBrokenConnections) {
 
 TEST_F(HttpClientTest, RequestsGoOutExactlyAsGiven) {
     // Spaces, Chinese, form metacharacters, a NUL byte and a body longer than 1 KiB.
-    const std::string body = std::string("name=小猪 a&b=1+2%zz\0end", 27) + std::string(5000, 'x');
+    using namespace std::string_literals;
+    const std::string body = "name=小猪 a&b=1+2%zz\0end"s + std::string(5000, 'x');
     send("/api/login?phone=123&pwd=a%20b", HttpRequest::Type::Post, body, "Login");
     send("/api/list?x=%41", HttpRequest::Type::Get, "ignored for GET", "List");
     // The URL is not repaired: one with a raw space is refused without contacting anyone.
@@ -246,15 +254,13 @@ TEST_F(HttpClientTest, CallbacksMaySendAndDispatchAgainWithoutReordering) {
                 client.send(std::move(more));
                 // Let "3" be answered and queued, then dispatch from inside a callback
                 // while "2" still waits in the batch being delivered.
-                server.waitForRequests(3, 5.0);
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                EXPECT_TRUE(waitForQueued(1));
                 HttpClient::dispatchPending();
             }
         };
         client.send(std::move(request));
     }
-    ASSERT_TRUE(server.waitForRequests(2, 5.0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // both replies queued
+    ASSERT_TRUE(waitForQueued(2));
     const auto deadline = Clock::now() + std::chrono::seconds(5);
     while (order.size() < 3 && Clock::now() < deadline) {
         HttpClient::dispatchPending();
@@ -292,8 +298,7 @@ TEST_F(HttpClientTest, ShutdownInsideACallbackDropsTheRestOfItsBatch) {
         seen.push_back("second got " + response.body);
     };
     client.send(std::move(second));
-    ASSERT_TRUE(server.waitForRequests(2, 5.0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // both replies queued
+    ASSERT_TRUE(waitForQueued(2));
     const auto deadline = Clock::now() + std::chrono::seconds(5);
     while (seen.size() < 2 && Clock::now() < deadline) {
         HttpClient::dispatchPending();

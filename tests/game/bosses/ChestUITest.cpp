@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <string>
@@ -28,6 +29,7 @@
 #include "net/Http.h"
 #include "net/ServerApi.h"
 #include "persistence/LocalData.h"
+#include "run/RoadRun.h"
 
 namespace {
 
@@ -128,11 +130,13 @@ INSTANTIATE_TEST_SUITE_P(Levels, ChestDrawTest,
 
 TEST_F(ChestUITest, WithoutAPressThePanelClosesFiveAndAThirdSecondsAfterTheCountdownStarts) {
     startRun(3);
+    ClassPig* pig = ClassPig::create(0, 0);
     ChestUI* chest = ChestUI::create();
     ASSERT_NE(chest, nullptr);
     EXPECT_EQ(panel(), chest);
     EXPECT_EQ(chest->getZOrder(), ChestUI::kZOrder);
     EXPECT_TRUE(hud()->m_isPause);
+    const engine::Vec2 at = pig->getPosition();
     runSeconds(0.3 + 0.5);  // grown, then half a second of the countdown
     std::string shown = chest->getCountLabel()->getString();
     for (int second = 1; second < 5; ++second) {
@@ -145,10 +149,14 @@ TEST_F(ChestUITest, WithoutAPressThePanelClosesFiveAndAThirdSecondsAfterTheCount
     runSeconds(0.15);
     EXPECT_NE(panel(), nullptr) << "open until 0.3 s after the 0";
     EXPECT_TRUE(hud()->m_isPause);
+    EXPECT_EQ(pig->getPosition(), at) << "the road stands while the panel is up";
+    EXPECT_FALSE(global()->getRoadRun()->getNormalWind()->isVisible());
     runSeconds(0.1);
     EXPECT_EQ(panel(), nullptr);
     EXPECT_FALSE(hud()->m_isPause) << "the run goes on";
-    EXPECT_TRUE(logged("移除自己了开始游戏"));
+    EXPECT_TRUE(global()->getRoadRun()->getNormalWind()->isVisible());
+    runFrames(1);
+    EXPECT_NE(pig->getPosition(), at) << "the road objects move again";
     EXPECT_EQ(global()->m_runChests, 0) << "another chest may come";
 }
 
@@ -182,11 +190,11 @@ TEST_F(ChestUITest, AGuestsPropAwardRaisesOneLevelAndItsPriceAndIsSaved) {
     EXPECT_EQ(global()->m_runChests, 1);
     closeBox();
     EXPECT_EQ(panel(), nullptr);
-    for (const PropsInfo& stored : LocalData::getLocalPropsInfoList()) {
-        if (stored.id == "1001") {
-            EXPECT_EQ(stored.level, "4");
-        }
-    }
+    const std::vector<PropsInfo> stored = LocalData::getLocalPropsInfoList();
+    const auto saved = std::find_if(stored.begin(), stored.end(),
+                                    [](const PropsInfo& prop) { return prop.id == "1001"; });
+    ASSERT_NE(saved, stored.end()) << "the save store lists the blood prop";
+    EXPECT_EQ(saved->level, "4");
 }
 
 TEST_F(ChestUITest, APressAfterTheCountdownHasRunOutGivesNothing) {

@@ -5,12 +5,14 @@
 #include "editor/UIedit.h"
 
 #include <filesystem>
+#include <fstream>
 
 #include "EditorFixture.h"
 #include "editor/ExItem.h"
 #include "editor/ExLabel.h"
 #include "editor/ExSprite.h"
 #include "editor/LabelLayer.h"
+#include "editor/Tip.h"
 #include "engine/FileUtils.h"
 
 namespace {
@@ -25,6 +27,13 @@ protected:
     void createBg() { create(m_editor, UIedit::kCreateBg, {"bg.png", "bg"}); }
     static std::string readLayoutFile() {
         return engine::FileUtils::readFile(UIedit::layoutFilePath()).value_or("<missing>");
+    }
+    // The text of the newest notice on the screen ("" when none).
+    static std::string notice() {
+        std::string text;
+        for (engine::Node* child : director().getRunningScene()->getChildren())
+            if (auto* tip = dynamic_cast<Tip*>(child)) text = tip->getMsg();
+        return text;
     }
 
     UIedit* m_editor = nullptr;
@@ -155,9 +164,14 @@ TEST_F(UIeditTest, SavingOneSpriteWritesThePiecesAndTheScreenshot) {
         "\"py\":100.000000},]";
     tapEditorBtn(m_editor, UIedit::kSave);
     EXPECT_EQ(readLayoutFile(), expected);
-    EXPECT_TRUE(std::filesystem::exists(m_dataDir / "androidpass.png"));
-    EXPECT_TRUE(logged("in save"));
-    EXPECT_TRUE(logged("先截屏看看能否看到文件"));
+    // The screenshot: the editor's whole screen, a PNG of the window's size.
+    std::ifstream shot(m_dataDir / "androidpass.png", std::ios::binary);
+    unsigned char header[24] = {};
+    ASSERT_TRUE(shot.read(reinterpret_cast<char*>(header), sizeof header));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(header) + 1, 3), "PNG");
+    EXPECT_EQ((header[18] << 8) | header[19], 1500) << "width";
+    EXPECT_EQ((header[22] << 8) | header[23], 1500) << "height";
+    EXPECT_EQ(notice(), "saved uilayout.txt");
 }
 
 TEST_F(UIeditTest, EveryKindSavesInTagOrderAndLabelsSaveEmptyPaths) {

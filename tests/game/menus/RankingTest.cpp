@@ -92,17 +92,24 @@ TEST_F(RankingTest, TheShareSavesTheScreenAndPutsTheListBack) {
     EXPECT_EQ(list->m_tableView->cellAtIndex(0)->getParent(), list->m_tableView->getContainer());
 }
 
-TEST_F(RankingTest, AChestLogsOnlyAndGrantsNothing) {
+TEST_F(RankingTest, AChestGrantsNothingAndChangesNothing) {
     Ranking* ranking = open();
-    const std::string gold = GameGlobal::getInstance()->m_playerInfo.gold;
-    engine::TableViewCell* first = ranking->m_moveRanking->m_tableView->cellAtIndex(0);
-    clearLog();
+    MoveRanking* list = ranking->m_moveRanking;
+    const PlayerInfo player = GameGlobal::getInstance()->m_playerInfo;
+    const std::string settings = settingsText();
+    engine::TableViewCell* first = list->m_tableView->cellAtIndex(0);
+    const std::string shown = describe(first);
     tapNode(findNode<engine::ControlButton>(first));
-    EXPECT_TRUE(logged("in touched  idx = 0"));
-    EXPECT_TRUE(logged("in MoveRanking::onAwardBtnClick le "));
-    EXPECT_TRUE(logged("curclick = 0"));
-    EXPECT_EQ(GameGlobal::getInstance()->m_playerInfo.gold, gold);
+    // The table reported the row before the button ran (what the derived lists rely on).
+    EXPECT_EQ(list->m_curClick, 0);
+    EXPECT_FALSE(list->m_isMoving);
+    // Nothing granted, stored, asked or sent; the row keeps its chest.
+    EXPECT_EQ(GameGlobal::getInstance()->m_playerInfo, player);
+    EXPECT_EQ(settingsText(), settings);
     EXPECT_EQ(box(), nullptr);
+    EXPECT_EQ(engine::HttpClient::getInstance().inFlight(), 0u);
+    EXPECT_EQ(screen<Ranking>(), ranking);
+    EXPECT_EQ(describe(list->m_tableView->cellAtIndex(0)), shown);
 }
 
 TEST_F(RankingTest, TheBackButtonAndTheBackKeyReturnToTheSameChapterMap) {

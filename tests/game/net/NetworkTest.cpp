@@ -33,10 +33,10 @@ public:
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(m_listener, 4);
+        EXPECT_EQ(bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(listen(m_listener, 4), 0);
         socklen_t size = sizeof address;
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
+        EXPECT_EQ(getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
         m_port = ntohs(address.sin_port);
         m_thread = std::thread([this] {
             m_client = accept(m_listener, nullptr, nullptr);
@@ -80,9 +80,9 @@ int closedPort() {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     socklen_t size = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    EXPECT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
     close(fd);
     return ntohs(address.sin_port);
 }
@@ -107,6 +107,21 @@ bool waitFor(Condition condition, std::chrono::milliseconds limit = 3000ms) {
         std::this_thread::sleep_for(5ms);
     }
     return true;
+}
+
+// What the link queues until at least `count` bytes have arrived, each piece 1-4 bytes.
+std::string receiveAtLeast(NetworkManager& manager, std::size_t count) {
+    std::string arrived;
+    EXPECT_TRUE(waitFor([&] {
+        std::string piece;
+        while (manager.getRecvQueue().try_get_msg(piece)) {
+            EXPECT_GE(piece.size(), 1u);
+            EXPECT_LE(piece.size(), 4u);
+            arrived += piece;
+        }
+        return arrived.size() >= count;
+    }));
+    return arrived;
 }
 
 // Main-loop frames of 1/60 s through the Director's scheduler.
@@ -207,29 +222,23 @@ TEST(NetworkManagerTest, ConnectsSendsZeroTerminatedAndQueuesPiecesOfFour) {
     ASSERT_TRUE(waitFor([&] { return server.received().size() >= 4; }));
     EXPECT_EQ(server.received(), std::string("ab\0\0", 4));
 
-    // A server that says nothing: the link stays, nothing arrives.
-    std::this_thread::sleep_for(100ms);
     EXPECT_EQ(manager->getRecvQueue().size(), 0u);
-    EXPECT_EQ(manager->getLinkState(), NetworkManager::kConnected);
-
     const std::string sent("abcdefghij\0kl", 13);
     server.sendToClient(sent);
-    std::string arrived;
-    ASSERT_TRUE(waitFor([&] {
-        std::string piece;
-        while (manager->getRecvQueue().try_get_msg(piece)) {
-            EXPECT_GE(piece.size(), 1u);
-            EXPECT_LE(piece.size(), 4u);
-            arrived += piece;
-        }
-        return arrived.size() >= sent.size();
-    }));
-    EXPECT_EQ(arrived, sent);
+    EXPECT_EQ(receiveAtLeast(*manager, sent.size()), sent);
+    // Then a server that says nothing: the link stays, and the receiving thread, back on the
+    // silent socket, queues nothing of its own: what the server sends next comes alone.
+    EXPECT_EQ(manager->getLinkState(), NetworkManager::kConnected);
+    server.sendToClient("mn");
+    EXPECT_EQ(receiveAtLeast(*manager, 2), "mn");
+    EXPECT_EQ(manager->getLinkState(), NetworkManager::kConnected);
 
     // Once the link's socket is dropped, the worker threads must not bring an instance back.
+    // The sender takes the second text only when it is done with the first.
     Network::DestroyInstance();
     manager->sendMessage("cd");
-    std::this_thread::sleep_for(300ms);
+    manager->sendMessage("ef");
+    ASSERT_TRUE(waitFor([&] { return manager->unsentCount() == 0; }));
     EXPECT_FALSE(Network::hasInstance());
     EXPECT_EQ(server.received(), std::string("ab\0\0", 4));
 }
@@ -246,8 +255,12 @@ TEST(NetworkManagerTest, ASecondLinkTakesOverTheRunningWorkerThreads) {
     ASSERT_TRUE(waitFor([&] { return manager->getLinkState() == NetworkManager::kConnected; }));
     frames(18);
     ASSERT_EQ(watcher->calls, 1);
-    // The receiving thread now waits on the first server's socket.
-    std::this_thread::sleep_for(50ms);
+    // Both worker threads run on the first link: a text goes out, one comes in, and the
+    // receiving thread goes back to the first server's socket.
+    manager->sendMessage("a");
+    ASSERT_TRUE(waitFor([&] { return first.received() == std::string("a\0", 2); }));
+    first.sendToClient("z");
+    EXPECT_EQ(receiveAtLeast(*manager, 1), "z");
 
     GameConfig::getInstance().tcpServerPort = second.port();
     manager->setBackCallFun(&LinkWatcher::onLink, watcher.get());

@@ -30,7 +30,7 @@ std::string findChromium() {
     std::stringstream dirs(path ? path : "");
     for (std::string dir; std::getline(dirs, dir, ':');) {
         for (const char* name : {"chromium", "chromium-browser"}) {
-            const std::string candidate = dir + "/" + name;
+            std::string candidate = dir + "/" + name;
             if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
         }
     }
@@ -135,7 +135,7 @@ protected:
 
     std::string addPlayer(const std::string& phone, const std::string& name, int score) {
         Client c;
-        const std::string id = newPlayer(c, phone, name);
+        std::string id = newPlayer(c, phone, name);
         EXPECT_EQ(uploadScore(c, id, "300", std::to_string(score), "1").code(), "1");
         return id;
     }
