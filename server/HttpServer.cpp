@@ -30,6 +30,7 @@ struct RequestState {
     bool tooLarge = false;
     bool closeAfter = false;          // the reply ends the connection
     bool page = false;                // a web page (WebPages), not a game endpoint
+    bool webGame = false;             // a file of the web build (StaticFiles)
     std::optional<ApiReply> refusal;  // decided from the head, sent once the request is read
 };
 
@@ -155,6 +156,12 @@ MHD_Result finish(HttpServer& server, MHD_Connection* connection, RequestState& 
 // open), or the handler's answer when one replaces the service (the benchmark's ceiling).
 MHD_Result sendPage(HttpServer& server, MHD_Connection* connection, RequestState& state,
                     ApiRequest& request) {
+    if (state.webGame) {
+        return server.files().answer(connection, request.method, state.rawUri, request.address,
+                                     state.closeAfter)
+                   ? MHD_YES
+                   : MHD_NO;
+    }
     if (server.hasHandler()) return finish(server, connection, state, request);
     return server.pages().answer(connection, request.method, state.rawUri, request.address,
                                  state.closeAfter)
@@ -176,7 +183,8 @@ MHD_Result onHead(HttpServer& server, MHD_Connection* connection, RequestState& 
     const char* chunked =
         MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING);
     const bool hasBody = chunked || (length && std::strtoull(length, nullptr, 10) > 0);
-    if (WebPages::serves(request.path)) {
+    state.webGame = StaticFiles::serves(request.path);
+    if (state.webGame || WebPages::serves(request.path)) {
         state.page = true;
         // The pages take GET and HEAD, which carry no body; a request with one is
         // answered now (405) and the connection closes.

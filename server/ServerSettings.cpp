@@ -12,6 +12,12 @@
 #ifndef HOOF_SERVER_VERSION
 #define HOOF_SERVER_VERSION "unknown"
 #endif
+#ifndef HOOF_SERVER_SOURCE_DIR
+#define HOOF_SERVER_SOURCE_DIR "."
+#endif
+#ifndef HOOF_SERVER_INSTALL_DATADIR
+#define HOOF_SERVER_INSTALL_DATADIR "/usr/local/share"
+#endif
 
 namespace hoofserver {
 namespace {
@@ -120,6 +126,13 @@ public:
         text("signing-key", m_s.signingKey, "KEY",
              "the game's score signing constant, 8 characters (default: the game's own)",
              "Ab3dEf7h", false);
+        m_app
+            .add_option("--web-root", m_s.webRoot,
+                        withExample("the web build of the game, served at /play/ (default: the "
+                                    "build tree's build-web/web, else the installed one)",
+                                    "web-root", "/srv/hoof/web"))
+            ->type_name("DIR")
+            ->check(CLI::ExistingDirectory);
         count("daily-gift", m_s.dailyGift, "bones for the first login of a calendar day", "50");
         count("new-player-gold", m_s.newPlayerGold, "bones of a new account", "300");
         pwhash("pwhash-ops", m_s.pwhashOps, false, "argon2id passes", "moderate");
@@ -325,6 +338,10 @@ bool ServerSettings::validate(std::string* error) const {
         }
     }
     return true;
+}
+
+std::vector<std::string> ServerSettings::defaultWebRoots() {
+    return {HOOF_SERVER_SOURCE_DIR "/build-web/web", HOOF_SERVER_INSTALL_DATADIR "/hoofcharge/web"};
 }
 
 std::string ServerSettings::usage() {

@@ -19,6 +19,9 @@ struct ServerSettings {
     std::string listen = "127.0.0.1:8787";
     std::string db = "hoofcharge-server.db";
     std::string dataDir = "assets/Data";  // holds PropsList.json
+    // The web build of the game served at /play/; empty: none (/play/ answers 404). main()
+    // looks for a default when the setting is not given (see defaultWebRoots()).
+    std::string webRoot;
     // The game's score signing constant (8 ASCII characters, the same text as the game's).
     std::string signingKey = "Hc8pG2bQ";
 
@@ -90,6 +93,10 @@ struct ServerSettings {
 
     // The help page: every option with its argument, default and an example.
     static std::string usage();
+
+    // Where the web build is looked for when web_root is not set: the build tree's
+    // build-web/web beside this binary's source tree, then the installed share directory.
+    static std::vector<std::string> defaultWebRoots();
 };
 
 }  // namespace hoofserver

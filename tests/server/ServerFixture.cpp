@@ -54,6 +54,25 @@ std::string Reply::result(const char* key) const {
     return it != results.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+std::string Reply::header(const std::string& name) const {
+    std::string value;
+    std::size_t at = 0;
+    while (at < headers.size()) {
+        const std::size_t end = std::min(headers.find("\r\n", at), headers.size());
+        const std::string line = headers.substr(at, end - at);
+        at = end + 2;
+        const std::size_t colon = line.find(':');
+        if (colon != name.size()) continue;
+        const bool same = std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) ==
+                   std::tolower(static_cast<unsigned char>(b));
+        });
+        const std::size_t start = line.find_first_not_of(' ', colon + 1);
+        if (same) value = start == std::string::npos ? std::string() : line.substr(start);
+    }
+    return value;
+}
+
 Client::Client() : m_curl(curl_easy_init()) {
     curl_easy_setopt(m_curl, CURLOPT_COOKIEFILE, "");  // in-memory cookie engine
     curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
@@ -87,6 +106,7 @@ Reply Client::perform(curl_slist* headers, bool mustArrive) {
     curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, nullptr);
     curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 0L);
     curl_easy_setopt(m_curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_NOBODY, 0L);
     reply.json = nlohmann::json::parse(reply.body, nullptr, false);
     return reply;
 }
@@ -128,6 +148,12 @@ Reply Client::postChunked(const std::string& url, const std::string& body) {
 Reply Client::send(const std::string& method, const std::string& url) {
     curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+    return perform(nullptr);
+}
+
+Reply Client::head(const std::string& url) {
+    curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
     return perform(nullptr);
 }
 

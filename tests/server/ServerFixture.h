@@ -32,6 +32,8 @@ struct Reply {
     std::string message() const;
     // A string member of "results" (empty when absent or not a string).
     std::string result(const char* key) const;
+    // The value of a reply header (name in any case; empty when absent).
+    std::string header(const std::string& name) const;
 };
 
 class Client {
@@ -49,6 +51,8 @@ public:
     // A request with a chunked body (no Content-Length).
     Reply postChunked(const std::string& url, const std::string& body);
     Reply send(const std::string& method, const std::string& url);
+    // A HEAD request: the reply's headers, no body.
+    Reply head(const std::string& url);
 
     // The value of the session cookie this client holds (empty when none).
     std::string sessionCookie() const;
