@@ -150,6 +150,16 @@ public:
         number("login-fail-window-seconds", m_s.loginFailWindowSeconds, 1, 7 * 86400,
                "the sliding window of the three limits", "900");
         number("session-days", m_s.sessionDays, 1, 3650, "lifetime of a session cookie", "30");
+        number("device-days", m_s.deviceDays, 1, 3650,
+               "lifetime of a device token (hc_device cookie, set at a good login)", "365");
+        number("registrations-per-address-hour", m_s.registrationsPerAddressHour, 1, 1000000,
+               "registrations per client address an hour", "20");
+        number("log-writes-per-address-hour", m_s.logWritesPerAddressHour, 1, 1000000,
+               "change and login log writes an hour: of guests per address, of an account", "120");
+        number("log-retention-days", m_s.logRetentionDays, 1, 36500,
+               "change and login log rows older than this are deleted", "90");
+        number("chest-bone-award", m_s.chestBoneAward, 0, 1000000,
+               "the game's chest bone award (bounds what one score upload may add)", "100");
         number("threads", m_s.threads, 0, 256, "HTTP worker threads; 0 = one per core, at most 8",
                "4");
         number("max-connections", m_s.maxConnections, 1, 100000, "open connections at most",
@@ -159,8 +169,12 @@ public:
         number("connection-timeout-seconds", m_s.connectionTimeoutSeconds, 1, 3600,
                "a connection that sends and receives nothing for this long is closed", "30");
         number("request-head-seconds", m_s.requestHeadSeconds, 1, 3600,
-               "a request line and headers must be complete this long after the connection "
-               "opened or its previous reply (also the keep-alive idle time)",
+               "a request (line, headers and body) must be complete this long after its "
+               "request line arrived",
+               "10");
+        number("keep-alive-seconds", m_s.keepAliveSeconds, 1, 3600,
+               "a connection that sends nothing this long after opening or after its "
+               "previous reply is closed quietly",
                "10");
         number("keep-alive-requests", m_s.keepAliveRequests, 1, 1000000,
                "requests per connection; the last reply closes it", "100");

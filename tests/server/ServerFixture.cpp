@@ -158,14 +158,17 @@ Reply Client::head(const std::string& url) {
 }
 
 std::string Client::sessionCookie() const {
+    return cookie(hoofserver::GameService::kSessionCookie);
+}
+
+std::string Client::cookie(const std::string& name) const {
     curl_slist* cookies = nullptr;
     curl_easy_getinfo(m_curl, CURLINFO_COOKIELIST, &cookies);
     std::string value;
     for (curl_slist* c = cookies; c; c = c->next) {
         // Netscape format: domain, flag, path, secure, expiry, name, value (tabs).
         std::string line = c->data;
-        const auto nameAt =
-            line.find(std::string("\t") + hoofserver::GameService::kSessionCookie + "\t");
+        const auto nameAt = line.find("\t" + name + "\t");
         if (nameAt != std::string::npos) value = line.substr(line.rfind('\t') + 1);
     }
     curl_slist_free_all(cookies);
@@ -176,6 +179,12 @@ void Client::setSessionCookie(const std::string& value) {
     curl_easy_setopt(m_curl, CURLOPT_COOKIELIST, "ALL");
     const std::string line = std::string("Set-Cookie: ") + hoofserver::GameService::kSessionCookie +
                              "=" + value + "; Path=/; Domain=127.0.0.1";
+    curl_easy_setopt(m_curl, CURLOPT_COOKIELIST, line.c_str());
+}
+
+void Client::setCookie(const std::string& name, const std::string& value, const std::string& path) {
+    const std::string line =
+        "Set-Cookie: " + name + "=" + value + "; Path=" + path + "; Domain=127.0.0.1";
     curl_easy_setopt(m_curl, CURLOPT_COOKIELIST, line.c_str());
 }
 
@@ -425,6 +434,30 @@ void ServerTest::execStatement(const std::string& sql, const std::vector<std::st
     }
     sqlite3_finalize(stmt);
     sqlite3_close(db);
+}
+
+long long ServerTest::queryNumber(const std::string& sql) {
+    long long value = -1;
+    if (onPostgres()) {
+        PGconn* conn = PQconnectdb(m_settings.db.c_str());
+        PGresult* r = PQexec(conn, sql.c_str());
+        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
+            value = std::atoll(PQgetvalue(r, 0, 0));
+        PQclear(r);
+        PQfinish(conn);
+        return value;
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open(m_settings.db.c_str(), &db);
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+        value = sqlite3_column_int64(stmt, 0);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return value;
 }
 
 std::string ServerTest::url(const std::string& pathAndQuery) const {
