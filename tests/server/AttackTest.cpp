@@ -3,7 +3,11 @@
 // writes and registrations, forged score uploads, ambiguous request framing, slow bodies,
 // control bytes in names, and a stop while kept-alive connections send.
 
+#include <signal.h>
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <atomic>
 #include <thread>
@@ -329,6 +333,46 @@ TEST_F(AttackTest, ADrainAnswersEveryRequestItRead) {
         }
         stopServer();
     }
+}
+
+// What reaches the log from outside: an ESC byte in the path is written escaped, and one
+// address hammering at its connection limit makes a summary, not a line per connection.
+TEST(ServerLogTest, ControlBytesAreEscapedAndRepeatsSummarised) {
+    if (onPostgres()) GTEST_SKIP() << "the same with either backend: run with SQLite only";
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("hoofserver-log-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string log = (dir / "log.txt").string();
+    int port = 0;
+    const pid_t pid =
+        startExecutable({"--listen", "127.0.0.1:0", "--db", (dir / "log.db").string(), "--data-dir",
+                         testDataDir() + "/server", "--pwhash-ops", "min", "--pwhash-mem", "min",
+                         "--per-address-connections", "2"},
+                        log, &port);
+    ASSERT_GT(port, 0) << readFile(log);
+    {
+        RawConnection raw(port);
+        ASSERT_TRUE(raw.send("GET /\x1b[2J\x1b[31mred HTTP/1.1\r\nHost: a\r\n\r\n"));
+        EXPECT_EQ(raw.readReplies(1, 5000).rfind("HTTP/1.1 404", 0), 0u);
+    }
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 200; ++i)
+        held.push_back(std::make_unique<RawConnection>(port, "127.0.0.77"));
+    for (int i = 2; i < 200; ++i)
+        EXPECT_TRUE(!held[i]->connected() || held[i]->closedWithin(5000)) << i;
+    held.clear();
+    kill(pid, SIGTERM);
+    EXPECT_EQ(exitCode(pid), 0);
+    const std::string text = readFile(log);
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+    EXPECT_NE(text.find("/\\x1b[2J\\x1b[31mred"), std::string::npos) << text;
+    int limitLines = 0;
+    for (std::size_t at = text.find("limit"); at != std::string::npos;
+         at = text.find("limit", at + 1))
+        ++limitLines;
+    EXPECT_GE(limitLines, 1) << text;
+    EXPECT_LE(limitLines, 3) << text;
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -58,6 +58,9 @@ std::string integrity(const std::string& db) {
 
 class ServerCrashTrialTest : public ServerTest {
 protected:
+    // Every trial registers its players from this one address.
+    void adjust(hoofserver::ServerSettings& s) override { s.registrationsPerAddressHour = 100000; }
+
     // One trial: players made, a burst against a fresh executable, a kill; returns what
     // the executable accepted for each player (and their phone numbers in *phones).
     std::vector<Accepted> burstAndKill(int trial, int killAfter, std::vector<std::string>* phones) {

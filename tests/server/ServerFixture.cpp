@@ -254,6 +254,22 @@ std::string RawConnection::readReplies(int count, int timeoutMs) {
     return got;
 }
 
+bool RawConnection::readUntil(const std::string& marker, int timeoutMs) {
+    std::string got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (m_fd >= 0 && got.find(marker) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              end - std::chrono::steady_clock::now())
+                              .count();
+        pollfd p{m_fd, POLLIN, 0};
+        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) return false;
+        char c = 0;  // one byte at a time: nothing after the marker is taken
+        if (::recv(m_fd, &c, 1, 0) <= 0) return false;
+        got += c;
+    }
+    return got.find(marker) != std::string::npos;
+}
+
 bool RawConnection::closedWithin(int timeoutMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (m_fd >= 0) {

@@ -90,6 +90,8 @@ public:
     // Reads until `count` replies have arrived whole, the peer closed, or `timeoutMs`
     // passed; returns everything read.
     std::string readReplies(int count, int timeoutMs);
+    // Reads until `marker` has arrived (true) or `timeoutMs` passed; what came is dropped.
+    bool readUntil(const std::string& marker, int timeoutMs);
     // Waits up to `timeoutMs` for the server to close the connection (a read of 0 bytes).
     bool closedWithin(int timeoutMs);
 
