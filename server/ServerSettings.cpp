@@ -127,6 +127,13 @@ public:
              "the game's score signing constant, 8 characters (default: the game's own)",
              "Ab3dEf7h", false);
         m_app
+            .add_option("--signing-key-file", m_s.signingKeyFile,
+                        withExample("a file whose first line is the signing key (wins over "
+                                    "signing_key; keeps the key off the command line)",
+                                    "signing-key-file", "/etc/hoofcharge/signing-key"))
+            ->type_name("FILE")
+            ->check(CLI::ExistingFile);
+        m_app
             .add_option("--web-root", m_s.webRoot,
                         withExample("the web build of the game, served at /play/ (default: the "
                                     "build tree's build-web/web, else the installed one)",
@@ -331,6 +338,18 @@ ServerSettings::CommandLine ServerSettings::parseCommandLine(const std::vector<s
         return {CommandLine::Outcome::Bad, reason};
     }
     return result;
+}
+
+bool ServerSettings::readSigningKeyFile(std::string* error) {
+    if (signingKeyFile.empty()) return true;
+    std::ifstream in(signingKeyFile);
+    std::string line;
+    if (!in || !std::getline(in, line) || trim(line).empty()) {
+        *error = "signing_key_file: cannot read a key from " + signingKeyFile;
+        return false;
+    }
+    signingKey = trim(line);
+    return true;
 }
 
 bool ServerSettings::loadFile(const std::string& path, std::string* error) {

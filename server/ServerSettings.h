@@ -24,6 +24,10 @@ struct ServerSettings {
     std::string webRoot;
     // The game's score signing constant (8 ASCII characters, the same text as the game's).
     std::string signingKey = "Hc8pG2bQ";
+    // A file whose first line is the signing key (so that the key is on no command line
+    // and in no world-readable config); wins over signing_key. HOOFCHARGE_SIGNING_KEY in
+    // the environment stands for signing_key when neither the file nor a flag gives one.
+    std::string signingKeyFile;
 
     std::int64_t dailyGift = 100;      // bones for the first login of a calendar day
     std::int64_t newPlayerGold = 300;  // bones of a new account (a new game record's value)
@@ -97,6 +101,9 @@ struct ServerSettings {
     // of the line). The option table in ServerSettings.cpp is the one list of settings,
     // ranges, defaults and help texts.
     CommandLine parseCommandLine(const std::vector<std::string>& args);
+
+    // Takes the key from signing_key_file when one is named. False with the reason.
+    bool readSigningKeyFile(std::string* error);
 
     // Reads a config file alone (as "--config FILE"). False with the reason in *error.
     bool loadFile(const std::string& path, std::string* error);

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,16 @@
 
 int main(int argc, char** argv) {
     hoofserver::ServerSettings settings;
-    const auto command = settings.parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    // The environment's key comes first: the config file and the flags win over it.
+    if (const char* key = std::getenv("HOOFCHARGE_SIGNING_KEY"); key && *key) {
+        settings.signingKey = key;
+    }
+    auto command = settings.parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    std::string keyError;
+    if (command.outcome == hoofserver::ServerSettings::CommandLine::Outcome::Run &&
+        !settings.readSigningKeyFile(&keyError)) {
+        command = {hoofserver::ServerSettings::CommandLine::Outcome::Bad, keyError};
+    }
     using Outcome = hoofserver::ServerSettings::CommandLine::Outcome;
     if (command.outcome == Outcome::Bad) {
         std::fprintf(stderr, "hoofcharge-server: %s\nRun with --help for every setting.\n",

@@ -259,6 +259,67 @@ TEST(ServerSettingsTest, FileThenFlagsAndClearErrors) {
 
 // The built executable, configured by a file and a flag, talks to a real client, logs one
 // line per refused request (without the password sent) and stops cleanly on SIGTERM.
+// A packaged server: everything from /etc/hoofcharge/server.conf (here a copy in a
+// temporary directory), the signing key from a file of its own or the environment, never
+// on the command line.
+TEST(ServerExecutableTest, TakesTheSigningKeyFromAFileOrTheEnvironment) {
+    if (onPostgres()) GTEST_SKIP() << "no database of its own: run with SQLite only";
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("hoofserver-key-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "signing-key") << "Zz9yXw8V\n";
+    struct Case {
+        const char* what;
+        std::string configLine;
+        const char* environment;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"key file", "signing_key_file = " + (dir / "signing-key").string(), nullptr, "Zz9yXw8V"},
+        {"environment", "", "Qq7rSt6U", "Qq7rSt6U"},
+        {"file over environment", "signing_key_file = " + (dir / "signing-key").string(),
+         "Qq7rSt6U", "Zz9yXw8V"},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const auto config = dir / ("server" + std::to_string(n) + ".conf");
+        std::ofstream(config) << "listen = 127.0.0.1:0\ndb = " << (dir / "key.db").string()
+                              << "\ndata_dir = " << testDataDir() << "/server\n"
+                              << "pwhash_ops = min\npwhash_mem = min\n"
+                              << k.configLine << "\n";
+        if (k.environment) setenv("HOOFCHARGE_SIGNING_KEY", k.environment, 1);
+        int port = 0;
+        const std::string log = (dir / "log.txt").string();
+        const pid_t pid = startExecutable({"--config", config.string()}, log, &port);
+        unsetenv("HOOFCHARGE_SIGNING_KEY");
+        ASSERT_GT(port, 0) << readFile(log);
+        const std::string base = "http://127.0.0.1:" + std::to_string(port);
+        Client c;
+        const std::string phone = "1361000000" + std::to_string(n++);
+        c.post(base + "/pig/register.json", "acc=" + phone + "&psw=secret1&name=k");
+        const std::string id =
+            c.post(base + "/pig/login.json", "acc=" + phone + "&psw=secret1").result("id");
+        const std::string sig = md5Hex(id + "-300-10-1-" + k.key);
+        EXPECT_EQ(c.get(base + "/pig/score.json?userid=" + id +
+                        "&gold=300&score=10&curpoints=1&appkey=" + sig)
+                      .code(),
+                  "1");
+        kill(pid, SIGTERM);
+        EXPECT_EQ(exitCode(pid), 0);
+        EXPECT_EQ(readFile(log).find(k.key), std::string::npos);  // never logged
+    }
+    // An unreadable key file is a clear start-up error that names the setting.
+    int port = 0;
+    const std::string log = (dir / "bad.txt").string();
+    std::ofstream(dir / "empty-key") << "\n";
+    const pid_t pid =
+        startExecutable({"--signing-key-file", (dir / "empty-key").string()}, log, &port);
+    EXPECT_EQ(exitCode(pid), 2);
+    EXPECT_NE(readFile(log).find("signing_key_file: cannot read a key"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(ServerExecutableTest, StartsFromConfigFileAndFlags) {
     if (onPostgres()) GTEST_SKIP() << "no database of its own: run with SQLite only";
     const std::string bin = binDir();
