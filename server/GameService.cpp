@@ -177,13 +177,7 @@ GameService::GameService(ServerSettings settings)
       m_hashGate(m_settings.maxConcurrentHashes),
       m_registerGate(std::max(1, m_settings.maxConcurrentHashes / 2)),
       m_registrations(m_settings.registrationsPerAddressHour),
-      m_logWrites(m_settings.logWritesPerAddressHour) {
-    // What play can earn in a second: one row a second brings one bone (10 points), counted
-    // twice over; a chest award (at most one a run) every ten seconds; a won run's chapter
-    // bonus (at most 500) and one chest award as slack.
-    const std::int64_t chest = m_settings.chestBoneAward;
-    m_progressBound = {2 + chest / 10, chest + 200, 20, 1000, 86400};
-}
+      m_logWrites(m_settings.logWritesPerAddressHour) {}
 
 GameService::~GameService() = default;
 
@@ -197,6 +191,12 @@ bool GameService::start(std::string* error) {
         return false;
     }
     if (!m_props.loadFile(m_settings.dataDir + "/PropsList.json", error)) return false;
+    // What play can earn in a second: one row a second brings one bone (10 points), counted
+    // twice over; a chest award (at most one a run) every ten seconds. Slack: one chest
+    // award, the bones a chest's prop award lends the upload before the upgrade takes them
+    // back (the dearest upgrade), and twice the largest chapter bonus (500).
+    const std::int64_t chest = m_settings.chestBoneAward;
+    m_progressBound = {2 + chest / 10, chest + 200 + m_props.highestPrice(), 20, 1000, 86400};
     m_store =
         GameStore::open({m_settings.db, m_settings.synchronous, m_settings.dbPoolSize}, error);
     if (!m_store) return false;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "PropsTable.h"
 #include "ServerFixture.h"
 
 namespace servertest {
@@ -189,8 +190,12 @@ TEST_F(AttackTest, AnUploadAddsNoMoreThanPlayCanEarn) {
     // The bound itself, at its edge and one past it (300 s of play after that upload).
     advance(300);
     const long long gold = 430, score = 400;
-    const long long bones =
-        300 * (2 + m_settings.chestBoneAward / 10) + m_settings.chestBoneAward + 200;
+    // The slack holds the dearest upgrade: a chest's prop award lends it to the upload.
+    hoofserver::PropsTable props;
+    std::string error;
+    ASSERT_TRUE(props.loadFile(m_settings.dataDir + "/PropsList.json", &error)) << error;
+    const long long bones = 300 * (2 + m_settings.chestBoneAward / 10) + m_settings.chestBoneAward +
+                            200 + props.highestPrice();
     const long long points = 300 * 20 + 1000;
     struct Case {
         long long gold, score;
