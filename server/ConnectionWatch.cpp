@@ -148,9 +148,11 @@ int ConnectionWatch::cutOverdue(std::int64_t now) {
         const bool overdue = inRequest ? now - t->requestSince > m_requestMillis
                                        : now - t->waitingSince > m_idleMillis;
         if (!overdue) continue;
+        // Counted before the cut, so that whoever sees the connection end sees the count.
+        slow += inRequest;
+        m_slowCut += inRequest;
         ::shutdown(t->fd, SHUT_RDWR);
         t->cut = true;
-        slow += inRequest;
     }
     return slow;
 }
@@ -161,7 +163,6 @@ void ConnectionWatch::watchLoop() {
         m_wake.wait_for(lock, std::chrono::milliseconds(500));
         const int slow = cutOverdue(nowMillis());
         if (slow == 0) continue;
-        m_slowCut += slow;
         // One line per look at most, however many were cut.
         std::fprintf(stderr,
                      "hoofcharge-server: closed %d connection(s) whose request was not complete "
