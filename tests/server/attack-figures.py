@@ -194,34 +194,51 @@ def shutil_which(name):
     return any(os.access(os.path.join(p, name), os.X_OK) for p in os.environ["PATH"].split(":"))
 
 
-def registration_flood(build):
-    s = Server(build, cheap=False)  # the real hashing cost, as the finding had it
-    s.register("13800040000", source="127.0.0.2")
-    made = {"n": 0}
-    end = time.time() + 20
-    lock = threading.Lock()
+def flood_registrations(port, source, worker, seconds, made):
+    """One flooding process (the measuring process stays free of the flood's load)."""
+    end = time.time() + seconds
+    count = 0
 
-    def flood(worker, source):
+    def one(thread):
+        nonlocal count
         i = 0
         while time.time() < end:
             i += 1
-            st, text, _ = s.register(f"138{worker:02d}{i:06d}", source=source)
-            if '"code":"1"' in text:
-                with lock:
-                    made["n"] += 1
-    threads = [threading.Thread(target=flood, args=(w, f"127.0.1.{1 + w % 4}"))
-               for w in range(16)]
+            c = http.client.HTTPConnection("127.0.0.1", port, timeout=30,
+                                           source_address=(source, 0))
+            c.request("POST", "/pig/register.json",
+                      body=f"acc=138{worker:02d}{thread}{i:05d}&psw=secret1&name=p",
+                      headers={"Content-Type": "application/x-www-form-urlencoded"})
+            if accepted(c.getresponse().read().decode()):
+                count += 1
+            c.close()
+    threads = [threading.Thread(target=one, args=(t,)) for t in range(4)]
     [t.start() for t in threads]
+    [t.join() for t in threads]
+    made.put(count)
+
+
+def registration_flood(build):
+    import multiprocessing
+    s = Server(build, cheap=False)  # the real hashing cost, as the finding had it
+    s.register("13800040000", source="127.0.0.2")
+    made = multiprocessing.Queue()
+    floods = [multiprocessing.Process(target=flood_registrations,
+                                      args=(s.port, f"127.0.1.{1 + w}", w, 20, made))
+              for w in range(4)]
+    [f.start() for f in floods]
     latencies = []
+    end = time.time() + 20
     while time.time() < end:
         t0 = time.time()
         s.login("13800040000", "secret1", source="127.0.0.2")
         latencies.append(time.time() - t0)
-    [t.join() for t in threads]
+    [f.join() for f in floods]
+    accounts = sum(made.get() for _ in floods)
     s.stop()
     latencies.sort()
     p99 = latencies[max(0, int(len(latencies) * 0.99) - 1)]
-    print(f"6 registration flood, 4 addresses 20 s: {made['n']} accounts made; another "
+    print(f"6 registration flood, 4 addresses 20 s: {accounts} accounts made; another "
           f"player's {len(latencies)} logins: median {statistics.median(latencies) * 1000:.0f} ms, "
           f"p99 {p99 * 1000:.0f} ms, worst {latencies[-1] * 1000:.0f} ms")
 
