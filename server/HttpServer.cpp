@@ -236,8 +236,8 @@ const char* framingFlaw(MHD_Connection* connection, const char* method, const ch
     if (count.contentLength && count.transferEncoding) {
         return "Content-Length together with Transfer-Encoding";
     }
-    if (std::strcmp(version, "HTTP/1.1") == 0 && count.host != 1)
-        return "HTTP/1.1 without one Host";
+    if (count.host > 1) return "Host given more than once";
+    if (std::strcmp(version, "HTTP/1.1") == 0 && count.host == 0) return "HTTP/1.1 without Host";
     const MHD_ConnectionInfo* size =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
     // The request line: method, one space, target, one space, version, CRLF; the head ends

@@ -242,6 +242,7 @@ TEST_F(AttackTest, AmbiguousFramingIsRefusedAndEndsTheConnection) {
         {"two Host", "GET /health HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", "400"},
         {"a proper head", "GET /health HTTP/1.1\r\nHost: a\r\nX-A:  b \r\nX-C:\r\n\r\n", "200"},
         {"HTTP/1.0 without Host", "GET /health HTTP/1.0\r\n\r\n", "200"},
+        {"HTTP/1.0 with two Host", "GET /health HTTP/1.0\r\nHost: a\r\nHost: b\r\n\r\n", "400"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
