@@ -165,7 +165,7 @@ public:
                "change and login log writes an hour: of guests per address, of an account", "120");
         number("log-retention-days", m_s.logRetentionDays, 1, 36500,
                "change and login log rows older than this are deleted", "90");
-        number("chest-bone-award", m_s.chestBoneAward, 0, 1000000,
+        number("chest-bone-award", m_s.chestBoneAward, 0, 1000000000,
                "the game's chest bone award (bounds what one score upload may add)", "100");
         number("threads", m_s.threads, 0, 256, "HTTP worker threads; 0 = one per core, at most 8",
                "4");
