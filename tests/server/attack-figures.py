@@ -9,6 +9,7 @@ line of counts per attack; run it against two builds to compare them. The automa
 (AttackTest, BehindProxyTest, WalTest) check the same behaviour; this prints the numbers.
 """
 import http.client
+import shutil
 import os
 import re
 import signal
@@ -26,6 +27,9 @@ THROTTLED = "登录失败次数过多，请稍后再试"
 REFUSED = "账号或密码错误"
 
 
+SERVERS = []  # every server started, its directory removed at the end
+
+
 def accepted(text):
     return '"code":"1"' in text
 
@@ -39,12 +43,16 @@ class Server:
             [os.path.join(build, "bin", "hoofcharge-server"), "--listen", "127.0.0.1:0",
              "--db", os.path.join(self.dir, "s.db"), "--data-dir", DATA, *cost, *args],
             stdout=subprocess.PIPE, stderr=open(self.log, "wb"))
+        SERVERS.append(self)
         line = self.proc.stdout.readline().decode()
         self.port = int(re.search(r":(\d+) ", line).group(1))
 
     def stop(self):
         self.proc.send_signal(signal.SIGTERM)
         self.proc.wait(timeout=30)
+
+    def remove(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
 
     def request(self, method, path, body=None, source="127.0.0.1", headers=None):
         c = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30,
@@ -243,6 +251,54 @@ def registration_flood(build):
           f"p99 {p99 * 1000:.0f} ms, worst {latencies[-1] * 1000:.0f} ms")
 
 
+def wal_worker(port, uid, cookie, seconds, writer):
+    import hashlib
+    end = time.time() + seconds
+    c = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+    score = 0
+    while time.time() < end:
+        if writer:
+            score += 1
+            key = hashlib.md5(f"{uid}-300-{score}-1-Hc8pG2bQ".encode()).hexdigest()
+            path = f"/pig/score.json?userid={uid}&gold=300&score={score}&curpoints=1&appkey={key}"
+        else:
+            path = "/pig/userscoretop.json?pages=1&pagesize=100"
+        c.request("GET", path, headers={"Cookie": cookie} if writer else {})
+        r = c.getresponse()
+        r.read()
+        if r.headers.get("Connection") == "close":
+            c.close()
+            c = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+
+
+def wal_growth(build, seconds=60):
+    import multiprocessing
+    s = Server(build)
+    workers = []
+    for p in range(4):
+        phone = f"1380007000{p}"
+        s.register(phone)
+        _, text, cookies = s.login(phone, "secret1")
+        uid = re.search(r'"id":"(\d+)"', text).group(1)
+        cookie = [c.split(";")[0] for c in cookies if c.startswith("hc_session=")][0]
+        for writer in (True, False):
+            workers.append(multiprocessing.Process(
+                target=wal_worker, args=(s.port, uid, cookie, seconds, writer)))
+    [w.start() for w in workers]
+    wal = os.path.join(s.dir, "s.db-wal")
+    largest = 0
+    end = time.time() + seconds
+    while time.time() < end:
+        largest = max(largest, os.path.getsize(wal) if os.path.exists(wal) else 0)
+        time.sleep(0.1)
+    [w.join() for w in workers]
+    time.sleep(3)
+    after = os.path.getsize(wal) if os.path.exists(wal) else 0
+    s.stop()
+    print(f"3 WAL under {seconds} s of mixed load (4 uploading, 4 reading): largest "
+          f"{largest / 1048576:.1f} MB; 3 s after the load {after / 1048576:.1f} MB")
+
+
 def forged_upload(build):
     import hashlib
     s = Server(build)
@@ -300,7 +356,7 @@ def smaller_ones(build):
           f"U+202E {'taken' if accepted(nick) else 'refused'}")
 
 
-ATTACKS = {"xff": forged_forwarded_for, "lockout": distributed_lockout, "slowbody": slow_body,
+ATTACKS = {"wal": wal_growth, "xff": forged_forwarded_for, "lockout": distributed_lockout, "slowbody": slow_body,
            "guestflood": guest_flood, "registrations": registration_flood,
            "upload": forged_upload, "framing": framing, "smaller": smaller_ones}
 
@@ -309,3 +365,5 @@ if __name__ == "__main__":
     only = sys.argv[3].split(",") if len(sys.argv) > 3 and sys.argv[2] == "--only" else ATTACKS
     for name in only:
         ATTACKS[name](build)
+    for leftover in SERVERS:
+        leftover.remove()
