@@ -230,17 +230,28 @@ def registration_flood(build):
     import multiprocessing
     s = Server(build, cheap=False)  # the real hashing cost, as the finding had it
     s.register("13800040000", source="127.0.0.2")
+    quiet = []
+    for _ in range(10):
+        t0 = time.time()
+        s.login("13800040000", "secret1", source="127.0.0.2")
+        quiet.append(time.time() - t0)
+    print(f"6 baseline: another player's login without a flood: median "
+          f"{statistics.median(quiet) * 1000:.0f} ms, worst {max(quiet) * 1000:.0f} ms")
     made = multiprocessing.Queue()
     floods = [multiprocessing.Process(target=flood_registrations,
                                       args=(s.port, f"127.0.1.{1 + w}", w, 20, made))
               for w in range(4)]
     [f.start() for f in floods]
     latencies = []
-    end = time.time() + 20
+    late = []  # the last 10 s
+    start = time.time()
+    end = start + 20
     while time.time() < end:
         t0 = time.time()
         s.login("13800040000", "secret1", source="127.0.0.2")
         latencies.append(time.time() - t0)
+        if t0 - start >= 10:
+            late.append(latencies[-1])
     [f.join() for f in floods]
     accounts = sum(made.get() for _ in floods)
     s.stop()
@@ -248,7 +259,8 @@ def registration_flood(build):
     p99 = latencies[max(0, int(len(latencies) * 0.99) - 1)]
     print(f"6 registration flood, 4 addresses 20 s: {accounts} accounts made; another "
           f"player's {len(latencies)} logins: median {statistics.median(latencies) * 1000:.0f} ms, "
-          f"p99 {p99 * 1000:.0f} ms, worst {latencies[-1] * 1000:.0f} ms")
+          f"p99 {p99 * 1000:.0f} ms, worst {latencies[-1] * 1000:.0f} ms; in the last 10 s "
+          f"median {statistics.median(late) * 1000 if late else 0:.0f} ms")
 
 
 def wal_worker(port, uid, cookie, seconds, writer):
