@@ -52,8 +52,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The players are registered from one address, and the uploads carry far more bones than
+# play earns (so that every signature is new): both budgets are lifted.
 server_flags=(--threads "$server_threads" --pwhash-ops min --pwhash-mem min
-              --signing-key "$signing_key")
+              --signing-key "$signing_key" --registrations-per-address-hour 1000000
+              --chest-bone-award 1000000000)
 
 # Starts one program on the first instance's CPUs; sets $base. (Not in a command
 # substitution: the pid must reach this shell's list for the clean-up.)
@@ -121,7 +124,7 @@ prepare() {
     curl -sf -o /dev/null -d "acc=$phone&psw=secret1&name=p$i" "$base/pig/register.json"
     reply=$(curl -sf -D "$work/headers" -d "acc=$phone&psw=secret1" "$base/pig/login.json")
     id=$(sed -n 's/.*"id":"\([0-9]*\)".*/\1/p' <<<"$reply")
-    cookie=$(sed -n 's/^[Ss]et-[Cc]ookie: \([^;]*\);.*/\1/p' "$work/headers" | tr -d '\r')
+    cookie=$(sed -n 's/^[Ss]et-[Cc]ookie: \(hc_session=[^;]*\);.*/\1/p' "$work/headers" | tr -d '\r')
     key=$(printf '%s' "$id-500-$i-1-$signing_key" | md5sum | cut -d' ' -f1)
     curl -sf -o /dev/null -b "$cookie" \
       "$base/pig/score.json?userid=$id&gold=500&score=$i&curpoints=1&appkey=$key"
