@@ -19,9 +19,9 @@ constexpr std::array<const char*, 64> kHan = {
     "草", "木", "金", "火", "水", "土", "山", "海", "王", "李", "张", "刘", "陈", "杨", "黄", "赵",
     "快", "跑", "冲", "锋", "骨", "头", "宝", "贝", "乐", "笑", "酷", "萌", "帅", "美", "强", "勇",
     "红", "蓝", "白", "黑", "青", "紫", "东", "西", "南", "北", "春", "夏", "秋", "冬", "一", "二"};
-constexpr std::array<const char*, 16> kLatin = {"pig",  "dog",  "run",   "hoof", "bone", "lucky",
-                                                "king", "ace",  "star",  "moon", "tiger", "cool",
-                                                "max",  "leo",  "happy", "zz"};
+constexpr std::array<const char*, 16> kLatin = {"pig",  "dog", "run",   "hoof", "bone",  "lucky",
+                                                "king", "ace", "star",  "moon", "tiger", "cool",
+                                                "max",  "leo", "happy", "zz"};
 constexpr std::array<const char*, 4> kChannels = {"墨川网盟", "应用商店", "官方", "渠道一"};
 
 std::string base64(const unsigned char* bytes, std::size_t size) {
@@ -93,8 +93,8 @@ std::string PlayerGenerator::filledHash() {
         const std::size_t size = bytes == salt ? sizeof salt : sizeof digest;
         for (std::size_t i = 0; i < size; i += 8) {
             const std::uint64_t word = next();
-            std::copy_n(reinterpret_cast<const unsigned char*>(&word), std::min<std::size_t>(8, size - i),
-                        bytes + i);
+            std::copy_n(reinterpret_cast<const unsigned char*>(&word),
+                        std::min<std::size_t>(8, size - i), bytes + i);
         }
     }
     return m_hashPrefix + base64(salt, sizeof salt) + "$" + base64(digest, sizeof digest);
@@ -107,22 +107,24 @@ void PlayerGenerator::make(std::int64_t index, SeededPlayer* p) {
     p->phone = phoneFor(m_settings.firstPhone + index);
     p->name = nickname();
     const auto known = static_cast<std::size_t>(index);
-    p->passwordHash = known < m_settings.knownHashes.size() ? m_settings.knownHashes[known]
-                                                            : filledHash();
+    p->passwordHash =
+        known < m_settings.knownHashes.size() ? m_settings.knownHashes[known] : filledHash();
     // Most players stay in the first chapters; a few reach the last level.
     const double reach = unit();
-    p->curpoints = 1 + std::min<std::int64_t>(kTopLevel - 1, static_cast<std::int64_t>(
-                                                                 kTopLevel * reach * reach));
+    p->curpoints = 1 + std::min<std::int64_t>(kTopLevel - 1,
+                                              static_cast<std::int64_t>(kTopLevel * reach * reach));
     const std::int64_t won = p->curpoints - 1;
     p->score = won == 0 && unit() < 0.5 ? 0 : 10 * (won * 60 + below(won * 40 + 30));
     p->gold = 300 + won * 40 + below(won * 120 + 200);
     p->resurrection = unit() < 0.8 ? 0 : 1 + below(3);
-    const std::int64_t span = std::max<std::int64_t>(0, m_settings.createdTo - m_settings.createdFrom);
+    const std::int64_t span =
+        std::max<std::int64_t>(0, m_settings.createdTo - m_settings.createdFrom);
     const std::int64_t count = std::max<std::int64_t>(1, m_settings.count - 1);
     p->created = m_settings.createdFrom +
                  static_cast<std::int64_t>(static_cast<double>(span) * static_cast<double>(index) /
                                            static_cast<double>(count));
-    const std::int64_t seen = p->created + below(std::max<std::int64_t>(1, m_settings.createdTo - p->created));
+    const std::int64_t seen =
+        p->created + below(std::max<std::int64_t>(1, m_settings.createdTo - p->created));
     p->giftDay = unit() < 0.1 ? "" : dayOf(seen);
     const bool device = unit() < 0.9;
     p->imei = device ? "86" + digits(13) : "";

@@ -26,12 +26,12 @@ struct SeededPlayer {
 
 struct GeneratorSettings {
     std::uint64_t seed = 1;
-    std::int64_t firstId = 1;        // id of player 0
-    std::int64_t firstPhone = 1;     // phone serial of player 0 (see phoneFor)
-    std::int64_t count = 0;          // players in this seeding
-    std::int64_t createdFrom = 0;    // registration time of player 0 (Unix seconds)
-    std::int64_t createdTo = 0;      // and of the last one
-    std::uint64_t pwhashOps = 2;     // the cost written into the stored hashes
+    std::int64_t firstId = 1;      // id of player 0
+    std::int64_t firstPhone = 1;   // phone serial of player 0 (see phoneFor)
+    std::int64_t count = 0;        // players in this seeding
+    std::int64_t createdFrom = 0;  // registration time of player 0 (Unix seconds)
+    std::int64_t createdTo = 0;    // and of the last one
+    std::uint64_t pwhashOps = 2;   // the cost written into the stored hashes
     std::uint64_t pwhashMemBytes = 64 << 20;
     // Hashes of the known password, given to players 0, 1, ... in turn.
     std::vector<std::string> knownHashes;

@@ -63,11 +63,20 @@ std::vector<std::pair<std::string, std::string>> secondaryIndexes(PGconn* c) {
 void field(std::string* line, const std::string& text) {
     for (char ch : text) {
         switch (ch) {
-            case '\\': *line += "\\\\"; break;
-            case '\t': *line += "\\t"; break;
-            case '\n': *line += "\\n"; break;
-            case '\r': *line += "\\r"; break;
-            default: *line += ch;
+            case '\\':
+                *line += "\\\\";
+                break;
+            case '\t':
+                *line += "\\t";
+                break;
+            case '\n':
+                *line += "\\n";
+                break;
+            case '\r':
+                *line += "\\r";
+                break;
+            default:
+                *line += ch;
         }
     }
 }
@@ -131,7 +140,8 @@ bool streamPlayers(PGconn* c, const GeneratorSettings& plan, SeedReport* report,
             line += '\t';
             line += std::to_string(value);
         }
-        for (const std::string* text : {&p.giftDay, &p.imei, &p.imsi, &p.channelId, &p.channelName}) {
+        for (const std::string* text :
+             {&p.giftDay, &p.imei, &p.imsi, &p.channelId, &p.channelName}) {
             line += '\t';
             field(&line, *text);
         }

@@ -94,7 +94,8 @@ bool buildRequest(const Options& o, SeedRequest* request, std::string* error) {
     request->now = static_cast<std::int64_t>(std::time(nullptr));
     if (!costOf(o.pwhashOps, false, &request->pwhashOps) ||
         !costOf(o.pwhashMem, true, &request->pwhashMemBytes)) {
-        *error = "--pwhash-ops and --pwhash-mem take min, interactive, moderate, sensitive or a number";
+        *error =
+            "--pwhash-ops and --pwhash-mem take min, interactive, moderate, sensitive or a number";
         return false;
     }
     hoofserver::PropsTable props;
@@ -105,10 +106,10 @@ bool buildRequest(const Options& o, SeedRequest* request, std::string* error) {
 
 void printReport(const Options& o, const SeedReport& r, double seconds) {
     const std::int64_t lastId = r.firstId + o.count - 1;
-    std::printf("seed-players: %lld players written to %s in %.1f s (%.0f a second)%s\n",
-                static_cast<long long>(o.count), r.where.c_str(), seconds, o.count / seconds,
-                r.existing ? (", after its " + std::to_string(r.existing) + " players").c_str()
-                           : "");
+    std::printf(
+        "seed-players: %lld players written to %s in %.1f s (%.0f a second)%s\n",
+        static_cast<long long>(o.count), r.where.c_str(), seconds, o.count / seconds,
+        r.existing ? (", after its " + std::to_string(r.existing) + " players").c_str() : "");
     std::printf("seed-players: ids %lld-%lld, phones %s-%s, %lld prop levels\n",
                 static_cast<long long>(r.firstId), static_cast<long long>(lastId),
                 phoneFor(r.firstPhone).c_str(), phoneFor(r.firstPhone + o.count - 1).c_str(),
@@ -125,8 +126,11 @@ void printReport(const Options& o, const SeedReport& r, double seconds) {
 
 int main(int argc, char** argv) {
     Options o;
-    CLI::App app{"Fills a hoofcharge-server database with N realistic players, in one transaction."};
-    app.add_option("N", o.count, "players to write")->required()->check(CLI::Range(std::int64_t{1}, kMaxPhoneSerial));
+    CLI::App app{
+        "Fills a hoofcharge-server database with N realistic players, in one transaction."};
+    app.add_option("N", o.count, "players to write")
+        ->required()
+        ->check(CLI::Range(std::int64_t{1}, kMaxPhoneSerial));
     app.add_option("--db", o.db, "an SQLite file (made when missing) or a postgresql:// URI")
         ->required();
     app.add_flag("--append", o.append,
@@ -159,12 +163,14 @@ int main(int argc, char** argv) {
     }
     const auto started = std::chrono::steady_clock::now();
     SeedReport report;
-    const bool ok = hoofserver::GameStore::isPostgresUri(o.db) ? seedPostgres(request, &report, &error)
-                                                               : seedSqlite(request, &report, &error);
+    const bool ok = hoofserver::GameStore::isPostgresUri(o.db)
+                        ? seedPostgres(request, &report, &error)
+                        : seedSqlite(request, &report, &error);
     if (!ok) {
         std::fprintf(stderr, "seed-players: %s\n", error.c_str());
         return 1;
     }
-    printReport(o, report, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    printReport(o, report,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     return 0;
 }
