@@ -177,7 +177,9 @@ declare -A labels=([rank]="rank of the last player (/player/ID)" [game]="game's 
         [page10k]="page 10,000 of /leaderboard.json" [lastpage]="last page of /leaderboard.json")
 echo
 echo "machine: $(nproc) cores, load average before the run $load_before; backend $backend"
-echo "(server on CPUs $server_cpus, $server_threads threads; curl on $client_cpus${pg_cpus:+; PostgreSQL on $pg_cpus})."
+pg_note=
+[ "$backend" = postgres ] && pg_note="; PostgreSQL on $pg_cpus (fsync off: these are reads)"
+echo "(server on CPUs $server_cpus, $server_threads threads; curl on $client_cpus$pg_note)."
 echo "Boards seeded by scripts/seed-players: $small players in ${seeded[$small]} s, $large in ${seeded[$large]} s."
 echo "Each figure: $samples different requests, one after the other."
 printf '%-40s %10s %10s %10s %8s\n' "figure" "players" "mean ms" "p99 ms" "errors"

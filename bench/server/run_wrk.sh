@@ -86,27 +86,16 @@ stop_direct() {
 }
 
 # Starts HAProxy with N instances of BIN over a new PostgreSQL cluster; sets $base. The two
-# listeners that take fixed ports get them from outside the ephemeral range (ports.sh); a
-# start that lost one of them anyway is tried again with others, five times at most.
+# listeners that take fixed ports get them from outside the ephemeral range, and a start
+# that lost one anyway is tried again on others (ports.sh).
 start_deploy() {
-  local n=$1 bin=$2 lb_port attempt
-  for attempt in 1 2 3 4 5; do
-    lb_port=$(fixed_port)
-    if HOOF_STATE=$deploy_state HOOF_BUILD=$build HOOF_INSTANCES=$n HOOF_SERVER_BIN=$bin \
-      HOOF_LB_BIND=127.0.0.1:$lb_port HOOF_PG_PORT=$(fixed_port) HOOF_LB_PER_ADDRESS=100000 \
-      HOOF_INSTANCE_CPUS=$instance_cpus \
-      HOOF_LB_CPUS=$lb_cpus HOOF_PG_CPUS=$pg_cpus HOOF_PG_OPTIONS="${PG_OPTIONS:-}" \
-      HOOF_SERVER_ARGS="${server_flags[*]} --db-pool-size ${POOL_SIZE:-8}" \
-      "$root/deploy/run-local.sh" start >"$work/deploy.log" 2>&1; then
-      base="http://127.0.0.1:$lb_port"
-      return
-    fi
-    lost_port "$work/deploy.log" || { cat "$work/deploy.log" >&2; exit 1; }
-    echo "run_wrk: a port was taken during start $attempt ($(grep -iE -m1 'already in use|bind' \
-      "$work/deploy.log")); starting again on other ports" >&2
-  done
-  echo "run_wrk: gave up: five starts lost a port" >&2
-  exit 1
+  local n=$1 bin=$2
+  HOOF_STATE=$deploy_state HOOF_BUILD=$build HOOF_INSTANCES=$n HOOF_SERVER_BIN=$bin \
+    HOOF_LB_PER_ADDRESS=100000 HOOF_INSTANCE_CPUS=$instance_cpus \
+    HOOF_LB_CPUS=$lb_cpus HOOF_PG_CPUS=$pg_cpus HOOF_PG_OPTIONS="${PG_OPTIONS:-}" \
+    HOOF_SERVER_ARGS="${server_flags[*]} --db-pool-size ${POOL_SIZE:-8}" \
+    start_run_local "$work/deploy.log" || { cat "$work/deploy.log" >&2; exit 1; }
+  base="http://127.0.0.1:$lb_port"
 }
 
 stop_deploy() {

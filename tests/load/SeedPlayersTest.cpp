@@ -27,7 +27,7 @@ struct Row {
 
 std::string pgClusterUri() {
     const char* state = std::getenv("HOOF_TEST_PG_STATE");
-    std::ifstream in(std::string(state ? state : "") + "/uri");
+    std::ifstream in(std::string(state && *state ? state : HOOF_SERVER_PG_STATE) + "/uri");
     std::string uri;
     std::getline(in, uri);
     return uri;
