@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the server benchmarks and the load test: the ports of the listeners that
 # deploy/run-local.sh binds by number (PostgreSQL, HAProxy).
 #

@@ -27,9 +27,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-# shellcheck source=../../bench/server/ports.sh
+# shellcheck source=bench/server/ports.sh
 source "$root/bench/server/ports.sh"
-games=6 rounds=3 parallel= build= kill_instance=1 keep= game_cpus=
+games=6 rounds=3 parallel='' build='' kill_instance=1 keep='' game_cpus=''
 replica_stop=${HOOF_LOAD_REPLICA_STOP:-} replica_start=${HOOF_LOAD_REPLICA_START:-}
 server_args="--pwhash-ops min --pwhash-mem min --daily-gift 0 --new-player-gold 1000
   --login-fail-limit-account 1000 --login-fail-limit-address 100000
@@ -187,7 +187,7 @@ request_waiting_on() {
 # request waits on it, or 15 s at most, then killed with SIGKILL: so it dies with requests
 # in flight. It is started again on its address (same command line, same CPUs) once half
 # of the starts have ended.
-killed_at= restarted_at= in_flight=no
+killed_at='' restarted_at='' in_flight=no
 chaos() {
   local total=$((games * (rounds + 1))) pid cpus address log=$state/instance2
   wait_ended $((total / 3))
@@ -272,7 +272,7 @@ while IFS='|' read -r phone score; do db_score[$phone]=$score; done < <(
 # checked of it. A start that could not log in shows the failure text and stays on the
 # title page (the rest of its script may log in again, or play as a guest).
 check_round() {
-  local g=$1 r=$2 id=$3 dir=$work/game-$1 status start_score= run_score baseline
+  local g=$1 r=$2 id=$3 dir=$work/game-$1 status start_score='' run_score baseline
   status=$(cat "$dir/round-$r.status")
   [ "$status" = 124 ] && { hangs=$((hangs + 1)); fail "game $g round $r hung (over $stage_bound s)"; return 0; }
   [ "$status" = 0 ] || { fail "game $g round $r: the game exited $status (see $dir/round-$r.log)"; return 0; }
