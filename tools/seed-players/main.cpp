@@ -145,7 +145,10 @@ int main(int argc, char** argv) {
     app.add_option("--pwhash-mem", o.pwhashMem, "argon2id memory as the server's setting");
     app.footer(
         "Seeded players have the phone numbers 100xxxxxxxx. Without --password-file none can log "
-        "in: each stores an argon2id hash of a password nobody knows.");
+        "in: each stores an argon2id hash of a password nobody knows. The load holds the "
+        "database's "
+        "write lock until it commits: stop an SQLite server first (a PostgreSQL server goes on "
+        "answering; its registrations wait).");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
