@@ -169,7 +169,7 @@ bool streamPlayers(PGconn* c, const GeneratorSettings& plan, SeedReport* report,
 }
 
 bool load(PGconn* c, const SeedRequest& request, SeedReport* report, std::string* error) {
-    // Registrations on a running server wait until the seeding is done.
+    // The writes of a running server (registrations, uploads) wait until the seeding is done.
     if (!exec(c, "LOCK TABLE accounts, prop_levels IN SHARE ROW EXCLUSIVE MODE", error))
         return false;
     const Existing existing = existingPlayers(c);

@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
         "in: each stores an argon2id hash of a password nobody knows. The load holds the "
         "database's "
         "write lock until it commits: stop an SQLite server first (a PostgreSQL server goes on "
-        "answering; its registrations wait).");
+        "answering reads; its writes wait).");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
