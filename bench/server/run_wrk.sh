@@ -20,6 +20,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 # shellcheck source=wrk_figures.sh
 source "$here/wrk_figures.sh"
+# shellcheck source=ports.sh
+source "$here/ports.sh"
 build=${1:-$root/build-release}
 duration=${DURATION:-10s}
 connections=${CONNECTIONS:-64}
@@ -86,26 +88,16 @@ stop_direct() {
   pids=()
 }
 
-# A port of 127.0.0.1 that nothing listens on now.
-free_port() {
-  local port
-  while :; do
-    port=$((20000 + RANDOM % 40000))
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
-  done
-}
-
-# Starts HAProxy with N instances of BIN over a new PostgreSQL cluster; sets $base.
+# Starts HAProxy with N instances of BIN over a new PostgreSQL cluster; sets $base. The two
+# listeners that take fixed ports get them from outside the ephemeral range, and a start
+# that lost one anyway is tried again on others (ports.sh).
 start_deploy() {
-  local n=$1 bin=$2 lb_port
-  lb_port=$(free_port)
+  local n=$1 bin=$2
   HOOF_STATE=$deploy_state HOOF_BUILD=$build HOOF_INSTANCES=$n HOOF_SERVER_BIN=$bin \
-    HOOF_LB_BIND=127.0.0.1:$lb_port HOOF_PG_PORT=$(free_port) HOOF_LB_PER_ADDRESS=100000 \
-    HOOF_INSTANCE_CPUS=$instance_cpus \
+    HOOF_LB_PER_ADDRESS=100000 HOOF_INSTANCE_CPUS=$instance_cpus \
     HOOF_LB_CPUS=$lb_cpus HOOF_PG_CPUS=$pg_cpus HOOF_PG_OPTIONS="${PG_OPTIONS:-}" \
     HOOF_SERVER_ARGS="${server_flags[*]} --db-pool-size ${POOL_SIZE:-8}" \
-    "$root/deploy/run-local.sh" start >"$work/deploy.log" 2>&1 ||
-    { cat "$work/deploy.log" >&2; exit 1; }
+    start_run_local "$work/deploy.log" || { cat "$work/deploy.log" >&2; exit 1; }
   base="http://127.0.0.1:$lb_port"
 }
 
