@@ -6,8 +6,10 @@
 //       with MODULARIZE; options are emscripten's: `arguments`, `canvas`, `locateFile`,
 //       `print`, `printErr`, ...). Without --data-dir the game keeps its settings and
 //       saves in /data, the browser's persistent storage (IndexedDB), loaded before main;
-//       without --assets it reads /assets of hoofcharge.data; fonts are in /fonts. The
-//       page passes --server (its own origin) and --frame-size (the canvas's size).
+//       without --assets it reads /assets of hoofcharge.data; fonts are in /fonts. Without
+//       --server the game server is the page's own origin (which serves the API), without
+//       --frame-size the screen is the canvas's CSS size (its aspect sets the design space
+//       as a phone's screen does).
 //   hoof_dump()         C, exported (Module._hoof_dump): the current dump as UTF-8 JSON,
 //                       the format of --dump; valid until the next call.
 //   Module.hoofDump()   the same, parsed.
@@ -17,10 +19,14 @@
 // host's, so relative paths (--dump out.json, --script s.txt) name host files.
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/Log.h"
 #include "frontend/Dump.h"
@@ -34,6 +40,33 @@ constexpr const char* kAssetsDir = "/assets";
 
 // Lives for the page: the browser's frames run after main has handed the thread back.
 std::optional<frontend::Options> g_options;
+
+// clang-format off
+EM_JS(char*, hoof_page_origin, (), {
+    if (typeof location === "undefined" || !/^https?:$/.test(location.protocol)) return 0;
+    return allocateUTF8(location.origin);
+});
+// clang-format on
+
+// The page's origin ("https://host:port"), or "" outside a page.
+std::string pageOrigin() {
+    char* origin = hoof_page_origin();
+    if (!origin) return {};
+    std::string text(origin);
+    std::free(origin);
+    return text;
+}
+
+// The canvas's size on the page in CSS pixels, when there is a canvas that has one.
+std::optional<std::pair<int, int>> canvasCssSize() {
+    double w = 0, h = 0;
+    if (emscripten_get_element_css_size("#canvas", &w, &h) != EMSCRIPTEN_RESULT_SUCCESS)
+        return std::nullopt;
+    const int width = static_cast<int>(std::lround(w));
+    const int height = static_cast<int>(std::lround(h));
+    if (width < 1 || height < 1) return std::nullopt;
+    return std::make_pair(width, height);
+}
 
 // Reads the options; the exit status when the run ends here (help, version, a bad
 // option), -1 when the game is to run.
@@ -55,6 +88,14 @@ int readOptions(int argc, char** argv) {
     }
     if (g_options->dataDir.empty()) g_options->dataDir = kDataDir;
     if (g_options->assetsDir.empty()) g_options->assetsDir = kAssetsDir;
+    // In a page: the game server is the page's own origin, the screen is the canvas.
+    if (g_options->serverUrl.empty()) g_options->serverUrl = pageOrigin();
+    if (!g_options->windowSizeGiven && !g_options->headless) {
+        if (auto size = canvasCssSize()) {
+            g_options->frameWidth = size->first;
+            g_options->frameHeight = size->second;
+        }
+    }
     engine::log(
         "web: no Java side and no TCP link in a browser: the desktop's stand-ins answer "
         "(device id and saves in the data folder, the network is the browser's online state)");
