@@ -127,7 +127,7 @@ void HttpClient::startNext() {
         http &&
         hoof_fetch_start(id, job.url.c_str(), job.type == HttpRequest::Type::Post, job.body.data(),
                          static_cast<int>(job.body.size()), m_connectTimeout * 1000.0,
-                         m_totalTimeout * 1000.0, kMaxReplyBytes) != 0;
+                         m_totalTimeout * 1000.0, kFetchReplyCap) != 0;
     if (!started) {
         static bool told = false;
         if (http && !told) {
