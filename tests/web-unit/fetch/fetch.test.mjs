@@ -76,7 +76,11 @@ async function runProbe(base, args) {
       else lines.push(message.text());
     }));
     await tab.goto(`${base}/#${encodeURIComponent(JSON.stringify(args))}`);
-    await Promise.race([done, new Promise((_, reject) => setTimeout(() => reject(new Error(`no end: ${lines}`)), 30000))]);
+    let timer;
+    const late = new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error(`the probe did not end: ${lines}`)), 30000);
+    });
+    await Promise.race([done, late]).finally(() => clearTimeout(timer));
     return { replies: lines.filter((l) => l.startsWith("{")).map((l) => JSON.parse(l)), cookies: await tab.context().cookies() };
   } finally {
     await browser.close();
