@@ -37,10 +37,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 
 #include "engine/Log.h"
+#include "engine/TextureCache.h"
 #include "frontend/Dump.h"
 #include "frontend/FrontEnd.h"
 #include "frontend/Options.h"
@@ -122,6 +124,26 @@ int main(int argc, char** argv) {
     // Nothing of main's own is alive across this call, so the front end's objects stay
     // where they are while the browser runs the frames.
     return frontend::runFrontEnd(*g_options);
+}
+
+// The late package has been unpacked (hoofcharge-pre.js): pictures of it that a screen asked
+// for too early are forgotten as missing, so that the next screen that shows them loads
+// them (one path a line, relative to the assets folder).
+extern "C" EMSCRIPTEN_KEEPALIVE void hoof_files_arrived(const char* paths) {
+    auto& textures = engine::TextureCache::getInstance();
+    std::istringstream lines(paths ? paths : "");
+    std::string path;
+    int forgotten = 0;
+    while (std::getline(lines, path)) {
+        if (!textures.isMissing(path)) continue;
+        textures.removeTextureForKey(path);
+        ++forgotten;
+    }
+    if (forgotten > 0)
+        engine::log(
+            "web: %d pictures arrived after a screen asked for them; shown from the next "
+            "screen on",
+            forgotten);
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* hoof_dump() {

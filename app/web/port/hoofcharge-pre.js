@@ -34,21 +34,29 @@ function hoofPackageBytes(name) {
   });
 }
 
+// Writes the package's files; returns their paths.
 function hoofUnpack(part, bytes) {
-  var count = 0;
+  var paths = [];
   for (var path in hoofPackageFiles) {
     var where = hoofPackageFiles[path];
     if (where[0] !== part) continue;
     FS.mkdirTree(path.substring(0, path.lastIndexOf("/")));
     FS.writeFile(path, new Uint8Array(bytes, where[1], where[2] - where[1]));
-    ++count;
+    paths.push(path);
   }
-  return count;
+  return paths;
 }
 
 function hoofLoadLate() {
   return hoofPackageBytes(hoofPackageNames["late"]).then(function (bytes) {
-    hoofUnpack("late", bytes);
+    var paths = hoofUnpack("late", bytes);
+    // Once the game runs, pictures it asked for too early are to be loaded again.
+    if (runtimeInitialized) {
+      var relative = paths.map(function (path) { return path.replace(/^\/assets\//, ""); });
+      var text = allocateUTF8(relative.join("\n"));
+      Module["_hoof_files_arrived"](text);
+      _free(text);
+    }
   }, function (error) {
     err("assets: the later chapters' pictures did not arrive (" + error + "); they are missing");
   });
