@@ -1,4 +1,6 @@
 #pragma once
+// (In the browser the transfers go through the page's fetch() instead, the browser keeping
+// the cookies, with the same order, time-outs and error texts: web/FetchHttpClient.cpp.)
 // The HTTP client (libcurl). Requests are performed one after another, in the order sent,
 // on one worker thread; each reply is queued and delivered on the main thread by
 // dispatchPending(), which the Director calls at the start of every frame, so callbacks
@@ -79,6 +81,9 @@ public:
     // promptly, never later than the time-outs. Main thread.
     void shutdown();
 
+    // The browser backend's: the end of fetch number `id` (`error` empty when a reply came).
+    void fetchFinished(std::uint32_t id, int status, std::string body, const std::string& error);
+
 private:
     HttpClient() = default;
     ~HttpClient();
@@ -96,6 +101,7 @@ private:
     };
     void workerMain();
     void deliverQueued();
+    void startNext();  // the browser backend's: fetches the next waiting request
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
