@@ -1,0 +1,168 @@
+// Starts the game on its page: checks that the browser can run it (WebAssembly, WebGL),
+// downloads the game's code and data with a progress bar of the bytes received, hands
+// them to the game's module and registers the service worker that keeps a copy for
+// offline play. The build step fills in FILES (the versioned names and their sizes).
+(() => {
+  "use strict";
+  const FILES = /*@FILES@*/ null;
+
+  const byId = (id) => document.getElementById(id);
+  const setState = (state) => {
+    document.body.dataset.state = state;
+  };
+  const show = (id) => {
+    byId("loading").hidden = true;
+    byId(id).hidden = false;
+    setState(id);
+  };
+
+  function fail(error) {
+    if (document.body.dataset.state === "failed") return;
+    console.error("hoofcharge:", error);
+    byId("failed-detail").textContent = String(error && error.message ? error.message : error);
+    byId("canvas").hidden = true;
+    show("failed");
+  }
+
+  function canRunWasm() {
+    return typeof WebAssembly === "object" && typeof WebAssembly.instantiate === "function";
+  }
+
+  // The game draws through SDL's OpenGL ES 2 renderer, i.e. WebGL 1. A scratch canvas is
+  // asked, so the game's own canvas gets its context fresh.
+  function canDrawWebGl() {
+    try {
+      const scratch = document.createElement("canvas");
+      return Boolean(scratch.getContext("webgl") || scratch.getContext("experimental-webgl"));
+    } catch {
+      return false;
+    }
+  }
+
+  const megabytes = (bytes) => (bytes / (1024 * 1024)).toFixed(1);
+
+  // Bytes received across all downloads, shown against the known sizes of the files
+  // (what arrives after decompression, so the two agree however the server encodes).
+  function progressMeter(total) {
+    let received = 0;
+    const bar = byId("progress");
+    const text = byId("progress-text");
+    return (bytes) => {
+      received += bytes;
+      bar.value = Math.min(1, received / total);
+      text.textContent = `正在下载 ${megabytes(received)} / ${megabytes(total)} MB（Downloading）`;
+    };
+  }
+
+  async function download(url, onBytes) {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(`${url}: HTTP ${response.status} ${response.statusText}`);
+    if (!response.body) {
+      const whole = await response.arrayBuffer();
+      onBytes(whole.byteLength);
+      return whole;
+    }
+    const reader = response.body.getReader();
+    const parts = [];
+    let length = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      parts.push(value);
+      length += value.length;
+      onBytes(value.length);
+    }
+    const whole = new Uint8Array(length);
+    let at = 0;
+    for (const part of parts) {
+      whole.set(part, at);
+      at += part.length;
+    }
+    return whole.buffer;
+  }
+
+  function loadScript(url) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement("script");
+      script.src = url;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error(`${url}: could not be loaded`));
+      document.head.appendChild(script);
+    });
+  }
+
+  // Options a link may set: only the random seed (a number). Nothing that names a server,
+  // a folder or a file is taken from the address.
+  function gameArguments() {
+    const seed = new URLSearchParams(location.search).get("seed");
+    return seed !== null && /^\d{1,10}$/.test(seed) ? ["--seed", seed] : [];
+  }
+
+  // Fullscreen on the first tap where the browser allows it (not on iPhones); portrait
+  // is then locked where that is possible too. A refusal leaves the page as it is.
+  function fullscreenOnFirstTap() {
+    const root = document.documentElement;
+    if (!document.fullscreenEnabled || !root.requestFullscreen) return;
+    const enter = () => {
+      if (document.fullscreenElement) return;
+      root
+        .requestFullscreen({ navigationUI: "hide" })
+        .then(() => screen.orientation && screen.orientation.lock && screen.orientation.lock("portrait"))
+        .catch(() => {});
+    };
+    document.addEventListener("pointerup", enter, { once: true, capture: true, passive: true });
+  }
+
+  function registerServiceWorker() {
+    if (!("serviceWorker" in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register("sw.js").catch((error) => {
+      console.warn("hoofcharge: no offline copy:", error);
+    });
+  }
+
+  async function start() {
+    if (!canRunWasm()) return show("no-wasm");
+    if (!canDrawWebGl()) return show("no-webgl");
+    setState("loading");
+    const sizes = FILES.sizes;
+    const onBytes = progressMeter(sizes.wasm + sizes.data);
+    let [wasm, data] = await Promise.all([
+      download(FILES.wasm, onBytes),
+      download(FILES.data, onBytes),
+      loadScript(FILES.script),
+    ]);
+    const names = { "hoofcharge.wasm": FILES.wasm, "hoofcharge.data": FILES.data };
+    const canvas = byId("canvas");
+    const module = await createHoofCharge({
+      canvas,
+      arguments: gameArguments(),
+      locateFile: (name) => names[name] || name,
+      instantiateWasm(imports, done) {
+        WebAssembly.instantiate(wasm, imports).then((result) => {
+          wasm = null;
+          done(result.instance, result.module);
+        }, fail);
+        return {};
+      },
+      getPreloadedPackage() {
+        const package_ = data;
+        data = null;
+        return package_;
+      },
+      onAbort: (what) => fail(new Error(`the game stopped: ${what}`)),
+    });
+    window.hoofCharge = module;
+    byId("loading").hidden = true;
+    setState("running");
+    canvas.focus();
+    fullscreenOnFirstTap();
+    registerServiceWorker();
+  }
+
+  window.addEventListener("unhandledrejection", (event) => fail(event.reason));
+  if (document.readyState === "loading") {
+    document.addEventListener("DOMContentLoaded", () => start().catch(fail));
+  } else {
+    start().catch(fail);
+  }
+})();

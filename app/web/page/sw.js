@@ -1,0 +1,78 @@
+// The page's service worker: it keeps this version's files (the page, its script and
+// style, the game's code and data, the icons) in a cache of their own, so a repeat visit
+// starts without the network and a guest can play offline. The versioned files (their
+// names carry their content's hash) are answered from the cache first; the page itself
+// from the network first, the cached copy when offline. Nothing else is touched: the game
+// server's API requests go to the network as if there were no worker, and are never cached.
+"use strict";
+const VERSION = /*@VERSION@*/ "dev";
+const PAGE = "./";
+const VERSIONED = /*@VERSIONED@*/ [];
+const SHELL = ["./", "manifest.webmanifest"];
+const CACHE = `hoofcharge-${VERSION}`;
+
+const scoped = (path) => new URL(path, self.registration.scope).href;
+
+self.addEventListener("install", (event) => {
+  // The page registers the worker after its own downloads, so these come from the
+  // browser's HTTP cache rather than the network again.
+  event.waitUntil(
+    caches
+      .open(CACHE)
+      .then((cache) => cache.addAll([...SHELL, ...VERSIONED]))
+      .then(() => self.skipWaiting()),
+  );
+});
+
+self.addEventListener("activate", (event) => {
+  event.waitUntil(
+    caches
+      .keys()
+      .then((names) =>
+        Promise.all(names.filter((name) => name.startsWith("hoofcharge-") && name !== CACHE)
+          .map((name) => caches.delete(name))),
+      )
+      .then(() => self.clients.claim()),
+  );
+});
+
+async function cacheFirst(request) {
+  const cached = await caches.match(request, { cacheName: CACHE });
+  if (cached) return cached;
+  const response = await fetch(request);
+  if (response.ok) {
+    const cache = await caches.open(CACHE);
+    await cache.put(request, response.clone());
+  }
+  return response;
+}
+
+async function networkFirst(request) {
+  try {
+    const response = await fetch(request);
+    if (response.ok) {
+      const cache = await caches.open(CACHE);
+      await cache.put(scoped(PAGE), response.clone());
+    }
+    return response;
+  } catch (error) {
+    const cached = await caches.match(scoped(PAGE), { cacheName: CACHE });
+    if (cached) return cached;
+    throw error;
+  }
+}
+
+self.addEventListener("fetch", (event) => {
+  const request = event.request;
+  if (request.method !== "GET") return;
+  const url = new URL(request.url);
+  if (url.origin !== self.location.origin) return;
+  const scope = new URL(self.registration.scope);
+  if (!url.pathname.startsWith(scope.pathname)) return;
+  const path = url.pathname.slice(scope.pathname.length);
+  if (path === "" || path === "index.html") {
+    event.respondWith(networkFirst(request));
+  } else if (VERSIONED.includes(path) || SHELL.includes(path)) {
+    event.respondWith(cacheFirst(request));
+  }
+});
