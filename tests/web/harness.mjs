@@ -113,7 +113,11 @@ export async function waitForGame(page, timeout = 60000) {
 }
 
 export async function dump(page) {
-  const text = await page.evaluate(() => window.hoofCharge.hoofDump());
+  // The module's own wrapper where it has one, else the exported C function itself.
+  const text = await page.evaluate(() => {
+    const game = window.hoofCharge;
+    return game.hoofDump ? game.hoofDump() : game.ccall("hoof_dump", "string", [], []);
+  });
   return JSON.parse(text);
 }
 
