@@ -91,11 +91,17 @@
     });
   }
 
-  // Options a link may set: only the random seed (a number). Nothing that names a server,
-  // a folder or a file is taken from the address.
+  // Options a link may set: the random seed and a level to start a guest's run in (as
+  // the desktop game's --seed and --level take them). Nothing that names a server, a
+  // folder or a file is taken from the address.
   function gameArguments() {
-    const seed = new URLSearchParams(location.search).get("seed");
-    return seed !== null && /^\d{1,10}$/.test(seed) ? ["--seed", seed] : [];
+    const query = new URLSearchParams(location.search);
+    const args = [];
+    const seed = query.get("seed");
+    if (seed !== null && /^\d{1,9}$/.test(seed)) args.push("--seed", seed);
+    const level = query.get("level");
+    if (level !== null && /^\d{1,2}$/.test(level) && level >= 1 && level <= 25) args.push("--level", level);
+    return args;
   }
 
   // Fullscreen on the first tap where the browser allows it (not on iPhones); portrait
