@@ -64,6 +64,12 @@ async function browserFrame(server, level) {
     const page = await context.newPage();
     await page.goto(`${server.url}/play/?seed=7&level=${level}`);
     await page.waitForFunction(() => document.body.dataset.state === "running", null, { timeout: 60000 });
+    // Levels 1 and 5 open with the guide's pages the first time; a click turns each.
+    await page.waitForTimeout(1000);
+    for (let i = 0; i < 10 && findNode(await dump(page), (n) => n.type === "NewerGuide"); ++i) {
+      await page.mouse.click(240, 450);
+      await page.waitForTimeout(600);
+    }
     const charge = async (seconds) => {
       const end = Date.now() + seconds * 1000;
       while (Date.now() < end) {
