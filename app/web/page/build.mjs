@@ -94,7 +94,7 @@ const boot = versioned("boot", "js", fill(source("boot.js"), { "/*@FILES@*/ null
 
 const manifestIcons = [192, 256].map((size) => ({ src: icons[size], sizes: `${size}x${size}`, type: "image/png", purpose: "any" }));
 write("manifest.webmanifest", fill(source("manifest.webmanifest"), { '"@ICONS@"': JSON.stringify(manifestIcons) }));
-write("index.html", fill(source("index.html"), { "@STYLE@": style, "@BOOT@": boot, "@ICON_180@": icons[180], "@ICON_192@": icons[192] }));
+write("index.html", fill(source("index.html"), { "@STYLE@": style, "@BOOT@": boot, "@ICON_180@": icons[180], "@ICON_192@": icons[192], "@ICON_256@": icons[256] }));
 
 const cached = [boot, style, game.js.name, game.wasm.name, game.data.name, icons[180], icons[192], icons[256]];
 const version = crypto.createHash("sha256").update(cached.join("\n")).update(fs.readFileSync(path.join(out, "index.html"))).digest("hex").slice(0, 12);
