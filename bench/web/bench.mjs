@@ -130,7 +130,8 @@ async function firstLoad(server) {
       return page.waitForFunction(() => {
         const game = window.hoofCharge;
         if (!game) return false;
-        const state = JSON.parse(game.hoofDump ? game.hoofDump() : game.ccall("hoof_dump", "string", [], []));
+        const dumped = game.hoofDump ? game.hoofDump() : game.ccall("hoof_dump", "string", [], []);
+        const state = typeof dumped === "string" ? JSON.parse(dumped) : dumped;
         return state.scene && state.scene.children[0]?.type === "FirstPage" && state.frame > 0 && performance.now();
       }, null, { polling: "raf", timeout: 60000 }).then((handle) => handle.jsonValue());
     };

@@ -112,13 +112,14 @@ export async function waitForGame(page, timeout = 60000) {
   }
 }
 
+// The game's dump (docs/dump.md) from the page: the module's hoofDump() gives it parsed;
+// the exported C function gives its text.
 export async function dump(page) {
-  // The module's own wrapper where it has one, else the exported C function itself.
-  const text = await page.evaluate(() => {
+  return page.evaluate(() => {
     const game = window.hoofCharge;
-    return game.hoofDump ? game.hoofDump() : game.ccall("hoof_dump", "string", [], []);
+    const state = game.hoofDump ? game.hoofDump() : game.ccall("hoof_dump", "string", [], []);
+    return typeof state === "string" ? JSON.parse(state) : state;
   });
-  return JSON.parse(text);
 }
 
 // Every node of a dump's scene tree, depth first.

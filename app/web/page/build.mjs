@@ -125,8 +125,8 @@ for (const name of [...written]) {
 }
 
 // What a browser downloads on the first visit (brotli where there is one): the page,
-// its style and script, the game's three files and the icon of the tab.
-for (const name of ["index.html", style, boot, game.js.name, game.wasm.name, game.data.name, icons[192], "manifest.webmanifest"]) {
+// its style and script, the game's three files, the icons of the tab and the loading panel.
+for (const name of ["index.html", style, boot, game.js.name, game.wasm.name, game.data.name, icons[192], icons[256], "manifest.webmanifest"]) {
   const br = path.join(out, `${name}.br`);
   firstLoad += fs.statSync(written.has(`${name}.br`) ? br : path.join(out, name)).size;
 }
