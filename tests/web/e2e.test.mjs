@@ -86,10 +86,10 @@ async function expectSameAsNative(name, taps, masks = []) {
 // it, Enter closes the keyboard.
 async function typeInto(predicate, what, text) {
   await press(predicate, what);
-  await page.waitForFunction(() => document.activeElement?.tagName === "INPUT", null, { timeout: 5000 });
+  await page.waitForFunction(() => document.activeElement?.id === "hoof-text-input", null, { timeout: 5000 });
   await page.keyboard.insertText(text);
   await page.keyboard.press("Enter");
-  await page.waitForFunction(() => document.activeElement?.tagName !== "INPUT", null, { timeout: 5000 });
+  await page.waitForFunction(() => document.activeElement?.id !== "hoof-text-input", null, { timeout: 5000 });
 }
 
 let titleToMap, mapToSettings;

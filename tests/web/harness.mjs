@@ -103,7 +103,7 @@ export async function phoneContext(browser) {
 
 // Waits until the page's game runs (its module is up) or the page shows why not.
 export async function waitForGame(page, timeout = 60000) {
-  await page.waitForFunction(() => ["running", "failed", "no-wasm", "no-webgl"]
+  await page.waitForFunction(() => ["running", "failed", "stopped", "no-wasm", "no-webgl"]
     .includes(document.body.dataset.state), null, { timeout });
   const state = await page.evaluate(() => document.body.dataset.state);
   if (state !== "running") {

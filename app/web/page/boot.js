@@ -16,12 +16,20 @@
     setState(id);
   };
 
+  // Set once the game's files are in: a failure after that is the game's own stop, not
+  // the network's.
+  let downloaded = false;
+
+  // A failed download or the game's stop: each has its panel, with the error's text below
+  // for a report.
   function fail(error) {
-    if (document.body.dataset.state === "failed") return;
+    const state = document.body.dataset.state;
+    if (state === "failed" || state === "stopped") return;
+    const panel = downloaded ? "stopped" : "failed";
     console.error("hoofcharge:", error);
-    byId("failed-detail").textContent = String(error && error.message ? error.message : error);
+    byId(`${panel}-detail`).textContent = String(error && error.message ? error.message : error);
     byId("canvas").hidden = true;
-    show("failed");
+    show(panel);
   }
 
   function canRunWasm() {
@@ -137,6 +145,7 @@
       download(FILES.data, onBytes),
       loadScript(FILES.script),
     ]);
+    downloaded = true;
     const names = { "hoofcharge.wasm": FILES.wasm, "hoofcharge.data": FILES.data };
     const canvas = byId("canvas");
     const module = await createHoofCharge({
