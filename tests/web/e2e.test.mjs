@@ -33,6 +33,7 @@ before(async () => {
 
 after(async () => {
   if (process.exitCode) console.log(`page log:\n${context?.log.join("\n")}\nshots in ${shots}`);
+  else fs.rmSync(shots, { recursive: true, force: true });
   await browser?.close();
   await server?.stop();
 });
@@ -249,5 +250,9 @@ test("a reload logs the account in again and the browser keeps no password", asy
   for (const cookie of await context.cookies()) {
     assert.equal(cookie.value.includes(PASSWORD), false, `cookie ${cookie.name} holds the password`);
   }
-  fs.rmSync(shots, { recursive: true, force: true });
+});
+
+test("the server's policy refused nothing the journey did", async () => {
+  const refused = context.log.filter((line) => /Content Security Policy|Refused to/.test(line));
+  assert.deepEqual(refused, []);
 });

@@ -1,9 +1,9 @@
 // The page around the game, as served by the reference server: the loading bar counts
-// the bytes of the game's files up to their full size; nothing is refused by the
-// server's Content-Security-Policy; the manifest names icons the server has; the first
-// tap asks for fullscreen; and after the first visit the service worker's copy starts the
-// game with no network, where a guest still reaches the chapter map, while the game's
-// API requests are never answered from its cache.
+// the bytes of the game's files up to their full size; the manifest names icons the
+// server has; the first tap asks for fullscreen; after the first visit the service
+// worker's copy starts the game with no network, where a guest still reaches the chapter
+// map, while the game's API requests are never answered from its cache; and the server's
+// Content-Security-Policy refused nothing of all that (the game's requests included).
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { decodePng } from "../../app/web/page/png.mjs";
@@ -39,11 +39,6 @@ test("the loading bar counts every byte of the game's files", async () => {
   assert.ok(total > 1, `the game's files are more than 1 MB (${bar.text})`);
   assert.equal(received, total, bar.text);
   assert.equal(await page.locator("#loading").isVisible(), false, "the bar is gone once the game runs");
-});
-
-test("the server's policy refuses nothing the page does", async () => {
-  const refused = context.log.filter((line) => /Content Security Policy|Refused to/.test(line));
-  assert.deepEqual(refused, []);
 });
 
 test("the manifest's icons are served at their sizes", async () => {
@@ -94,4 +89,9 @@ test("after the first visit a guest plays with no network", async () => {
     await context.setOffline(false);
   }
   assert.ok((await dump(page)).frame > 0);
+});
+
+test("the server's policy refused nothing the page and the game did", async () => {
+  const refused = context.log.filter((line) => /Content Security Policy|Refused to/.test(line));
+  assert.deepEqual(refused, []);
 });
