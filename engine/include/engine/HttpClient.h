@@ -11,6 +11,9 @@
 // Requests go out as given: the URL unchanged, a POST body byte for byte (libcurl's form
 // content type, no "Expect: 100-continue"), no other headers added. Only http and https
 // URLs are accepted. Redirects are not followed.
+//
+// In the browser the transfers go through the page's fetch() instead (the browser keeps
+// the cookies), with the same order, time-outs and error texts: web/FetchHttpClient.cpp.
 
 #include <atomic>
 #include <condition_variable>
@@ -66,6 +69,9 @@ public:
     // promptly, never later than the time-outs. Main thread.
     void shutdown();
 
+    // The browser backend's: the end of fetch number `id` (`error` empty when a reply came).
+    void fetchFinished(std::uint32_t id, int status, std::string body, const std::string& error);
+
 private:
     HttpClient() = default;
     ~HttpClient();
@@ -83,6 +89,7 @@ private:
     };
     void workerMain();
     void deliverQueued();
+    void startNext();  // the browser backend's: fetches the next waiting request
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
