@@ -98,25 +98,26 @@ function headlessScript(frames) {
   return script;
 }
 
-function timeRun(command, args) {
+function timeRun(command, args, cwd) {
   const start = process.hrtime.bigint();
-  const run = spawnSync(command, args, { encoding: "utf8", timeout: 600000 });
+  const run = spawnSync(command, args, { cwd, encoding: "utf8", timeout: 600000 });
   if (run.status !== 0) throw new Error(`${command} ${args.join(" ")} failed:\n${run.stdout}${run.stderr}`);
   return Number(process.hrtime.bigint() - start) / 1e9;
 }
 
+// The same headless runs natively and under node (the web build's run-node.js, which
+// sees the host's files from the working directory: the paths here are relative).
 function simulation(level) {
   const dir = tempDir("bench-sim");
-  const long = path.join(dir, "long.script"), short = path.join(dir, "short.script");
-  fs.writeFileSync(long, headlessScript(3600));
-  fs.writeFileSync(short, "wait 0.01\n");
-  const common = ["--headless", "--seed", "7", "--level", String(level), "--server", "http://127.0.0.1:9"];
-  const game = (script, data) => [...common, "--data-dir", path.join(dir, data), "--script", script];
-  const native = path.join(process.env.HOOF_NATIVE_BIN, "hoofcharge");
-  const nativeWall = timeRun(native, game(long, "n1")) - timeRun(native, game(short, "n2"));
-  const runner = path.join(root, "bench/web/node_run.cjs");
-  const node = (args) => timeRun(process.execPath, ["--no-experimental-fetch", runner, process.env.HOOF_WEB_ROOT, ...args]);
-  const nodeWall = node(game(long, "w1")) - node(game(short, "w2"));
+  fs.writeFileSync(path.join(dir, "long.script"), headlessScript(3600));
+  fs.writeFileSync(path.join(dir, "short.script"), "wait 0.01\n");
+  const game = (script, data) => ["--headless", "--seed", "7", "--level", String(level),
+    "--server", "http://127.0.0.1:9", "--data-dir", data, "--script", script];
+  const native = (args) => timeRun(path.join(process.env.HOOF_NATIVE_BIN, "hoofcharge"), args, dir);
+  const node = (args) => timeRun(process.execPath,
+    ["--no-experimental-fetch", path.join(process.env.HOOF_WEB_ROOT, "run-node.js"), ...args], dir);
+  const nativeWall = native(game("long.script", "n1")) - native(game("short.script", "n2"));
+  const nodeWall = node(game("long.script", "w1")) - node(game("short.script", "w2"));
   return { node: 60 / nodeWall, native: 60 / nativeWall };
 }
 

@@ -201,7 +201,9 @@ test("an account registers and logs in through the on-screen keyboard", async ()
   assert.equal(findNode(filled, box(1)).text, NICKNAME);
   await press(byPicture("GameRegist/SureRegist1.png"), "register");
   // "Registered": the message's button leads to the login screen, filled in.
-  const told = await waitForDump(page, (state) => findNode(state, (node) => node.type === "MsgBox"), "the registration's answer");
+  // The message box pops in (it grows to full size) once the reply is in.
+  const told = await waitForDump(page, (state) => !hasLoading(state) &&
+    findNode(state, (node) => node.type === "MsgBox" && node.scale === 1), "the registration's answer");
   const ok = [...nodes(findNode(told, (node) => node.type === "MsgBox"))].find((node) => node.type === "ControlButton");
   await tap(page, told, centre(ok));
   const login = await waitForDump(page, onScreen("GameLogin"), "the login screen");
