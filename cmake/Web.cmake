@@ -37,3 +37,5 @@ target_include_directories(hoof_web_headers SYSTEM INTERFACE ${HOOF_WEB_PREFIX}/
 # Settings every web executable links with: memory that grows, the browser's and node's
 # file systems.
 set(HOOF_WEB_LINK_OPTIONS -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB)
+# Where the build puts what it packs with the game (the bundled fonts).
+set(HOOF_WEB_STAGE ${CMAKE_BINARY_DIR}/web-stage)

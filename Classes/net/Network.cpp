@@ -68,6 +68,7 @@ Network::~Network() {
 bool Network::Create(int family, int type, int protocol) {
     Close();
     m_socket = ::socket(family, type | SOCK_CLOEXEC, protocol);
+    if (m_interrupted) Close();
     return m_socket >= 0;
 }
 
@@ -92,19 +93,27 @@ bool Network::Connect() {
     const int flags = ::fcntl(m_socket, F_GETFL, 0);
     ::fcntl(m_socket, F_SETFL, flags | O_NONBLOCK);
     int result = ::connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    if (result != 0 && errno == EINPROGRESS) {
-        pollfd waiter{m_socket, POLLOUT, 0};
-        result = -1;
-        if (::poll(&waiter, 1, kConnectTimeoutSeconds * 1000) == 1) {
-            int error = 0;
-            socklen_t size = sizeof error;
-            if (::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0) {
-                result = 0;
-            }
-        }
-    }
+    if (result != 0 && errno == EINPROGRESS) result = awaitConnection() ? 0 : -1;
     ::fcntl(m_socket, F_SETFL, flags);
     return result == 0;
+}
+
+bool Network::awaitConnection() {
+    // In short slices, so that a dropped instance stops waiting at once even where shutting
+    // the socket down does not wake the poll.
+    constexpr int kSliceMs = 100;
+    for (int waited = 0; waited < kConnectTimeoutSeconds * 1000 && !m_interrupted;
+         waited += kSliceMs) {
+        pollfd waiter{m_socket, POLLOUT, 0};
+        const int ready = ::poll(&waiter, 1, kSliceMs);
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready != 1) continue;
+        int error = 0;
+        socklen_t size = sizeof error;
+        return ::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0 &&
+               !m_interrupted;
+    }
+    return false;
 }
 
 int Network::Send(const char* data, int length, int flags) {
@@ -137,6 +146,7 @@ void Network::Close() {
 }
 
 void Network::interrupt() {
+    m_interrupted = true;
     const int fd = m_socket;
     if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
 }

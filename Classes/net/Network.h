@@ -2,9 +2,10 @@
 // A thin wrapper of one TCP socket for the message link (NetworkManager): open, connect to
 // a dotted IPv4 address and port, send everything, receive once, close. A singleton
 // handed out as a shared handle: DestroyInstance() drops the process's instance and wakes
-// any thread blocked on its socket, and the socket closes when the last holder lets go, so
-// a worker thread never uses a destroyed object. Used by the link's worker threads and
-// the main-thread poll.
+// any thread blocked on its socket (a connection under way included), and the socket closes
+// when the last holder lets go, so a worker thread never uses a destroyed object. A dropped
+// instance opens and connects nothing more. Used by the link's worker threads and the
+// main-thread poll.
 
 #include <atomic>
 #include <memory>
@@ -27,10 +28,12 @@ public:
     Network(const Network&) = delete;
     Network& operator=(const Network&) = delete;
 
-    // Opens a socket (e.g. AF_INET, SOCK_STREAM, 0); false when it cannot.
+    // Opens a socket (e.g. AF_INET, SOCK_STREAM, 0); false when it cannot or the instance
+    // has been dropped.
     bool Create(int family, int type, int protocol);
     // Remembers the address and connects; `ip` is a dotted IPv4 address or a host name
-    // (resolved to IPv4). Gives up after kConnectTimeoutSeconds. False when not connected.
+    // (resolved to IPv4). Gives up after kConnectTimeoutSeconds, or as soon as the instance
+    // is dropped. False when not connected.
     bool Connect(const std::string& ip, int port);
     // Connects again to the remembered address.
     bool Connect();
@@ -50,13 +53,18 @@ public:
 
 private:
     Network() = default;
-    // Wakes threads blocked in receive or send on this socket (DestroyInstance).
+    // Wakes threads blocked in receive, send or connect on this socket (DestroyInstance).
     void interrupt();
+    // Waits up to kConnectTimeoutSeconds for a connection under way: true once it is made.
+    bool awaitConnection();
 
     static std::shared_ptr<Network> m_instance;
     static std::mutex s_instanceMutex;
     // Atomic: the link's worker threads read it while the connecting thread replaces it.
     std::atomic<int> m_socket{-1};
+    // Set once by interrupt(); Create and the connection wait check it after touching the
+    // socket, so that either they see it or interrupt() sees their socket.
+    std::atomic<bool> m_interrupted{false};
     std::string m_ip = "0.0.0.0";
     int m_port = -1;
 };

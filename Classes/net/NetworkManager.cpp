@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 
 #include "engine/Director.h"
@@ -25,9 +26,13 @@ NetworkManager* NetworkManager::m_instance = nullptr;
 
 NetworkManager* NetworkManager::getInstance() {
     static std::once_flag once;
-    // Owned by the process (its one reference is never released): the detached worker
-    // threads use it until exit.
-    std::call_once(once, [] { m_instance = new NetworkManager(); });
+    std::call_once(once, [] {
+        // Owned by the process (its one reference is never released).
+        m_instance = new NetworkManager();
+        // Registered after the statics the worker threads read were built (Network's at
+        // start-up; the log's are never destroyed), so it runs before any of them goes.
+        std::atexit([] { m_instance->stop(); });
+    });
     return m_instance;
 }
 
@@ -43,14 +48,30 @@ void NetworkManager::CreateInitNetworkThread() {
     m_elapsed = 0;
     // A state left from an earlier link must not end this wait at its first poll.
     m_linkState = kIdle;
+    m_stopping = false;
     engine::Director::getInstance().getScheduler()->schedule(
         [this](float dt) { checkSocketLinkState(dt); }, this, kPollKey, kPollInterval, false);
-    pidinit = std::thread(&NetworkManager::connectLink, this);
-    pidinit.detach();
+    // The last link's connecting thread has ended or ends at once: its wait is over, and a
+    // wait given up dropped its socket.
+    std::thread previous;
+    {
+        std::lock_guard<std::mutex> lock(m_threadsMutex);
+        previous.swap(pidinit);
+    }
+    if (previous.joinable()) previous.join();
+    const GameConfig& config = GameConfig::getInstance();
+    std::lock_guard<std::mutex> lock(m_threadsMutex);
+    pidinit = std::thread(&NetworkManager::connectLink, this, config.tcpServerAddress,
+                          config.tcpServerPort);
 }
 
-void NetworkManager::connectLink() {
+void NetworkManager::connectLink(const std::string& address, int port) {
     std::shared_ptr<Network> network = Network::getInstance();
+    if (m_stopping) {
+        // stop() dropped the instance before this thread made its own: drop that one too.
+        Network::DestroyInstance();
+        return;
+    }
     if (!network->Create(AF_INET, SOCK_STREAM, 0)) {
         engine::log("socket init failed");
         m_linkState = kFailed;
@@ -58,8 +79,7 @@ void NetworkManager::connectLink() {
         return;
     }
     m_linkState = kConnecting;
-    const GameConfig& config = GameConfig::getInstance();
-    if (network->Connect(config.tcpServerAddress, config.tcpServerPort)) {
+    if (network->Connect(address, port)) {
         m_linkState = kConnected;
         CreateSendMsgThread();
         CreateRecvMsgThread();
@@ -93,22 +113,51 @@ void NetworkManager::overLinkHandle() {
 }
 
 void NetworkManager::CreateSendMsgThread() {
-    if (m_sendThreadStarted.exchange(true)) return;
+    std::lock_guard<std::mutex> lock(m_threadsMutex);
+    if (m_stopping || m_sendThreadStarted.exchange(true)) return;
+    m_sendQueue.reopen();
     pidsend = std::thread(&NetworkManager::sendLoop, this);
-    pidsend.detach();
 }
 
 void NetworkManager::CreateRecvMsgThread() {
-    if (m_recvThreadStarted.exchange(true)) return;
+    std::lock_guard<std::mutex> lock(m_threadsMutex);
+    if (m_stopping || m_recvThreadStarted.exchange(true)) return;
     pidrecv = std::thread(&NetworkManager::recvLoop, this);
-    pidrecv.detach();
+}
+
+void NetworkManager::stop() {
+    m_stopping = true;
+    // Wakes the three threads: a connection under way or a receive fails, the sender's wait
+    // on its queue ends.
+    Network::DestroyInstance();
+    m_sendQueue.close();
+    joinWorkers();
+    m_sendThreadStarted = false;
+    m_recvThreadStarted = false;
+    m_linkState = kIdle;
+}
+
+void NetworkManager::joinWorkers() {
+    // The connecting thread first: until it has ended it may start the other two.
+    std::thread threads[3];
+    {
+        std::lock_guard<std::mutex> lock(m_threadsMutex);
+        threads[0].swap(pidinit);
+    }
+    if (threads[0].joinable()) threads[0].join();
+    {
+        std::lock_guard<std::mutex> lock(m_threadsMutex);
+        threads[1].swap(pidsend);
+        threads[2].swap(pidrecv);
+    }
+    for (std::thread& thread : threads) {
+        if (thread.joinable()) thread.join();
+    }
 }
 
 void NetworkManager::sendLoop() {
-    for (;;) {
-        std::this_thread::yield();
-        std::string text;
-        m_sendQueue.get_msg(text);
+    std::string text;
+    while (m_sendQueue.get_msg(text)) {
         // The text and its terminating zero byte; with the link's socket gone it fails.
         const std::shared_ptr<Network> network = Network::current();
         const int sent =
@@ -122,8 +171,7 @@ void NetworkManager::sendLoop() {
 }
 
 void NetworkManager::recvLoop() {
-    for (;;) {
-        std::this_thread::yield();
+    while (!m_stopping) {
         char piece[kPieceSize];
         const std::shared_ptr<Network> network = Network::current();
         const int count = network ? network->Recv(piece, kPieceSize) : -1;

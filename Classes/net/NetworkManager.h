@@ -3,12 +3,14 @@
 // tcpServerPort): a connecting thread, a main-thread poll every 0.3 s that waits at most
 // 5 s for the outcome and then calls the link callback once, and, once connected, a thread
 // that sends queued texts (each followed by one zero byte) and one that queues what
-// arrives, in pieces of at most 4 bytes. A process-wide singleton that is never destroyed
-// (its detached worker threads run until the process ends). The poll and the callback run
-// on the main thread, in the Director's scheduler; nothing of this game starts the link.
+// arrives, in pieces of at most 4 bytes. A process-wide singleton that is never destroyed;
+// its worker threads are stopped and joined by stop(), which also runs at exit before any
+// object they read is destroyed. The poll and the callback run on the main thread, in the
+// Director's scheduler; nothing of this game starts the link.
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -36,7 +38,8 @@ public:
         setBackCallFun([target, method](float value) { (target->*method)(value); }, target);
     }
 
-    // Schedules the poll and starts the connecting thread (not while a wait is running).
+    // Schedules the poll and starts the connecting thread (not while a wait is running). The
+    // address is read from GameConfig here, on the main thread.
     void CreateInitNetworkThread();
     // Start the sending and the receiving thread, each at most once.
     void CreateSendMsgThread();
@@ -51,9 +54,14 @@ public:
     Queue<std::string>& getRecvQueue() { return m_recvQueue; }
     int getLinkState() const { return m_linkState; }
 
+    // Drops the link's socket, ends the worker threads and joins them; the link state goes
+    // back to idle and queued texts stay. A later link starts them anew. Main thread.
+    void stop();
+
 private:
     NetworkManager() = default;
-    void connectLink();
+    void connectLink(const std::string& address, int port);
+    void joinWorkers();
     void sendLoop();
     void recvLoop();
 
@@ -62,11 +70,14 @@ private:
     Queue<std::string> m_recvQueue;
     std::atomic<bool> m_sendThreadStarted{false};
     std::atomic<bool> m_recvThreadStarted{false};
+    std::atomic<bool> m_stopping{false};
     float m_elapsed = 0;  // seconds waited for the connection (main thread)
     std::atomic<int> m_linkState{kIdle};
     std::function<void(float)> m_linkCallback;
     engine::RefPtr<engine::Ref> m_linkTarget;
     bool m_waiting = false;  // the poll is scheduled (main thread)
+    // Guards the three threads: the connecting thread starts the other two.
+    std::mutex m_threadsMutex;
     std::thread pidinit;
     std::thread pidsend;
     std::thread pidrecv;

@@ -1,7 +1,8 @@
 #pragma once
 // A first-in-first-out list shared between threads: writers append copies, a reader waits
 // until an item is there and takes the oldest. Used by NetworkManager for the outgoing and
-// the incoming texts of the TCP link; owned by value by its user.
+// the incoming texts of the TCP link; owned by value by its user. close() wakes every
+// waiting reader for good, so that a thread blocked on the queue can be stopped and joined.
 
 #include <condition_variable>
 #include <cstddef>
@@ -21,11 +22,28 @@ public:
         m_ready.notify_one();
     }
 
-    // Waits until an item is there, then takes the oldest.
-    void get_msg(T& item) {
+    // Waits until an item is there, then takes the oldest: true. False, taking nothing, once
+    // the queue is closed.
+    bool get_msg(T& item) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_ready.wait(lock, [this] { return m_count > 0; });
+        m_ready.wait(lock, [this] { return m_count > 0 || m_closed; });
+        if (m_closed) return false;
         take(item);
+        return true;
+    }
+
+    // Ends every wait in get_msg, now and later, until reopen().
+    void close() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_closed = true;
+        }
+        m_ready.notify_all();
+    }
+
+    void reopen() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closed = false;
     }
 
     // Takes the oldest item if there is one; never waits.
@@ -50,6 +68,7 @@ private:
 
     std::deque<T> m_items;
     std::size_t m_count = 0;
+    bool m_closed = false;
     std::mutex m_mutex;
     std::condition_variable m_ready;
 };

@@ -1,6 +1,7 @@
 #include "persistence/ActualCountDown.h"
 
 #include <chrono>
+#include <cstdlib>
 
 #include "persistence/DataHide.h"
 
@@ -8,10 +9,11 @@ ActualCountDown* ActualCountDown::m_instance = nullptr;
 
 ActualCountDown* ActualCountDown::getInstance() {
     static std::once_flag once;
-    // Owned by the process: its worker thread is detached and may run until exit.
+    // Owned by the process; its worker is joined at exit.
     std::call_once(once, [] {
         m_instance = new ActualCountDown();
         m_instance->initdata();
+        std::atexit([] { m_instance->stop(); });
     });
     return m_instance;
 }
@@ -34,8 +36,7 @@ bool ActualCountDown::startTimer(const std::string& text) {
     m_curTime = text;
     if (!m_workerStarted) {
         m_workerStarted = true;
-        pidtimer = std::thread(&ActualCountDown::wait);
-        pidtimer.detach();
+        pidtimer = std::thread(&ActualCountDown::wait, this);
     }
     return true;
 }
@@ -62,6 +63,18 @@ int ActualCountDown::getTimerCurSatae() {
 }
 
 void ActualCountDown::wait() {
-    for (;;)
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_wake.wait_for(lock, std::chrono::seconds(1), [this] { return m_stopping; })) {
+    }
+}
+
+void ActualCountDown::stop() {
+    std::thread worker;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+        worker.swap(pidtimer);
+    }
+    m_wake.notify_all();
+    if (worker.joinable()) worker.join();
 }

@@ -1,6 +1,7 @@
 #include "persistence/SimulationCurTime.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 
 #include "engine/Log.h"
@@ -11,8 +12,12 @@ SimulationCurTime* SimulationCurTime::m_instance = nullptr;
 
 SimulationCurTime* SimulationCurTime::getInstance() {
     static std::once_flag once;
-    // Owned by the process: its worker thread is detached and may run until exit.
-    std::call_once(once, [] { m_instance = new SimulationCurTime(); });
+    // Owned by the process; the worker reads only this object and DataHide, which is never
+    // destroyed either, and is joined at exit all the same.
+    std::call_once(once, [] {
+        m_instance = new SimulationCurTime();
+        std::atexit([] { m_instance->stop(); });
+    });
     return m_instance;
 }
 
@@ -33,7 +38,6 @@ bool SimulationCurTime::setCurSimulationTime(const std::string& text) {
         m_isRunning = true;
     }
     pidsimulationtime = std::thread([this] { tick(); });
-    pidsimulationtime.detach();
     return true;
 }
 
@@ -46,10 +50,19 @@ void SimulationCurTime::tick() {
     // Paced on the monotonic clock: one second added per second really elapsed, so a
     // changed wall clock neither speeds it up nor holds it back.
     auto next = std::chrono::steady_clock::now();
+    std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         next += std::chrono::seconds(1);
-        std::this_thread::sleep_until(next);
-        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_wake.wait_until(lock, next, [this] { return m_stopping; })) return;
         m_curTime = DataHide::getInstance()->CiphertextAddition(m_curTime, 1);
     }
+}
+
+void SimulationCurTime::stop() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    if (pidsimulationtime.joinable()) pidsimulationtime.join();
 }

@@ -3,9 +3,10 @@
 // changed in memory as a plain number. Once started from a moment (seconds since
 // 1970-01-01 00:00 UTC) it advances by one second each second on a worker thread, paced by
 // the monotonic clock, whatever happens to the device's clock afterwards. A process-wide
-// singleton that is never destroyed (its detached worker thread runs until the process
-// ends). Any thread may read it; nothing of this game starts it.
+// singleton that is never destroyed; its worker thread is stopped and joined at exit, before
+// the statics of the process go. Any thread may read it; nothing of this game starts it.
 
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,10 +27,14 @@ public:
 private:
     SimulationCurTime() = default;
     void tick();
+    // Ends the worker thread and joins it (at exit).
+    void stop();
 
     static SimulationCurTime* m_instance;
-    std::mutex m_mutex;  // guards m_curTime and m_isRunning
+    std::mutex m_mutex;  // guards m_curTime, m_isRunning and m_stopping
+    std::condition_variable m_wake;
     std::string m_curTime;
     bool m_isRunning = false;
+    bool m_stopping = false;
     std::thread pidsimulationtime;
 };

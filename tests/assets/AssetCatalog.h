@@ -6,7 +6,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -80,6 +82,32 @@ inline std::vector<ManifestLine> readManifest() {
         lines.push_back({cols[0], cols[1], cols[2], cols[3]});
     }
     return lines;
+}
+
+// A decoded picture's pixels, RGBA 8 bits each, rows from the top.
+struct Pixels {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * w + x) * 4]; }
+    int alpha(int x, int y) const { return at(x, y)[3]; }
+};
+
+// Empty (w = 0) when the file is missing or does not decode.
+inline Pixels loadPixels(const std::string& name) {
+    Pixels px;
+    SDL_Surface* loaded = IMG_Load((assetsRoot() / name).c_str());
+    if (!loaded) return px;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!s) return px;
+    px.w = s->w;
+    px.h = s->h;
+    px.rgba.resize(static_cast<size_t>(px.w) * px.h * 4);
+    for (int y = 0; y < px.h; ++y)
+        std::memcpy(&px.rgba[static_cast<size_t>(y) * px.w * 4],
+                    static_cast<const uint8_t*>(s->pixels) + y * s->pitch, px.w * 4);
+    SDL_FreeSurface(s);
+    return px;
 }
 
 // "{{x,y},{w,h}}" or "{w,h}" into numbers; false when the text has another shape.

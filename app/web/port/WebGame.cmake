@@ -2,7 +2,6 @@
 # hoofcharge.wasm and hoofcharge.data (the assets under /assets, the bundled fonts under
 # /fonts). The page around them is app/web/page's.
 set(HOOF_WEB_OUT ${CMAKE_BINARY_DIR}/web)
-set(HOOF_WEB_STAGE ${CMAKE_BINARY_DIR}/web-stage)
 set(WEB_PORT_DIR ${CMAKE_CURRENT_SOURCE_DIR}/web/port)
 
 # The faces fontconfig picks here for the game's families, cut to the game's characters.

@@ -8,14 +8,16 @@
 namespace engine {
 namespace {
 
+// The log's state is never destroyed: a worker thread that is still winding down while the
+// process's exit handlers run may log, and must not meet a destroyed mutex or sink.
 std::mutex& logMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* const mutex = new std::mutex;
+    return *mutex;
 }
 
 LogSink& currentSink() {
-    static LogSink sink;
-    return sink;
+    static auto* const sink = new LogSink;
+    return *sink;
 }
 
 std::atomic<LogLevel>& threshold() {

@@ -3,7 +3,10 @@
 // file system, with an index the build writes beside them, one line per pattern:
 //   <pattern> TAB <file name> TAB <face index>
 // The pattern "*" is the face fontconfig gives any other family (its default sans).
+// HOOF_FONTS names another folder of the same kind (the web tests, which see the host's
+// files, use the build's).
 
+#include <cstdlib>
 #include <map>
 #include <sstream>
 
@@ -14,13 +17,17 @@
 namespace engine::text {
 namespace {
 
-constexpr const char* kFontDir = "/fonts/";
+std::string fontDir() {
+    const char* dir = std::getenv("HOOF_FONTS");
+    return dir && *dir ? std::string(dir) + "/" : "/fonts/";
+}
 
 std::map<std::string, FontFile> readIndex() {
     std::map<std::string, FontFile> index;
-    const auto text = FileUtils::readFile(std::string(kFontDir) + "index.tsv");
+    const std::string dir = fontDir();
+    const auto text = FileUtils::readFile(dir + "index.tsv");
     if (!text) {
-        log("fonts: no bundled font index in %s; text is not drawn", kFontDir);
+        log("fonts: no bundled font index in %s; text is not drawn", dir.c_str());
         return index;
     }
     std::istringstream lines(*text);
@@ -31,7 +38,7 @@ std::map<std::string, FontFile> readIndex() {
         int face = 0;
         if (std::getline(fields, pattern, '\t') && std::getline(fields, file, '\t') &&
             (fields >> face))
-            index[pattern] = {kFontDir + file, face, true};
+            index[pattern] = {dir + file, face, true};
     }
     return index;
 }

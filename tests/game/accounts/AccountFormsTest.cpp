@@ -59,7 +59,8 @@ TEST_F(AccountFormsTest, TheLoginFormShowsTheStoredAccountWithThePasswordAsDots)
     EXPECT_EQ(password->getDisplayText(), "●●●●●●●●");
     EXPECT_EQ(phone->getContentSize(), engine::Size(240, 50));
     EXPECT_EQ(phone->getAnchorPoint(), engine::Vec2(0, 0.5f));
-    EXPECT_EQ(phone->getPosition(), engine::Vec2(420 * 0.4f, 540 * 0.595f));
+    const engine::Size panel = login->m_loginBg->getContentSize();  // the picture's size
+    EXPECT_EQ(phone->getPosition(), engine::Vec2(panel.width * 0.4f, panel.height * 0.595f));
 }
 
 TEST_F(AccountFormsTest, TheLoginButtonChecksThePhoneThenThePasswordAndStoresNothingOnARefusal) {

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -130,8 +132,38 @@ TEST(QueueTest, HandsItemsAcrossThreadsInOrder) {
     EXPECT_EQ(queue.size(), 0u);
 }
 
-// The manager is a process-wide singleton with threads that never end: one test per
-// process drives a whole link (CTest runs every test in a process of its own).
+TEST(QueueTest, CloseEndsAWaitingReaderAndReopenServesAgain) {
+    Queue<int> queue;
+    std::atomic<bool> woke{false};
+    std::thread reader([&] {
+        int item = 0;
+        EXPECT_FALSE(queue.get_msg(item));
+        woke = true;
+    });
+    queue.close();
+    reader.join();
+    EXPECT_TRUE(woke);
+    queue.reopen();
+    queue.put_msg(7);
+    int item = 0;
+    EXPECT_TRUE(queue.get_msg(item));
+    EXPECT_EQ(item, 7);
+}
+
+// Threads of this process, from /proc/self/status.
+int threadCount() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+    }
+    return -1;
+}
+
+// The manager is a process-wide singleton whose threads run until it is stopped (at the
+// latest at exit): one test per process drives a whole link (CTest runs every test in a
+// process of its own), and each ends with its link's threads still running, so that the
+// process's exit stops them.
 TEST(NetworkManagerTest, UnreachableServerGivesUpOnceAtTheFirstPoll) {
     GameConfig::getInstance().reset();
     GameConfig::getInstance().tcpServerPort = closedPort();
@@ -234,6 +266,45 @@ TEST(NetworkManagerTest, ASecondLinkTakesOverTheRunningWorkerThreads) {
             arrived += piece;
         return arrived == "ok";
     })) << "the receiving thread still waits on the first link's closed socket";
+}
+
+TEST(NetworkManagerTest, StopJoinsTheWorkerThreadsAndTheNextLinkStartsThemAgain) {
+    auto first = std::make_unique<MessageServer>();
+    MessageServer second;
+    const int before = threadCount();
+    GameConfig::getInstance().reset();
+    GameConfig::getInstance().tcpServerPort = first->port();
+    NetworkManager* manager = NetworkManager::getInstance();
+    engine::RefPtr<LinkWatcher> watcher(new LinkWatcher());
+    watcher->release();
+    manager->setBackCallFun(&LinkWatcher::onLink, watcher.get());
+    ASSERT_TRUE(waitFor([&] { return manager->getLinkState() == NetworkManager::kConnected; }));
+    frames(18);
+    // The sender waits on its queue, the receiver on the first server's socket.
+    ASSERT_TRUE(waitFor([&] { return threadCount() == before + 2; }));
+
+    manager->stop();
+    EXPECT_FALSE(Network::hasInstance());
+    EXPECT_EQ(manager->getLinkState(), NetworkManager::kIdle);
+    first.reset();  // its thread ends with it
+    EXPECT_EQ(threadCount(), before - 1) << "a worker thread outlived stop()";
+
+    GameConfig::getInstance().tcpServerPort = second.port();
+    manager->setBackCallFun(&LinkWatcher::onLink, watcher.get());
+    ASSERT_TRUE(waitFor([&] { return manager->getLinkState() == NetworkManager::kConnected; }));
+    frames(18);
+    EXPECT_EQ(watcher->calls, 2);
+    manager->sendMessage("hi");
+    ASSERT_TRUE(waitFor([&] { return second.received().size() >= 3; }));
+    EXPECT_EQ(second.received(), std::string("hi\0", 3));
+    second.sendToClient("ok");
+    std::string arrived;
+    EXPECT_TRUE(waitFor([&] {
+        std::string piece;
+        while (manager->getRecvQueue().try_get_msg(piece))
+            arrived += piece;
+        return arrived == "ok";
+    }));
 }
 
 TEST(NetworkManagerTest, AConnectionThatHangsIsGivenUpAtTheSeventeenthPoll) {

@@ -53,8 +53,8 @@ Bed bedOf(int chapter) {
         case 4:
             return {hex(0x2c2220), hex(0x4a3a36), hex(0xff7a1a)};  // basalt, lava cracks
         default:
-            // Deep clear ice: the road's sandy surface over it still reads blue, not grey.
-            return {hex(0x0090e8), hex(0x30a8f0), hex(0xffffff)};  // ice, cracks
+            // Clear ice: under the road's pale surface it reads as an icy blue, not teal.
+            return {hex(0x1c98f0), hex(0x78c8f8), hex(0xffffff)};  // ice, cracks
     }
 }
 
@@ -67,6 +67,19 @@ void iceGlint(cairo_t* cr, double x, double row, double sc) {
     cairo_close_path(cr);
     setColor(cr, hex(0xe8f8ff, 0.75));
     cairo_fill(cr);
+}
+
+// A patch of frost on the ice, white and soft-edged.
+void frostPatch(cairo_t* cr, double x, double row, double sc) {
+    cairo_save(cr);
+    cairo_translate(cr, x, row);
+    cairo_scale(cr, 1, 0.3);
+    cairo_pattern_t* p = radial(0, 0, 0, 26 * sc, {hex(0xffffff, 0.7), hex(0xf0f8ff, 0)});
+    cairo_set_source(cr, p);
+    cairo_pattern_destroy(p);
+    cairo_arc(cr, 0, 0, 26 * sc, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_restore(cr);
 }
 
 // The deep ice pales into snow where the road meets the horizon, so no blue seam shows there.
@@ -122,8 +135,9 @@ void bedMarks(cairo_t* cr, int chapter, const Bed& bed, Rand& rnd) {
                 stroke(cr, hex(0xffc040), 1.8 * sc);
                 break;
             }
-            default: {  // cracks and sheen in the ice
+            default: {  // frost, cracks and sheen in the ice
                 if (k % 5 == 0) iceGlint(cr, p.x, p.row, sc);
+                if (k % 4 == 1) frostPatch(cr, p.x, p.row, sc);
                 cairo_move_to(cr, p.x, p.row);
                 cairo_line_to(cr, p.x + rnd.uniform(-18, 18) * sc, p.row + rnd.uniform(-5, 5) * sc);
                 cairo_line_to(cr, p.x + rnd.uniform(-18, 18) * sc, p.row + rnd.uniform(-5, 5) * sc);

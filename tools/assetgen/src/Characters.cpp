@@ -232,44 +232,35 @@ Picture hitEffectFrame(int i) {
     return pic;
 }
 
-Picture pigFrame(int chapter, PigRank rank, int frame) {
-    PigPose pose;
-    pose.phase = (frame - 1) * M_PI / 2;
-    if (rank == PigRank::Ordinary) {
-        Picture pic(kPigW, kPigH);
-        drawPig(pic.cr(), chapter, rank, 45, 50, 0.95, pose);
-        return pic;
-    }
-    if (rank == PigRank::SmallBoss) {
-        Picture pic(kSmallW, kSmallH);
-        drawPig(pic.cr(), chapter, rank, 60, 66, 1.25, pose);
-        return pic;
-    }
-    Picture pic(kBigW, kBigH);
-    glow(pic.cr(), 140, 150, 130, withAlpha(chapterLook(chapter).accent, 0.25));
-    drawPig(pic.cr(), chapter, rank, 140, 160, 2.4, pose);
+// Where a pig of each rank stands in its frame, and its drawing scale.
+struct PigPlacement {
+    int w, h;
+    double cx, cy, scale;
+};
+PigPlacement placementOf(PigRank rank) {
+    if (rank == PigRank::Ordinary) return {kPigW, kPigH, 45, 46.5, 0.9};
+    if (rank == PigRank::SmallBoss) return {kSmallW, kSmallH, 60, 65, 1.2};
+    return {kBigW, kBigH, 140, 160, 2.4};
+}
+
+Picture pigPicture(int chapter, PigRank rank, const PigPose& pose) {
+    const PigPlacement at = placementOf(rank);
+    Picture pic(at.w, at.h);
+    drawPig(pic.cr(), chapter, rank, at.cx, at.cy, at.scale, pose);
     return pic;
 }
 
-Picture bossCommandFrame(int chapter, int frame, int frames) {
-    // Rises to a roar in the middle of the animation and settles again.
-    double t = static_cast<double>(frame - 1) / std::max(1, frames - 1);
-    double roar = std::sin(t * M_PI);
-    Picture pic(kBigW, kBigH);
-    cairo_t* cr = pic.cr();
-    Rgb accent = chapterLook(chapter).accent;
-    glow(cr, 140, 150, 110 + 30 * roar, withAlpha(lighter(accent, 0.3), 0.25 + 0.4 * roar));
-    for (int k = 0; k < 3; ++k) {  // shout rings
-        double r = 60 + k * 28 + roar * 20;
-        cairo_arc(cr, 140, 150, r, M_PI * 1.15, M_PI * 1.85);
-        setColor(cr, withAlpha(lighter(accent, 0.5), roar * (0.8 - k * 0.22)));
-        cairo_set_line_width(cr, 5 - k);
-        cairo_stroke(cr);
-    }
+Picture pigFrame(int chapter, PigRank rank, int frame) {
     PigPose pose;
-    pose.phase = frame * 0.9;
-    pose.roar = roar;
-    drawPig(cr, chapter, PigRank::BigBoss, 140, 160 - roar * 6, 2.4, pose);
+    pose.phase = (frame - 1) * M_PI / 2;
+    return pigPicture(chapter, rank, pose);
+}
+
+Picture bossCommandFrame(int chapter, int frame, int frames) {
+    const PigPlacement at = placementOf(PigRank::BigBoss);
+    Picture pic(at.w, at.h);
+    const double t = static_cast<double>(frame - 1) / std::max(1, frames - 1);
+    drawBossCommand(pic.cr(), chapter, at.cx, at.cy, at.scale, t);
     return pic;
 }
 
@@ -277,14 +268,7 @@ Picture hitFlyFrame(int chapter, PigRank rank) {
     PigPose pose;
     pose.knockedOut = true;
     pose.phase = 1.0;
-    if (rank == PigRank::Ordinary) {
-        Picture pic(kPigW, kPigH);
-        drawPig(pic.cr(), chapter, rank, 45, 50, 0.95, pose);
-        return pic;
-    }
-    Picture pic(kSmallW, kSmallH);
-    drawPig(pic.cr(), chapter, rank, 60, 66, 1.25, pose);
-    return pic;
+    return pigPicture(chapter, rank, pose);
 }
 
 }  // namespace

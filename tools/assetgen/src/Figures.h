@@ -41,5 +41,8 @@ struct PigPose {
 // A pig of the chapter at the rank. Ordinary pig about 90 x 86 at scale 1.
 void drawPig(cairo_t* cr, int chapter, PigRank rank, double cx, double cy, double scale,
              const PigPose& pose);
+// The big boss's command at time t (0..1): it rises to a roar and settles, its chapter's omen
+// (leaves, bubbles, sand, embers, frost) round it; same place and scale as drawPig's.
+void drawBossCommand(cairo_t* cr, int chapter, double cx, double cy, double scale, double t);
 
 }  // namespace assetgen

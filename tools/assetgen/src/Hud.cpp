@@ -224,7 +224,7 @@ Picture guidePage(int page) {
         guideCard(cr, 50, top + 170, 440, 300, "大猪王来了",
                   {"大猪王守在路的尽头", "捡起落下的发光石头", "石头会自动砸向大猪王",
                    "小心它发起的攻击！"});
-        drawPig(cr, 2, PigRank::BigBoss, 270, top + 640, 1.6, PigPose{});
+        drawPig(cr, 1, PigRank::BigBoss, 270, top + 640, 1.6, PigPose{});  // level 5's boss
     }
     text(cr, "点击屏幕继续", 270, top + 860, 24, hex(0xffffff), hex(0x000000, 0.6), 2);
     return pic;

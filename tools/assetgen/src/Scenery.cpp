@@ -180,7 +180,7 @@ Picture roadFrame(int frame) {
     cairo_close_path(cr);
     fillPatternStroke(cr,
                       linear(0, roadRow(topY), 0, roadRow(0),
-                             {hex(0xc8bca8, 0.45), hex(0xd4bf9c, 0.52), hex(0xc4a47a, 0.6)}),
+                             {hex(0xe4e0d8, 0.4), hex(0xe0dace, 0.46), hex(0xd6cdbc, 0.52)}),
                       {}, 0);
     // Curb blocks alternate light and red; they shift by half a block between the frames.
     const double period = 0.34, shift = frame == 1 ? 0 : period / 2;

@@ -331,7 +331,8 @@ void registerScreens(std::vector<Job>& jobs) {
         addPicture(jobs, "Chest/type" + num(t) + ".png", [t] { return awardIcon(t); });
     addCaption(jobs, "Chest/upgrade.png", "+1级", 26, hex(0x6aff4a), hex(0x1a5a0a));
     // Login and registration.
-    addPicture(jobs, "GameLogin/LoginBg.png", [] { return panelWithTitle(420, 540, "", kBlue); });
+    // The 240-wide fields start at 0.4 W, so W = 460 leaves them 22 clear of the frame.
+    addPicture(jobs, "GameLogin/LoginBg.png", [] { return panelWithTitle(460, 540, "", kBlue); });
     addPicture(jobs, "GameLogin/EditBg.png", [] { return editBg(48, 48); });
     addCaption(jobs, "GameLogin/GameLoginText.png", "账号登录", 34, hex(0xffe14a));
     addCaption(jobs, "GameLogin/TelephoneNumberText.png", "手机号", 24, hex(0x7a3a10),
