@@ -33,6 +33,21 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    if (settings.webRoot.empty()) {
+        const auto candidates = hoofserver::ServerSettings::defaultWebRoots();
+        settings.webRoot = hoofserver::StaticFiles::findRoot(candidates);
+        if (settings.webRoot.empty()) {
+            std::fprintf(stderr,
+                         "hoofcharge-server: no web build in %s or %s: /play/ answers 404 "
+                         "(--web-root DIR names one)\n",
+                         candidates[0].c_str(), candidates[1].c_str());
+        }
+    }
+    if (!settings.webRoot.empty()) {
+        std::fprintf(stderr, "hoofcharge-server: serving the web game from %s at /play/\n",
+                     settings.webRoot.c_str());
+    }
+
     hoofserver::HttpServer server(settings);
     std::string error;
     if (!server.start(&error)) {

@@ -58,6 +58,7 @@ TEST_F(ProtocolTest, DataSurvivesARestartInWalMode) {
     if (onPostgres()) GTEST_SKIP() << "reads the SQLite file";
     Client c;
     const std::string id = newPlayer(c, "13600000002");
+    advance(600);  // ten minutes of play
     ASSERT_EQ(uploadScore(c, id, "777", "55", "2").code(), "1");
     stopServer();
 
@@ -102,13 +103,19 @@ TEST_F(ProtocolTest, DataSurvivesARestartInWalMode) {
 TEST_F(ProtocolTest, SchemaIsMigratedAndANewerOneRefused) {
     Client c;
     const std::string id = newPlayer(c, "13600000004");
+    advance(600);  // ten minutes of play
     ASSERT_EQ(uploadScore(c, id, "555", "66", "2").code(), "1");
     stopServer();
-    execSql("DROP TABLE login_failures; DROP TABLE accepted_uploads; " +
-            std::string(onPostgres() ? "DROP FUNCTION hoof_apply_score, hoof_upgrade_prop, "
-                                       "hoof_login_gift, hoof_begin_login; "
-                                       "UPDATE schema_version SET version = 1"
-                                     : "DROP TABLE schema_version"));
+    // Back to the first release's schema: what steps 3 and 2 added goes.
+    execSql(
+        "DROP INDEX sessions_by_user; ALTER TABLE sessions DROP COLUMN address; "
+        "ALTER TABLE accounts DROP COLUMN progress_at; DROP INDEX change_log_by_time; "
+        "DROP INDEX login_log_by_time; DROP TABLE server_secrets; "
+        "DROP TABLE login_failures; DROP TABLE accepted_uploads; " +
+        std::string(onPostgres() ? "DROP FUNCTION hoof_apply_score, hoof_upgrade_prop, "
+                                   "hoof_login_gift, hoof_begin_login; "
+                                   "UPDATE schema_version SET version = 1"
+                                 : "DROP TABLE schema_version"));
     startServer();
     EXPECT_EQ(login(c, "13600000004", "secret1").result("gold"), "555");
     EXPECT_EQ(uploadScore(c, id, "556", "66", "2").code(), "1");
@@ -119,7 +126,7 @@ TEST_F(ProtocolTest, SchemaIsMigratedAndANewerOneRefused) {
     hoofserver::HttpServer newer(m_settings);
     std::string error;
     EXPECT_FALSE(newer.start(&error));
-    EXPECT_NE(error.find("schema version 99 is newer than this server's (2)"), std::string::npos)
+    EXPECT_NE(error.find("schema version 99 is newer than this server's (3)"), std::string::npos)
         << error;
 }
 
@@ -223,7 +230,7 @@ TEST(ServerSettingsTest, FileThenFlagsAndClearErrors) {
     EXPECT_EQ(hoofserver::ServerSettings().parseCommandLine({"--help"}).text, help);
     EXPECT_NE(hoofserver::ServerSettings()
                   .parseCommandLine({"--version"})
-                  .text.find("database schema version 2"),
+                  .text.find("database schema version 3"),
               std::string::npos);
     std::string error;
     {
