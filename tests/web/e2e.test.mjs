@@ -2,8 +2,8 @@
 // device pixels each, touch events only), against the reference server serving the page:
 // the title page, a guest's start, settings and a prop bought on the chapter map, level 1
 // and its lane changes by swipes; a reload keeps the guest's progress and settings; an
-// account registered and logged in through the page's on-screen keyboard; a reload logs
-// it in again by itself, and nothing in the browser's storage holds its password. Screens
+// account registered and logged in through the page's on-screen keyboard, its password
+// nowhere in the browser's storage; a reload logs it in again by itself. Screens
 // are compared with the native build's screenshots of the same screens at the same size.
 // Every button is found in the game's dump (its node's box), not at fixed points.
 import assert from "node:assert/strict";
@@ -58,10 +58,17 @@ async function openTitle() {
     "the title page's start button");
 }
 
+// Start on the title page: a guest's game, or the stored account's login. A message box
+// instead of the chapter map (a refused login) fails with the message's text.
 async function startAsGuestOrAuto() {
   await openTitle();
   await press(byPicture("FirstPage/StartGameBtnBg1.png"), "start");
-  return waitForDump(page, onScreen("ChooseLayer"), "the chapter map");
+  const shown = await waitForDump(page, (state) => onScreen("ChooseLayer")(state) ||
+    findNode(state, (node) => node.type === "MsgBox"), "the chapter map");
+  const box = findNode(shown, (node) => node.type === "MsgBox");
+  const said = box && [...nodes(box)].map((node) => node.text).filter(Boolean).join(" ");
+  assert.ok(!box, `start showed a message instead of the chapter map: ${said}`);
+  return shown;
 }
 
 // The native game on one screen, reached by `taps` (design points, each followed by a
@@ -214,14 +221,9 @@ test("an account registers and logs in through the on-screen keyboard", async ()
   assert.equal(map.global.player.name, NICKNAME);
 });
 
-test("a reload logs the account in again and the browser keeps no password", async () => {
-  await page.reload();
-  const map = await startAsGuestOrAuto();
-  assert.equal(map.global.isOnline, 1);
-  assert.equal(map.global.player.name, NICKNAME);
-  assert.equal(map.settings.IsTurnOnMusic, "false");
-  assert.equal(map.settings.PlayerAcc, PHONE_NUMBER);
-
+test("nothing the browser keeps holds the password", async () => {
+  // What the game wrote so far is in IndexedDB first.
+  await page.evaluate(() => window.hoofCharge.hoofSaved?.());
   const stored = await page.evaluate(async () => {
     const texts = [JSON.stringify(localStorage), JSON.stringify(sessionStorage), document.cookie];
     const decode = (value) => {
@@ -252,6 +254,15 @@ test("a reload logs the account in again and the browser keeps no password", asy
   for (const cookie of await context.cookies()) {
     assert.equal(cookie.value.includes(PASSWORD), false, `cookie ${cookie.name} holds the password`);
   }
+});
+
+test("a reload logs the account in again by itself", async () => {
+  await page.reload();
+  const map = await startAsGuestOrAuto();
+  assert.equal(map.global.isOnline, 1);
+  assert.equal(map.global.player.name, NICKNAME);
+  assert.equal(map.settings.IsTurnOnMusic, "false");
+  assert.equal(map.settings.PlayerAcc, PHONE_NUMBER);
 });
 
 test("the server's policy refused nothing the journey did", async () => {
