@@ -2,14 +2,15 @@
 // the bytes of the game's files up to their full size; the manifest names icons the
 // server has; the first tap asks for fullscreen; after the first visit the service
 // worker's copy starts the game with no network, where a guest still reaches the chapter
-// map, while the game's API requests are never answered from its cache; and the server's
+// map, while the game's API requests are never answered from its cache; a player who
+// quits is offered a new start; and the server's
 // Content-Security-Policy refused nothing of all that (the game's requests included).
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { decodePng } from "../../app/web/page/png.mjs";
 import {
-  centre, dump, findNode, launchBrowser, phoneContext, screenOf, startServer, tap, waitForDump,
-  waitForGame,
+  centre, dump, findNode, launchBrowser, phoneContext, screenOf, startServer, tap, visibleNodes,
+  waitForDump, waitForGame,
 } from "./harness.mjs";
 
 let server, browser, context, page;
@@ -89,6 +90,22 @@ test("after the first visit a guest plays with no network", async () => {
     await context.setOffline(false);
   }
   assert.ok((await dump(page)).frame > 0);
+});
+
+test("quitting on the title page offers a new start", async () => {
+  await page.reload();
+  await waitForGame(page);
+  await waitForDump(page, (state) => findNode(state, (node) => node.picture === "FirstPage/StartGameBtnBg1.png"), "the title page");
+  await page.keyboard.press("Escape");
+  const asked = await waitForDump(page, (state) => findNode(state, (node) => node.type === "MsgBox" && node.scale === 1), "the quit question");
+  const confirm = [...visibleNodes(findNode(asked, (node) => node.type === "MsgBox"))]
+    .find((node) => node.picture === "MsgBox/Sure1.png");
+  await tap(page, asked, centre(confirm));
+  await page.waitForFunction(() => document.body.dataset.state === "ended", null, { timeout: 10000 });
+  assert.equal(await page.locator("#canvas").isVisible(), false);
+  await page.locator("#again").tap();
+  await waitForGame(page);
+  await waitForDump(page, (state) => screenOf(state) === "FirstPage", "the title page again");
 });
 
 test("the server's policy refused nothing the page and the game did", async () => {

@@ -165,6 +165,12 @@
         return package_;
       },
       onAbort: (what) => fail(new Error(`the game stopped: ${what}`)),
+      // The player quit (the title page's or the chapter map's quit question): a page
+      // cannot close itself, so it offers a new start.
+      onExit: () => {
+        byId("canvas").hidden = true;
+        show("ended");
+      },
     });
     window.hoofCharge = module;
     byId("loading").hidden = true;
@@ -174,6 +180,7 @@
     registerServiceWorker();
   }
 
+  byId("again").addEventListener("click", () => location.reload());
   window.addEventListener("unhandledrejection", (event) => fail(event.reason));
   if (document.readyState === "loading") {
     document.addEventListener("DOMContentLoaded", () => start().catch(fail));
