@@ -6,8 +6,10 @@
 //     pixel a CSS pixel, the charge pressed whenever it is ready) against the native
 //     build's frame of the same level at the same size (bench_run's update + software
 //     drawing). Target <= 2.
-//  2. Simulation speed: 60 s of game time of that level headless, the web build under
-//     node against the native executable (startup taken out by a one-frame run of each).
+//  2. Simulation speed: 5 minutes of game time of that level headless, the charge key
+//     pressed every 0.25 s, the web build under node against the native executable (the
+//     same play: both are deterministic); startup taken out by a one-frame run of each,
+//     the fastest of three runs of each kind.
 //  3. First load: the bytes a first visit transfers (compressed, headers included)
 //     against the same files' decoded size. Target: <= 6 MB.
 //  4. Navigation to the first drawn title frame on loopback, a cold visit (fresh profile)
@@ -44,15 +46,25 @@ function nativeFrame() {
   return { level: result.level, ms: (result.frame_fraction * 1000) / 60, objects: result.road_objects };
 }
 
-// Times every frame callback of the page's game: wraps requestAnimationFrame before the
-// game's module takes it.
+// Times every frame callback of the page's game, its drawing finished (gl.finish waits
+// for the GPU process, here SwiftShader, to draw what the frame asked for, as the native
+// software renderer does within its frame): wraps requestAnimationFrame before the game's
+// module takes it. Also keeps the frames' start times, for the rate the page reached.
 function timeFrames() {
   const original = window.requestAnimationFrame.bind(window);
   window.hoofFrameTimes = [];
+  window.hoofFrameStarts = [];
+  let gl = null;
   window.requestAnimationFrame = (callback) => original((time) => {
     const start = performance.now();
     callback(time);
+    // Asked only once the game runs: asking earlier would make the context itself.
+    if (!window.hoofCharge) return;
+    const canvas = document.getElementById("canvas");
+    gl ||= canvas.getContext("webgl2") || canvas.getContext("webgl");
+    gl?.finish();
     window.hoofFrameTimes.push(performance.now() - start);
+    window.hoofFrameStarts.push(start);
   });
 }
 
@@ -78,20 +90,24 @@ async function browserFrame(server, level) {
       }
     };
     await charge(10);
-    await page.evaluate(() => { window.hoofFrameTimes = []; });
+    await page.evaluate(() => {
+      window.hoofFrameTimes = [];
+      window.hoofFrameStarts = [];
+    });
     await charge(10);
-    const times = await page.evaluate(() => window.hoofFrameTimes);
+    const { times, starts } = await page.evaluate(() => ({ times: window.hoofFrameTimes, starts: window.hoofFrameStarts }));
     const state = await dump(page);
-    say(`browser: ${times.length} frames of level ${level} on screen ${screenOf(state)}, ` +
-      `runner ${findNode(state, (n) => n.type === "ClassPerson") ? "on the road" : "gone"}`);
+    const rate = (starts.length - 1) / ((starts[starts.length - 1] - starts[0]) / 1000);
+    say(`browser: ${times.length} frames of level ${level} (${rate.toFixed(1)} a second, worst ` +
+      `${Math.max(...times).toFixed(2)} ms) on screen ${screenOf(state)}, runner ` +
+      `${findNode(state, (n) => n.type === "ClassPerson") ? "on the road" : "gone"}`);
     return times.reduce((a, b) => a + b, 0) / Math.max(1, times.length);
   } finally {
     await browser.close();
   }
 }
 
-// Game seconds per wall second of a headless run of `level`: `frames` frames with the
-// charge key every 15 frames, less a one-frame run's time.
+// `frames` frames of play with the charge key every 15 frames.
 function headlessScript(frames) {
   let script = "";
   for (let i = 0; i < frames; i += 15) script += "key action\nwait 0.25\n";
@@ -106,19 +122,30 @@ function timeRun(command, args, cwd) {
 }
 
 // The same headless runs natively and under node (the web build's run-node.js, which
-// sees the host's files from the working directory: the paths here are relative).
+// sees the host's files from the working directory: the paths here are relative). Each
+// runs in a data folder whose settings say the guide was seen (else level 5 waits on its
+// guide's pages), written by a run of the same build first.
 function simulation(level) {
   const dir = tempDir("bench-sim");
-  fs.writeFileSync(path.join(dir, "long.script"), headlessScript(3600));
+  const seconds = 300;
+  fs.writeFileSync(path.join(dir, "long.script"), headlessScript(seconds * 60));
   fs.writeFileSync(path.join(dir, "short.script"), "wait 0.01\n");
-  const game = (script, data) => ["--headless", "--seed", "7", "--level", String(level),
-    "--server", "http://127.0.0.1:9", "--data-dir", data, "--script", script];
+  fs.writeFileSync(path.join(dir, "guide-seen.script"), "setting IsGuide1 true\nsetting IsGuide2 true\nwait 0.1\n");
+  const options = ["--headless", "--server", "http://127.0.0.1:9"];
+  const play = (script, data) => [...options, "--seed", "7", "--level", String(level), "--data-dir", data, "--script", script];
+  const wall = (run, name) => {
+    run([...options, "--data-dir", name, "--script", "guide-seen.script"]);
+    const fastest = (script) => Math.min(...[1, 2, 3].map((i) => {
+      const data = `${name}-${script}-${i}`;
+      fs.cpSync(path.join(dir, name), path.join(dir, data), { recursive: true });
+      return run(play(script, data));
+    }));
+    return fastest("long.script") - fastest("short.script");
+  };
   const native = (args) => timeRun(path.join(process.env.HOOF_NATIVE_BIN, "hoofcharge"), args, dir);
   const node = (args) => timeRun(process.execPath,
     ["--no-experimental-fetch", path.join(process.env.HOOF_WEB_ROOT, "run-node.js"), ...args], dir);
-  const nativeWall = native(game("long.script", "n1")) - native(game("short.script", "n2"));
-  const nodeWall = node(game("long.script", "w1")) - node(game("short.script", "w2"));
-  return { node: 60 / nodeWall, native: 60 / nativeWall };
+  return { node: seconds / wall(node, "node"), native: seconds / wall(native, "native") };
 }
 
 async function firstLoad(server) {

@@ -2,11 +2,17 @@
 // downloads the game's code and data with a progress bar of the bytes received, hands
 // them to the game's module and registers the service worker that keeps a copy for
 // offline play. The build step fills in FILES (the versioned names and their sizes).
+// The page loads this script async: the downloads start while the page is still being
+// read, the page's elements are used once it has been.
 (() => {
   "use strict";
   const FILES = /*@FILES@*/ null;
 
   const byId = (id) => document.getElementById(id);
+  const pageRead = new Promise((resolve) => {
+    if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", resolve, { once: true });
+    else resolve();
+  });
   const setState = (state) => {
     document.body.dataset.state = state;
   };
@@ -53,18 +59,27 @@
   // (what arrives after decompression, so the two agree however the server encodes).
   function progressMeter(total) {
     let received = 0;
-    const bar = byId("progress");
-    const text = byId("progress-text");
     return (bytes) => {
       received += bytes;
+      const bar = byId("progress");
+      if (!bar) return;  // the page is still being read
       bar.value = Math.min(1, received / total);
-      text.textContent = `正在下载 ${megabytes(received)} / ${megabytes(total)} MB（Downloading）`;
+      byId("progress-text").textContent =
+        `正在下载 ${megabytes(received)} / ${megabytes(total)} MB（Downloading）`;
     };
   }
 
-  async function download(url, onBytes) {
-    const response = await fetch(url);
+  // Stops the downloads when the browser turns out unable to draw the game.
+  const stopDownloads = new AbortController();
+
+  async function fetchOk(url) {
+    const response = await fetch(url, { signal: stopDownloads.signal });
     if (!response.ok) throw new Error(`${url}: HTTP ${response.status} ${response.statusText}`);
+    return response;
+  }
+
+  // Reads a response's body, counting its bytes as they arrive.
+  async function readCounting(response, onBytes) {
     if (!response.body) {
       const whole = await response.arrayBuffer();
       onBytes(whole.byteLength);
@@ -87,6 +102,25 @@
       at += part.length;
     }
     return whole.buffer;
+  }
+
+  async function download(url, onBytes) {
+    return readCounting(await fetchOk(url), onBytes);
+  }
+
+  // The game's code compiles while it downloads, and the browser keeps the compiled code
+  // for the next visit (it does so for a streamed response, not for bytes handed over);
+  // a copy of the response counts the bytes for the bar.
+  async function compileWasm(url, onBytes) {
+    const response = await fetchOk(url);
+    const counted = readCounting(response.clone(), onBytes);
+    const streams = WebAssembly.compileStreaming &&
+      (response.headers.get("Content-Type") || "").startsWith("application/wasm");
+    const compiled = streams
+      ? WebAssembly.compileStreaming(response)
+      : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+    const [module] = await Promise.all([compiled, counted]);
+    return module;
   }
 
   function loadScript(url) {
@@ -135,16 +169,24 @@
   }
 
   async function start() {
-    if (!canRunWasm()) return show("no-wasm");
-    if (!canDrawWebGl()) return show("no-webgl");
-    setState("loading");
+    if (!canRunWasm()) return pageRead.then(() => show("no-wasm"));
     const sizes = FILES.sizes;
     const onBytes = progressMeter(sizes.wasm + sizes.data);
-    let [wasm, data] = await Promise.all([
-      download(FILES.wasm, onBytes),
+    const downloads = Promise.all([
+      compileWasm(FILES.wasm, onBytes),
       download(FILES.data, onBytes),
       loadScript(FILES.script),
     ]);
+    // The WebGL check starts the browser's GPU side, which takes a while the first time:
+    // the downloads are under way meanwhile.
+    if (!canDrawWebGl()) {
+      stopDownloads.abort();
+      downloads.catch(() => {});
+      return pageRead.then(() => show("no-webgl"));
+    }
+    await pageRead;
+    setState("loading");
+    let [wasm, data] = await downloads;
     downloaded = true;
     const names = { "hoofcharge.wasm": FILES.wasm, "hoofcharge.data": FILES.data };
     const canvas = byId("canvas");
@@ -153,9 +195,9 @@
       arguments: gameArguments(),
       locateFile: (name) => names[name] || name,
       instantiateWasm(imports, done) {
-        WebAssembly.instantiate(wasm, imports).then((result) => {
+        WebAssembly.instantiate(wasm, imports).then((instance) => {
+          done(instance, wasm);
           wasm = null;
-          done(result.instance, result.module);
         }, fail);
         return {};
       },
@@ -180,11 +222,7 @@
     registerServiceWorker();
   }
 
-  byId("again").addEventListener("click", () => location.reload());
+  pageRead.then(() => byId("again").addEventListener("click", () => location.reload()));
   window.addEventListener("unhandledrejection", (event) => fail(event.reason));
-  if (document.readyState === "loading") {
-    document.addEventListener("DOMContentLoaded", () => start().catch(fail));
-  } else {
-    start().catch(fail);
-  }
+  start().catch((error) => pageRead.then(() => fail(error)));
 })();

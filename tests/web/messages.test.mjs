@@ -1,7 +1,8 @@
 // A browser without WebAssembly (Chromium's JavaScript engine without its compilers, as
-// an iPhone's Lockdown Mode runs it: V8's --jitless leaves WebAssembly out) gets the page's message,
-// in Chinese and English, and the game is not started; the same page with WebAssembly
-// starts the game (so the message is not simply always there).
+// an iPhone's Lockdown Mode runs it: V8's --jitless leaves WebAssembly out) gets the
+// page's message, in Chinese and English, and the game is not started; so does one
+// without WebGL (Chromium with its 3D APIs off); the same page with both starts the game
+// (so the messages are not simply always there).
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { launchBrowser, phoneContext, startServer, waitForGame } from "./harness.mjs";
@@ -41,7 +42,21 @@ test("without WebAssembly the page says so and starts nothing", async () => {
   }
 });
 
-test("with WebAssembly the same page starts the game", async () => {
+test("without WebGL the page says so and starts nothing", async () => {
+  const { browser, page } = await openPage(["--disable-3d-apis"]);
+  try {
+    await page.waitForFunction(() => document.body.dataset.state === "no-webgl", null, { timeout: 20000 });
+    const text = await page.locator("#no-webgl").innerText();
+    assert.match(text, /没有开启 WebGL/);
+    assert.match(text, /offers no WebGL/);
+    assert.equal(await page.locator("#loading").isVisible(), false);
+    assert.equal(await page.evaluate(() => typeof window.hoofCharge), "undefined");
+  } finally {
+    await browser.close();
+  }
+});
+
+test("with WebAssembly and WebGL the same page starts the game", async () => {
   const { browser, page } = await openPage([]);
   try {
     await waitForGame(page);
