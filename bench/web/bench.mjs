@@ -43,6 +43,7 @@ function nativeFrame() {
     { encoding: "utf8" });
   if (run.status !== 0) throw new Error(`bench_run failed:\n${run.stdout}${run.stderr}`);
   const result = JSON.parse(fs.readFileSync(out, "utf8")).benchmarks.find((b) => b.name.startsWith("BM_BusiestRunFrame"));
+  fs.rmSync(path.dirname(out), { recursive: true, force: true });
   return { level: result.level, ms: (result.frame_fraction * 1000) / 60, objects: result.road_objects };
 }
 
@@ -145,7 +146,11 @@ function simulation(level) {
   const native = (args) => timeRun(path.join(process.env.HOOF_NATIVE_BIN, "hoofcharge"), args, dir);
   const node = (args) => timeRun(process.execPath,
     ["--no-experimental-fetch", path.join(process.env.HOOF_WEB_ROOT, "run-node.js"), ...args], dir);
-  return { node: seconds / wall(node, "node"), native: seconds / wall(native, "native") };
+  try {
+    return { node: seconds / wall(node, "node"), native: seconds / wall(native, "native") };
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 }
 
 async function firstLoad(server) {

@@ -78,7 +78,10 @@ function nativeShot(name, taps) {
   for (const point of taps) script += `tap ${point.x} ${point.y}\nreplies\nwait 0.6\nreplies\nwait 0.6\n`;
   script += `wait 1\nscreenshot ${name}.png\n`;
   const dir = runNative(script, { frameSize: FRAME, server: server.url });
-  return path.join(dir, `${name}.png`);
+  const shot = path.join(shots, `${name}-native.png`);
+  fs.copyFileSync(path.join(dir, `${name}.png`), shot);
+  fs.rmSync(dir, { recursive: true, force: true });
+  return shot;
 }
 
 async function expectSameAsNative(name, taps, masks = []) {

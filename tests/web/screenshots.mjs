@@ -6,9 +6,10 @@ import { decodePng } from "../../app/web/page/png.mjs";
 
 // A pixel counts as different when a channel differs by more than TOLERANCE; the
 // screens match when at most SHARE of the compared pixels do (sprite edges filtered by
-// another GPU).
+// another GPU: 0.01-0.04% of the pixels here; a page drawn at CSS size and stretched to
+// the device's pixels differs in 4%).
 export const TOLERANCE = 24;
-export const SHARE = 0.005;
+export const SHARE = 0.002;
 
 export function compareScreens(browserFile, nativeFile, design, masks = []) {
   const a = decodePng(fs.readFileSync(browserFile), browserFile);
