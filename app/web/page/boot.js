@@ -10,8 +10,8 @@
 
   const byId = (id) => document.getElementById(id);
   const pageRead = new Promise((resolve) => {
-    if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", resolve, { once: true });
-    else resolve();
+    if (document.readyState !== "loading") resolve();
+    else document.addEventListener("DOMContentLoaded", resolve, { once: true });
   });
   const setState = (state) => {
     document.body.dataset.state = state;
@@ -142,7 +142,9 @@
     const seed = query.get("seed");
     if (seed !== null && /^\d{1,9}$/.test(seed)) args.push("--seed", seed);
     const level = query.get("level");
-    if (level !== null && /^\d{1,2}$/.test(level) && level >= 1 && level <= 25) args.push("--level", level);
+    if (level !== null && /^\d{1,2}$/.test(level) && Number(level) >= 1 && Number(level) <= 25) {
+      args.push("--level", level);
+    }
     return args;
   }
 
@@ -223,6 +225,6 @@
   }
 
   pageRead.then(() => byId("again").addEventListener("click", () => location.reload()));
-  window.addEventListener("unhandledrejection", (event) => fail(event.reason));
+  window.addEventListener("unhandledrejection", (event) => pageRead.then(() => fail(event.reason)));
   start().catch((error) => pageRead.then(() => fail(error)));
 })();

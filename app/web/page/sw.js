@@ -2,7 +2,7 @@
 // style, the game's code and data, the icons) in a cache of their own, so a repeat visit
 // starts without the network and a guest can play offline. The versioned files (their
 // names carry their content's hash) are answered from the cache first; the page itself
-// from the network first, the cached copy when offline. Nothing else is touched: the game
+// from the network first, the cached copy when offline or slow. Nothing else is touched: the game
 // server's API requests go to the network as if there were no worker, and are never cached.
 "use strict";
 const VERSION = /*@VERSION@*/ "dev";
@@ -47,17 +47,28 @@ async function cacheFirst(request) {
   return response;
 }
 
+// The page from the network, so a new version is seen at once; the cached copy when the
+// network fails or has not answered within NETWORK_WAIT_MS (a weak signal would otherwise
+// hold the start).
+const NETWORK_WAIT_MS = 3000;
+
 async function networkFirst(request) {
-  try {
-    const response = await fetch(request);
+  const fromNetwork = fetch(request).then(async (response) => {
     if (response.ok) {
       const cache = await caches.open(CACHE);
       await cache.put(scoped(PAGE), response.clone());
     }
     return response;
+  });
+  fromNetwork.catch(() => {});  // answered from the cache meanwhile
+  const cached = () => caches.match(scoped(PAGE), { cacheName: CACHE });
+  const late = new Promise((resolve) => setTimeout(resolve, NETWORK_WAIT_MS)).then(cached);
+  try {
+    const first = await Promise.race([fromNetwork, late]);
+    return first || (await fromNetwork);
   } catch (error) {
-    const cached = await caches.match(scoped(PAGE), { cacheName: CACHE });
-    if (cached) return cached;
+    const copy = await cached();
+    if (copy) return copy;
     throw error;
   }
 }
