@@ -97,8 +97,14 @@ write("manifest.webmanifest", fill(source("manifest.webmanifest"), { '"@ICONS@"'
 write("index.html", fill(source("index.html"), { "@STYLE@": style, "@BOOT@": boot, "@ICON_180@": icons[180], "@ICON_192@": icons[192], "@ICON_256@": icons[256] }));
 
 const cached = [boot, style, game.js.name, game.wasm.name, game.data.name, icons[180], icons[192], icons[256]];
-const version = crypto.createHash("sha256").update(cached.join("\n")).update(fs.readFileSync(path.join(out, "index.html"))).digest("hex").slice(0, 12);
-write("sw.js", fill(source("sw.js"), { '/*@VERSION@*/ "dev"': JSON.stringify(version), "/*@VERSIONED@*/ []": JSON.stringify(cached) }));
+const page = fs.readFileSync(path.join(out, "index.html"));
+const pageHash = crypto.createHash("sha256").update(page).digest("hex").slice(0, 16);
+const version = crypto.createHash("sha256").update(cached.join("\n")).update(page).digest("hex").slice(0, 12);
+write("sw.js", fill(source("sw.js"), {
+  '/*@VERSION@*/ "dev"': JSON.stringify(version),
+  "/*@VERSIONED@*/ []": JSON.stringify(cached),
+  '/*@PAGE_HASH@*/ ""': JSON.stringify(pageHash),
+}));
 
 // Compressed siblings, kept only where they save something (PNG pictures do not shrink).
 // The large files get brotli's quality 9: 11 takes minutes on the data for a few percent.

@@ -8,6 +8,8 @@
 const VERSION = /*@VERSION@*/ "dev";
 const PAGE = "./";
 const VERSIONED = /*@VERSIONED@*/ [];
+// The start of the SHA-256 of this version's index.html.
+const PAGE_HASH = /*@PAGE_HASH@*/ "";
 const SHELL = ["./", "manifest.webmanifest"];
 const CACHE = `hoofcharge-${VERSION}`;
 
@@ -40,24 +42,33 @@ async function cacheFirst(request) {
   const cached = await caches.match(request, { cacheName: CACHE });
   if (cached) return cached;
   const response = await fetch(request);
-  if (response.ok) {
-    const cache = await caches.open(CACHE);
-    await cache.put(request, response.clone());
-  }
+  await keep(request, response);
   return response;
+}
+
+// Into this version's cache, unless a newer worker has removed it (opening it again would
+// bring back a cache that nothing removes).
+async function keep(key, response) {
+  if (response.ok && (await caches.has(CACHE))) {
+    await (await caches.open(CACHE)).put(key, response.clone());
+  }
 }
 
 // The page from the network, so a new version is seen at once; the cached copy when the
 // network fails or has not answered within NETWORK_WAIT_MS (a weak signal would otherwise
-// hold the start).
+// hold the start). Only this version's page is kept: a newer one, served while its own
+// worker installs, refers to files this cache does not have.
 const NETWORK_WAIT_MS = 3000;
+
+async function isThisVersion(response) {
+  const digest = await crypto.subtle.digest("SHA-256", await response.clone().arrayBuffer());
+  const hex = Array.from(new Uint8Array(digest), (byte) => byte.toString(16).padStart(2, "0")).join("");
+  return hex.startsWith(PAGE_HASH);
+}
 
 async function networkFirst(request) {
   const fromNetwork = fetch(request).then(async (response) => {
-    if (response.ok) {
-      const cache = await caches.open(CACHE);
-      await cache.put(scoped(PAGE), response.clone());
-    }
+    if (response.ok && (await isThisVersion(response))) await keep(scoped(PAGE), response);
     return response;
   });
   fromNetwork.catch(() => {});  // answered from the cache meanwhile
