@@ -2,6 +2,10 @@
 # options (ARGS) and automation script (SCRIPT), each in its own folder under WORK with its
 # own data folder and no game server (a closed port), then compares the dumps (DUMPS, the
 # files the script and --dump write) byte for byte.
+if(NOT EXISTS ${NATIVE})
+  message(FATAL_ERROR "no native game at ${NATIVE}: build the default preset's hoofcharge first "
+                      "(scripts/test web does), or give -DHOOF_NATIVE_BIN=DIR")
+endif()
 foreach(side native web)
   file(REMOVE_RECURSE ${WORK}/${side})
   file(MAKE_DIRECTORY ${WORK}/${side})

@@ -1,6 +1,7 @@
 # The web build's game: build-web/web/hoofcharge.js (a module factory, createHoofCharge),
-# hoofcharge.wasm and hoofcharge.data (the assets under /assets, the bundled fonts under
-# /fonts). The page around them is app/web/page's.
+# hoofcharge.wasm, hoofcharge.data (the assets under /assets, the bundled fonts under
+# /fonts) and hoofcharge-late.data (the later chapters' pictures, loaded once the game
+# runs). The page around them is app/web/page's.
 set(HOOF_WEB_OUT ${CMAKE_BINARY_DIR}/web)
 set(WEB_PORT_DIR ${CMAKE_CURRENT_SOURCE_DIR}/web/port)
 
@@ -20,21 +21,33 @@ add_custom_command(
   VERBATIM)
 add_custom_target(hoof_web_fonts DEPENDS ${HOOF_WEB_STAGE}/fonts/index.tsv)
 
+# The assets (PNG recompressed without loss) and fonts in two packages; see pack_assets.py.
+file(GLOB_RECURSE HOOF_ASSET_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+add_custom_command(
+  OUTPUT ${HOOF_WEB_OUT}/hoofcharge.data ${HOOF_WEB_OUT}/hoofcharge-late.data
+         ${HOOF_WEB_STAGE}/hoofcharge-files.js
+  COMMAND ${HOOF_DEBIAN_PYTHON} ${WEB_PORT_DIR}/pack_assets.py ${CMAKE_SOURCE_DIR}/assets
+          ${HOOF_WEB_STAGE}/fonts ${HOOF_WEB_STAGE}
+  COMMAND ${CMAKE_COMMAND} -E copy ${HOOF_WEB_STAGE}/hoofcharge.data
+          ${HOOF_WEB_STAGE}/hoofcharge-late.data ${HOOF_WEB_OUT}
+  DEPENDS ${WEB_PORT_DIR}/pack_assets.py ${HOOF_ASSET_FILES} ${HOOF_WEB_STAGE}/fonts/index.tsv
+  COMMENT "Packing the assets and fonts for the web"
+  VERBATIM)
+add_custom_target(hoof_web_files DEPENDS ${HOOF_WEB_STAGE}/hoofcharge-files.js)
+
 add_executable(hoofcharge ${WEB_PORT_DIR}/WebMain.cpp)
-add_dependencies(hoofcharge hoof_web_fonts)
+add_dependencies(hoofcharge hoof_web_fonts hoof_web_files)
 target_link_libraries(hoofcharge PRIVATE hoofapp)
 set_target_properties(hoofcharge PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${HOOF_WEB_OUT})
-file(GLOB_RECURSE HOOF_ASSET_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
 set_property(TARGET hoofcharge APPEND PROPERTY LINK_DEPENDS ${WEB_PORT_DIR}/hoofcharge-pre.js
-             ${HOOF_ASSET_FILES} ${HOOF_WEB_STAGE}/fonts/index.tsv)
+             ${HOOF_WEB_STAGE}/hoofcharge-files.js)
 target_link_options(hoofcharge PRIVATE ${HOOF_WEB_LINK_OPTIONS}
   -sMODULARIZE=1 -sEXPORT_NAME=createHoofCharge -sENVIRONMENT=web,node -sEXIT_RUNTIME=1
   -sFORCE_FILESYSTEM=1 -lidbfs.js -lnodefs.js
   "SHELL:-sEXPORTED_FUNCTIONS=['_main','_hoof_dump','_malloc','_free']"
   "SHELL:-sEXPORTED_RUNTIME_METHODS=['UTF8ToString','allocateUTF8','FS','callMain']"
-  "SHELL:--pre-js ${WEB_PORT_DIR}/hoofcharge-pre.js"
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-  "SHELL:--preload-file ${HOOF_WEB_STAGE}/fonts@/fonts")
+  "SHELL:--pre-js ${HOOF_WEB_STAGE}/hoofcharge-files.js"
+  "SHELL:--pre-js ${WEB_PORT_DIR}/hoofcharge-pre.js")
 
 # Runs the module under node as a program: `node run-node.js ARGS...`.
 configure_file(${WEB_PORT_DIR}/run-node.js ${HOOF_WEB_OUT}/run-node.js COPYONLY)

@@ -4,19 +4,31 @@
 //
 //   createHoofCharge(options) -> Promise of the module (the build's hoofcharge.js, made
 //       with MODULARIZE; options are emscripten's: `arguments`, `canvas`, `locateFile`,
-//       `print`, `printErr`, ...). Without --data-dir the game keeps its settings and
-//       saves in /data, the browser's persistent storage (IndexedDB), loaded before main;
-//       without --assets it reads /assets of hoofcharge.data; fonts are in /fonts. Without
-//       --server the game server is the page's own origin (which serves the API), without
-//       --frame-size the screen is the canvas's CSS size (its aspect sets the design space
-//       as a phone's screen does).
+//       `instantiateWasm`, `print`, `printErr`, `onAbort`, ...).
+//   Files beside it: hoofcharge.wasm; hoofcharge.data (the assets but the later chapters'
+//       pictures, and the fonts), unpacked before main: `getPreloadedPackage(name, size)`
+//       may hand it over already downloaded, else it is fetched through `locateFile`;
+//       hoofcharge-late.data (the later chapters' pictures), fetched through `locateFile`
+//       once the game runs (before main when the arguments hold --level).
+//   Defaults: without --data-dir the game keeps its settings and saves in /data, the
+//       browser's persistent storage (IndexedDB), read in before main and written back
+//       after every change; without --assets it reads /assets; without --server the game
+//       server is the page's own origin (which serves the API); without --frame-size the
+//       screen is the canvas's CSS size (its aspect sets the design space as a phone's
+//       screen does).
+//   The page: a <canvas id="canvas"> sized by CSS (its backing store follows the CSS size
+//       x devicePixelRatio); the game adds an <input id="hoof-text-input"> over a focused
+//       edit box and pushes one history entry (going back from it is the back key).
 //   hoof_dump()         C, exported (Module._hoof_dump): the current dump as UTF-8 JSON,
 //                       the format of --dump; valid until the next call.
 //   Module.hoofDump()   the same, parsed.
-//   Module.hoofSaved()  a Promise settled when what the game wrote so far is in IndexedDB.
+//   Module.hoofSaved()  writes the data folder back now; a Promise settled once it is in
+//                       IndexedDB.
+//   Module.FS           emscripten's file system (the tests read /data through it).
 //
-// Under node the host's file system is under /host and the working directory is the
-// host's, so relative paths (--dump out.json, --script s.txt) name host files.
+// Under node (run-node.js) the host's file system is under /host and the working
+// directory is the host's, so relative paths (--dump out.json, --script s.txt) name host
+// files.
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -25,10 +37,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 
 #include "engine/Log.h"
+#include "engine/TextureCache.h"
 #include "frontend/Dump.h"
 #include "frontend/FrontEnd.h"
 #include "frontend/Options.h"
@@ -110,6 +124,26 @@ int main(int argc, char** argv) {
     // Nothing of main's own is alive across this call, so the front end's objects stay
     // where they are while the browser runs the frames.
     return frontend::runFrontEnd(*g_options);
+}
+
+// The late package has been unpacked (hoofcharge-pre.js): pictures of it that a screen asked
+// for too early are forgotten as missing, so that the next screen that shows them loads
+// them (one path a line, relative to the assets folder).
+extern "C" EMSCRIPTEN_KEEPALIVE void hoof_files_arrived(const char* paths) {
+    auto& textures = engine::TextureCache::getInstance();
+    std::istringstream lines(paths ? paths : "");
+    std::string path;
+    int forgotten = 0;
+    while (std::getline(lines, path)) {
+        if (!textures.isMissing(path)) continue;
+        textures.removeTextureForKey(path);
+        ++forgotten;
+    }
+    if (forgotten > 0)
+        engine::log(
+            "web: %d pictures arrived after a screen asked for them; shown from the next "
+            "screen on",
+            forgotten);
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* hoof_dump() {

@@ -1,4 +1,13 @@
-// Set-up of the game's module before its main runs (linked with --pre-js).
+// Set-up of the game's module before its main runs (linked with --pre-js, after the index
+// of the game's files that pack_assets.py writes: hoofPackageFiles, hoofPackageNames).
+//
+// Files: hoofcharge.data (the assets but the later chapters' pictures, and the fonts) is
+// unpacked into /assets and /fonts before main runs; the page may hand it over already
+// downloaded (Module.getPreloadedPackage(name, size), as for emscripten's own packages),
+// else it is fetched (read, under node) through Module.locateFile. hoofcharge-late.data
+// follows in the background once the game runs (no screen of a first visit shows its
+// pictures before levels are won); under node, and when --level starts a run at once,
+// it is unpacked before main too.
 //
 // Saves: the data folder /data is the browser's IndexedDB (IDBFS), read in before main
 // runs and written back after every change the game makes to it (a file written and
@@ -10,7 +19,64 @@
 // settled once what was written so far is in IndexedDB. Module.hoofPlaceOverlay: places the edit box's
 // <input> over the canvas (TextOverlay.cpp).
 
+function hoofPackageBytes(name) {
+  if (Module["getPreloadedPackage"]) {
+    var given = Module["getPreloadedPackage"](locateFile(name), 0);
+    if (given) return Promise.resolve(given);
+  }
+  if (ENVIRONMENT_IS_NODE) {
+    var read = require("fs").readFileSync(locateFile(name));
+    return Promise.resolve(read.buffer.slice(read.byteOffset, read.byteOffset + read.byteLength));
+  }
+  return fetch(locateFile(name), { credentials: "same-origin" }).then(function (response) {
+    if (!response.ok) throw new Error(name + ": HTTP status " + response.status);
+    return response.arrayBuffer();
+  });
+}
+
+// Writes the package's files; returns their paths.
+function hoofUnpack(part, bytes) {
+  var paths = [];
+  for (var path in hoofPackageFiles) {
+    var where = hoofPackageFiles[path];
+    if (where[0] !== part) continue;
+    FS.mkdirTree(path.substring(0, path.lastIndexOf("/")));
+    FS.writeFile(path, new Uint8Array(bytes, where[1], where[2] - where[1]));
+    paths.push(path);
+  }
+  return paths;
+}
+
+function hoofLoadLate() {
+  return hoofPackageBytes(hoofPackageNames["late"]).then(function (bytes) {
+    var paths = hoofUnpack("late", bytes);
+    // Once the game runs, pictures it asked for too early are to be loaded again.
+    if (runtimeInitialized) {
+      var relative = paths.map(function (path) { return path.replace(/^\/assets\//, ""); });
+      var text = allocateUTF8(relative.join("\n"));
+      Module["_hoof_files_arrived"](text);
+      _free(text);
+    }
+  }, function (error) {
+    err("assets: the later chapters' pictures did not arrive (" + error + "); they are missing");
+  });
+}
+
 Module["preRun"] = Module["preRun"] || [];
+Module["preRun"].push(function hoofUnpackFiles() {
+  addRunDependency("hoof-files");
+  var first = hoofPackageBytes(hoofPackageNames["first"]).then(function (bytes) {
+    hoofUnpack("first", bytes);
+  });
+  var lateFirst = ENVIRONMENT_IS_NODE || (Module["arguments"] || []).indexOf("--level") >= 0;
+  var ready = lateFirst ? first.then(hoofLoadLate) : first;
+  ready.then(function () {
+    removeRunDependency("hoof-files");
+    if (!lateFirst) hoofLoadLate();
+  }, function (error) {
+    abort("the game's files could not be loaded: " + error);
+  });
+});
 Module["preRun"].push(function hoofMountFolders() {
   FS.mkdir("/data");
   if (ENVIRONMENT_IS_NODE) {

@@ -1,4 +1,6 @@
 #pragma once
+// (In the browser the transfers go through the page's fetch() instead, the browser keeping
+// the cookies, with the same order, time-outs and error texts: web/FetchHttpClient.cpp.)
 // The HTTP client (libcurl). Requests are performed one after another, in the order sent,
 // on one worker thread; each reply is queued and delivered on the main thread by
 // dispatchPending(), which the Director calls at the start of every frame, so callbacks
@@ -11,9 +13,6 @@
 // Requests go out as given: the URL unchanged, a POST body byte for byte (libcurl's form
 // content type, no "Expect: 100-continue"), no other headers added. Only http and https
 // URLs are accepted. Redirects are not followed.
-//
-// In the browser the transfers go through the page's fetch() instead (the browser keeps
-// the cookies), with the same order, time-outs and error texts: web/FetchHttpClient.cpp.
 
 #include <atomic>
 #include <condition_variable>

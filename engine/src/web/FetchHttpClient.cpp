@@ -19,9 +19,9 @@
 namespace engine {
 namespace {
 
-// A reply body may be this large; a larger one is cut off and reported as a failure,
-// as the desktop's transfer is, so that a wrong server cannot fill the memory.
-constexpr double kMaxReplyBytes = 8.0 * 1024 * 1024;
+// A reply body may be this large (1 MiB, the desktop's cap); a longer one ends its fetch
+// there and fails, so that a server streaming without end cannot make the game grow.
+constexpr double kFetchReplyCap = 1024.0 * 1024.0;
 
 // The fetch in progress: its number (0: none), so that a reply of a request dropped by
 // shutdown() is told apart from the current one's.
@@ -74,7 +74,8 @@ EM_JS(int, hoof_fetch_start, (std::uint32_t id, const char* url, int post, const
             received += value.length;
             if (received > maxBytes) {
                 controller.abort();
-                return done(response.status, null, "Reply larger than " + maxBytes + " bytes");
+                return done(response.status, null,
+                            "reply body over " + maxBytes + " bytes: the transfer was ended there");
             }
             parts.push(value);
         }
@@ -126,7 +127,7 @@ void HttpClient::startNext() {
         http &&
         hoof_fetch_start(id, job.url.c_str(), job.type == HttpRequest::Type::Post, job.body.data(),
                          static_cast<int>(job.body.size()), m_connectTimeout * 1000.0,
-                         m_totalTimeout * 1000.0, kMaxReplyBytes) != 0;
+                         m_totalTimeout * 1000.0, kFetchReplyCap) != 0;
     if (!started) {
         static bool told = false;
         if (http && !told) {
