@@ -10,8 +10,9 @@
 //     pressed every 0.25 s, the web build under node against the native executable (the
 //     same play: both are deterministic); startup taken out by a one-frame run of each,
 //     the fastest of three runs of each kind.
-//  3. First load: the bytes a first visit transfers (compressed, headers included)
-//     against the same files' decoded size. Target: <= 6 MB.
+//  3. First load: the bytes a first visit transfers up to the first title frame
+//     (compressed, headers included; not the later chapters' pictures, which the game
+//     fetches once it runs) against the same files' decoded size. Target: <= 6 MB.
 //  4. Navigation to the first drawn title frame on loopback, a cold visit (fresh profile)
 //     and a warm one (the service worker's copy), against the targets 3 s and 1 s.
 //
@@ -169,8 +170,10 @@ async function firstLoad(server) {
       }, null, { polling: "raf", timeout: 60000 }).then((handle) => handle.jsonValue());
     };
     const cold = await titleTime();
+    // The late pictures are not part of it: the game fetches them once it runs.
     const sizes = await page.evaluate(() => {
-      const entries = [...performance.getEntriesByType("navigation"), ...performance.getEntriesByType("resource")];
+      const entries = [...performance.getEntriesByType("navigation"), ...performance.getEntriesByType("resource")]
+        .filter((entry) => !/\/hoofcharge-late\.[0-9a-f]+\.data$/.test(entry.name));
       return { transferred: entries.reduce((sum, e) => sum + e.transferSize, 0),
         decoded: entries.reduce((sum, e) => sum + e.decodedBodySize, 0),
         files: entries.map((e) => `${e.name.split("/").pop() || "index"} ${e.transferSize}`) };

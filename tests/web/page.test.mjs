@@ -6,11 +6,12 @@
 // quits is offered a new start; and the server's
 // Content-Security-Policy refused nothing of all that (the game's requests included).
 import assert from "node:assert/strict";
+import fs from "node:fs";
 import { after, before, test } from "node:test";
 import { decodePng } from "../../app/web/page/png.mjs";
 import {
-  centre, dump, findNode, launchBrowser, phoneContext, screenOf, startServer, tap, visibleNodes,
-  waitForDump, waitForGame,
+  centre, dump, findNode, launchBrowser, phoneContext, screenOf, setting, startServer, tap,
+  visibleNodes, waitForDump, waitForGame,
 } from "./harness.mjs";
 
 let server, browser, context, page;
@@ -85,6 +86,9 @@ test("after the first visit a guest plays with no network", async () => {
       return urls;
     });
     assert.ok(cached.length > 5, cached.join(" "));
+    // Every versioned file of the build is kept, the late pictures included.
+    const versioned = fs.readdirSync(setting("HOOF_WEB_ROOT")).filter((name) => /\.[0-9a-f]{12}\.[a-z]+$/.test(name));
+    assert.deepEqual(versioned.filter((name) => !cached.includes(`/play/${name}`)), []);
     assert.deepEqual(cached.filter((url) => !url.startsWith("/play/")), []);
   } finally {
     await context.setOffline(false);

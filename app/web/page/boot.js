@@ -163,11 +163,31 @@
     document.addEventListener("pointerup", enter, { once: true, capture: true, passive: true });
   }
 
+  // Resolves once the game's own download of the late pictures has finished (or after a
+  // minute, or at once when there is none).
+  function latePicturesIn() {
+    if (!FILES.late || typeof PerformanceObserver !== "function") return Promise.resolve();
+    return new Promise((resolve) => {
+      const observer = new PerformanceObserver((list) => {
+        if (list.getEntries().some((entry) => entry.name.endsWith(`/${FILES.late}`))) done();
+      });
+      const timer = setTimeout(() => done(), 60000);
+      function done() {
+        observer.disconnect();
+        clearTimeout(timer);
+        resolve();
+      }
+      observer.observe({ type: "resource", buffered: true });
+    });
+  }
+
+  // The worker copies every file of this version into its cache from the browser's HTTP
+  // cache: it is registered once the page has them all, so nothing comes twice.
   function registerServiceWorker() {
     if (!("serviceWorker" in navigator) || !window.isSecureContext) return;
-    navigator.serviceWorker.register("sw.js").catch((error) => {
-      console.warn("hoofcharge: no offline copy:", error);
-    });
+    latePicturesIn()
+      .then(() => navigator.serviceWorker.register("sw.js"))
+      .catch((error) => console.warn("hoofcharge: no offline copy:", error));
   }
 
   async function start() {
@@ -190,7 +210,9 @@
     setState("loading");
     let [wasm, data] = await downloads;
     downloaded = true;
+    // The game fetches hoofcharge-late.data itself once it runs, through locateFile.
     const names = { "hoofcharge.wasm": FILES.wasm, "hoofcharge.data": FILES.data };
+    if (FILES.late) names["hoofcharge-late.data"] = FILES.late;
     const canvas = byId("canvas");
     const module = await createHoofCharge({
       canvas,
@@ -203,7 +225,9 @@
         }, fail);
         return {};
       },
-      getPreloadedPackage() {
+      // The first package, downloaded here already (once; any other is the game's own).
+      getPreloadedPackage(name) {
+        if (name !== FILES.data || !data) return null;
         const package_ = data;
         data = null;
         return package_;

@@ -69,11 +69,15 @@ function fill(template, values) {
 
 const source = (name) => read(path.join(here, name)).toString("utf8");
 
-// The game's files, as the link wrote them.
+// The game's files, as the link wrote them; hoofcharge-late.data (the pictures the game
+// fetches itself once it runs) where the build makes one.
 const game = {};
-for (const ext of ["js", "wasm", "data"]) {
-  const bytes = read(path.join(out, `hoofcharge.${ext}`));
-  game[ext] = { name: versioned("hoofcharge", ext, bytes), size: bytes.length };
+for (const [key, stem, ext] of [["js", "hoofcharge", "js"], ["wasm", "hoofcharge", "wasm"],
+  ["data", "hoofcharge", "data"], ["late", "hoofcharge-late", "data"]]) {
+  const file = path.join(out, `${stem}.${ext}`);
+  if (key === "late" && !fs.existsSync(file)) continue;
+  const bytes = read(file);
+  game[key] = { name: versioned(stem, ext, bytes), size: bytes.length };
 }
 
 const icon = decodePng(read(iconPath), iconPath);
@@ -88,6 +92,7 @@ const files = {
   script: game.js.name,
   wasm: game.wasm.name,
   data: game.data.name,
+  late: game.late ? game.late.name : null,
   sizes: { script: game.js.size, wasm: game.wasm.size, data: game.data.size },
 };
 const boot = versioned("boot", "js", fill(source("boot.js"), { "/*@FILES@*/ null": JSON.stringify(files) }));
@@ -97,6 +102,7 @@ write("manifest.webmanifest", fill(source("manifest.webmanifest"), { '"@ICONS@"'
 write("index.html", fill(source("index.html"), { "@STYLE@": style, "@BOOT@": boot, "@ICON_180@": icons[180], "@ICON_192@": icons[192], "@ICON_256@": icons[256] }));
 
 const cached = [boot, style, game.js.name, game.wasm.name, game.data.name, icons[180], icons[192], icons[256]];
+if (game.late) cached.push(game.late.name);
 const page = fs.readFileSync(path.join(out, "index.html"));
 const pageHash = crypto.createHash("sha256").update(page).digest("hex").slice(0, 16);
 const version = crypto.createHash("sha256").update(cached.join("\n")).update(page).digest("hex").slice(0, 12);
@@ -130,15 +136,16 @@ for (const name of [...written]) {
   }
 }
 
-// What a browser downloads on the first visit (brotli where there is one): the page,
-// its style and script, the game's three files, the icons of the tab and the loading panel.
+// What a browser downloads before the game starts on the first visit (brotli where there
+// is one): the page, its style and script, the game's three files, the icons of the tab
+// and the loading panel; the late pictures follow while it runs.
 for (const name of ["index.html", style, boot, game.js.name, game.wasm.name, game.data.name, icons[192], icons[256], "manifest.webmanifest"]) {
   const br = path.join(out, `${name}.br`);
   firstLoad += fs.statSync(written.has(`${name}.br`) ? br : path.join(out, name)).size;
 }
 
 // Versioned files and siblings of earlier builds.
-const ours = /^(hoofcharge|boot|page|icon-\d+)\.[0-9a-f]{12}\.[a-z]+(\.(br|gz))?$|^(index\.html|sw\.js|manifest\.webmanifest)\.(br|gz)$/;
+const ours = /^(hoofcharge|hoofcharge-late|boot|page|icon-\d+)\.[0-9a-f]{12}\.[a-z]+(\.(br|gz))?$|^(index\.html|sw\.js|manifest\.webmanifest)\.(br|gz)$/;
 for (const name of fs.readdirSync(out)) {
   if (ours.test(name) && !written.has(name)) fs.rmSync(path.join(out, name));
 }
