@@ -203,7 +203,7 @@ try {
   }
   lines.push(ratio("simulation node/native", speed?.node ?? 0, speed?.native ?? 0, "game s per wall s"));
   const load = await firstLoad(server);
-  const mb = 1024 * 1024;
+  const mb = 1e6;
   lines.push(ratio("first load compressed/decoded (target: compressed <= 6 MB)", load.transferred / mb, load.decoded / mb, "MB"));
   lines.push(ratio("first title frame cold/target (target <= 1)", load.cold, 3000, "ms"));
   lines.push(ratio("first title frame warm/target (target <= 1)", load.warm, 1000, "ms"));

@@ -53,7 +53,7 @@
     }
   }
 
-  const megabytes = (bytes) => (bytes / (1024 * 1024)).toFixed(1);
+  const megabytes = (bytes) => (bytes / 1e6).toFixed(1);
 
   // Bytes received across all downloads, shown against the known sizes of the files
   // (what arrives after decompression, so the two agree however the server encodes).
