@@ -8,9 +8,9 @@
 // and left stick change lane, A charges, Start pauses, B is the back key. Screens answer
 // the game keys with the operations their touches call. F11 and Alt+Enter toggle
 // fullscreen (frontend/Fullscreen.h: the design stays letterboxed, also where no window
-// manager grants it); the windowed size is kept in the data directory for the next start. Closing the window runs the running screen's quit path
-// without asking (the Director's quit request), as SIGTERM and SIGINT do. Real time,
-// clamped, paced at the frame interval.
+// manager grants it); the windowed size is kept in the data directory for the next start. Closing
+// the window runs the running screen's quit path without asking (the Director's quit request), as
+// SIGTERM and SIGINT do. Real time, clamped, paced at the frame interval.
 
 #include <functional>
 
