@@ -65,6 +65,7 @@ fi
 for bin in hoofcharge hoofcharge-server; do
   [ -x "$build/bin/$bin" ] || die "$build/bin/$bin is missing: build it first"
 done
+build=$(cd "$build" && pwd)  # the games run in their own folders
 # Without the set-up's own programs there is nothing to run: 77 tells CTest "skipped".
 if ! command -v haproxy >/dev/null ||
   ! { command -v initdb || ls /usr/lib/postgresql/*/bin/initdb; } >/dev/null 2>&1; then
