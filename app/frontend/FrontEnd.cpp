@@ -24,6 +24,7 @@
 #include "frontend/QuitSignals.h"
 #include "frontend/Screenshot.h"
 #include "frontend/ScriptRunner.h"
+#include "frontend/SettleReplies.h"
 #include "menus/ChooseLayer.h"
 #include "persistence/LocalData.h"
 #include "platform/TheThirdParty.h"
@@ -138,8 +139,10 @@ void shutdownServices() {
     engine::AudioEngine::getInstance().shutdown();
 }
 
-// One headless frame; SIGTERM / SIGINT become a quit request delivered in it.
+// One headless frame, after the replies to every request sent so far (SettleReplies.h);
+// SIGTERM / SIGINT become a quit request delivered in it.
 void headlessFrame(float dt) {
+    settleReplies();
     auto& director = engine::Director::getInstance();
     // A signal before the first screen has entered waits for it, so its quit path runs.
     if (director.getRunningScene() && takeQuitSignal() != 0) director.queueQuitRequest();
