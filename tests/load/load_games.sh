@@ -22,7 +22,9 @@
 #   --games 6 --rounds 3: the CTest run (label load-slow); by hand e.g. --games 48 --rounds 4
 #   --parallel P: games running at once (default: all of them)
 #   --replica-stop/--replica-start: commands run when the instance is killed / started again
-#     (a read replica to stop and start with it, for a set-up that has one)
+#     (a read replica to stop and start with it, for a set-up that has one); they find the
+#     set-up's files under $HOOF_STATE, e.g. --replica-stop 'pg_ctl -D "$HOOF_STATE/..." stop'
+#     (run-local.sh's own settings, HOOF_*, pass through from the environment)
 # env: HOOF_INSTANCE_CPUS, HOOF_LB_CPUS, HOOF_PG_CPUS pin the pieces (see run-local.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -46,7 +48,7 @@ while [ $# -gt 0 ]; do
     --game-cpus) game_cpus=$2; shift 2 ;;
     --server-args) server_args="$server_args $2"; shift 2 ;;
     --keep) keep=$2; shift 2 ;;
-    -h | --help) sed -n 2,30p "$0"; exit 0 ;;
+    -h | --help) sed -n 2,28p "$0"; exit 0 ;;
     *) echo "load_games: unknown argument $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -63,6 +65,7 @@ fi
 for bin in hoofcharge hoofcharge-server; do
   [ -x "$build/bin/$bin" ] || die "$build/bin/$bin is missing: build it first"
 done
+build=$(cd "$build" && pwd)  # the games run in their own folders
 # Without the set-up's own programs there is nothing to run: 77 tells CTest "skipped".
 if ! command -v haproxy >/dev/null ||
   ! { command -v initdb || ls /usr/lib/postgresql/*/bin/initdb; } >/dev/null 2>&1; then
@@ -206,10 +209,16 @@ chaos() {
   killed_at=$(ended_count)
   say "instance 2 ($address) killed with SIGKILL after $killed_at starts of the game" \
     "(a request waiting on it: $in_flight)"
-  [ -n "$replica_stop" ] && { bash -c "$replica_stop" || die "--replica-stop failed"; say "replica stopped"; }
+  [ -n "$replica_stop" ] && { HOOF_STATE=$state bash -c "$replica_stop" || die "--replica-stop failed"; say "replica stopped"; }
   wait_ended $((total / 2))
   for i in "${!argv[@]}"; do [ "${argv[$i]}" = 127.0.0.1:0 ] && argv[i]=$address; done
-  for attempt in $(seq 20); do
+  # The connections the kernel closed for the dead instance hold its port (FIN-WAIT) until
+  # HAProxy closes its ends, or for net.ipv4.tcp_fin_timeout (60 s) at most: wait for that.
+  for attempt in $(seq 200); do
+    if ss -tanH "( sport = :${address##*:} )" | grep -qv '^TIME-WAIT'; then
+      sleep 0.5
+      continue
+    fi
     taskset -c "$cpus" "${argv[@]}" >"$log.out" 2>>"$log.err" &
     local new=$!
     while kill -0 "$new" 2>/dev/null && ! grep -q 'listening on' "$log.out"; do sleep 0.05; done
@@ -217,12 +226,11 @@ chaos() {
       sed -i "2s/.*/$new/" "$state/instance.pids"
       restarted_at=$(ended_count)
       say "instance 2 started again on $address after $restarted_at starts (try $attempt)"
-      [ -n "$replica_start" ] && { bash -c "$replica_start" || die "--replica-start failed"; say "replica started"; }
+      [ -n "$replica_start" ] && { HOOF_STATE=$state bash -c "$replica_start" || die "--replica-start failed"; say "replica started"; }
       return 0
     fi
-    sleep 0.5  # its address was still held (exit 3): try again
   done
-  die "instance 2 could not be started again on $address"
+  die "instance 2 could not be started again on $address: $(tail -n 2 "$log.err")"
 }
 
 # HAProxy as run-local.sh starts it logs warnings only. Here it also logs every request (a
