@@ -391,9 +391,14 @@ ApiReply GameService::login(const ApiRequest& r) {
         default:
             return internalError("login: database");
     }
+    // A browser keeps no password: its title page logs in again with an empty password and
+    // the session cookie of its last login, which stands in for the password while it is
+    // valid and the account's own. Anything else is a wrong password, counted as one.
+    const bool bySession = password->empty() && account && !r.sessionToken.empty() &&
+                           m_store->sessionUser(hexHash(r.sessionToken), now) == account->id;
     bool busy = false;
     const std::string& hash = account ? account->passwordHash : m_dummyHash;
-    const bool good = verifyPassword(hash, *password, &busy) && account;
+    const bool good = bySession || (verifyPassword(hash, *password, &busy) && account);
     if (busy) {
         m_store->cancelLogin(attempt);
         return refuse(kMsgBusy, "login: hashing busy", 503);
@@ -403,8 +408,8 @@ ApiReply GameService::login(const ApiRequest& r) {
         return internalError("login: database");
     }
     // A hash made under other cost settings is renewed while the password is at hand.
-    if (crypto_pwhash_str_needs_rehash(hash.c_str(), m_settings.pwhashOps, m_settings.pwhashMem) !=
-        0) {
+    if (!bySession && crypto_pwhash_str_needs_rehash(hash.c_str(), m_settings.pwhashOps,
+                                                     m_settings.pwhashMem) != 0) {
         std::string renewed;
         if (hashPassword(*password, &renewed)) m_store->updatePasswordHash(account->id, renewed);
     }
