@@ -61,8 +61,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     MyLog("in GameApplication::applicationDidFinishLaunching");
     engine::Size design = designResolutionFor(m_frameSize);
     if (design.width <= 0) {
-        engine::log("GameApplication: frame size %gx%g is not a usable screen", m_frameSize.width,
-                    m_frameSize.height);
+        engine::logError("GameApplication: frame size %gx%g is not a usable screen",
+                         m_frameSize.width, m_frameSize.height);
         return false;
     }
     engine::Director& director = engine::Director::getInstance();
@@ -75,7 +75,7 @@ bool GameApplication::applicationDidFinishLaunching() {
 
     engine::Scene* first = m_startInEditor ? UIedit::scene() : SceneFlow::titlePage();
     if (!first) {
-        engine::log("GameApplication: the first screen could not be built");
+        engine::logError("GameApplication: the first screen could not be built");
         return false;
     }
     director.runWithScene(first);

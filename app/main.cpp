@@ -9,8 +9,8 @@ int main(int argc, char** argv) {
     std::string error;
     auto options = frontend::parseOptions(argc, argv, &error);
     if (!options) {
-        std::fprintf(stderr, "hoofcharge: %s\n%s(hoofcharge --help: every option)\n", error.c_str(),
-                     frontend::usageText());
+        std::fprintf(stderr, "hoofcharge: error: %s\n%s(hoofcharge --help: every option)\n",
+                     error.c_str(), frontend::usageText());
         return 2;
     }
     if (options->help) {

@@ -8,7 +8,8 @@
 #   deploy/run-local.sh status  shows the instances as HAProxy's health checks see them
 #
 # env: HOOF_BUILD=build (where bin/hoofcharge-server is)  HOOF_INSTANCES=3
-#      HOOF_LB_BIND=127.0.0.1:8787  HOOF_LB_PER_ADDRESS=64  HOOF_PG_PORT=55432
+#      HOOF_LB_BIND=127.0.0.1:8787  HOOF_LB_PER_ADDRESS=64  HOOF_LB_REQUEST_SECONDS=10
+#      HOOF_PG_PORT=55432
 #      HOOF_STATE=/tmp/hoof-deploy (what "stop" needs)  HOOF_SERVER_ARGS="" (more flags for
 #      every instance, e.g. "--pwhash-ops min --pwhash-mem min" for a load test)
 #      HOOF_SERVER_BIN=hoofcharge-server (the benchmark runs its ceiling the same way)
@@ -23,6 +24,7 @@ build=${HOOF_BUILD:-$root/build}
 instances=${HOOF_INSTANCES:-3}
 lb_bind=${HOOF_LB_BIND:-127.0.0.1:8787}
 per_address=${HOOF_LB_PER_ADDRESS:-64}
+request_seconds=${HOOF_LB_REQUEST_SECONDS:-10}
 pg_port=${HOOF_PG_PORT:-55432}
 state=${HOOF_STATE:-/tmp/hoof-deploy}
 server_args=${HOOF_SERVER_ARGS:-}
@@ -108,7 +110,7 @@ start() {
     echo "    server s$n $address check" >>"$state/haproxy.cfg"
     say "instance $n on $address"
   done
-  HOOF_LB_BIND=$lb_bind HOOF_LB_PER_ADDRESS=$per_address \
+  HOOF_LB_BIND=$lb_bind HOOF_LB_PER_ADDRESS=$per_address HOOF_LB_REQUEST_SECONDS=$request_seconds \
     pinned "$lb_cpus" haproxy -f "$state/haproxy.cfg" -db >"$state/haproxy.log" 2>&1 &
   echo $! >"$state/haproxy.pid"
   for _ in $(seq 100); do

@@ -112,14 +112,17 @@ struct Player {
     std::int64_t id = 0;
     std::string phone, name, password;
     std::int64_t gold = 0, score = 0, curpoints = 1;
-    std::map<std::string, std::int64_t> levels;  // the props upgraded at least once
-    std::set<std::string> signatures;            // uploads accepted at the current score
-    std::string giftDay;                         // the calendar day of the last gift
+    std::map<std::string, std::int64_t> levels;    // the props upgraded at least once
+    std::set<std::string> signatures;              // uploads accepted at the current score
+    std::string giftDay;                           // the calendar day of the last gift
+    std::map<std::string, std::int64_t> sessions;  // by address: when the last one expires
+    std::int64_t progressAt = 0;                   // the last good login or accepted upload
 };
 
 struct Failure {
     std::string phone, address;
     std::int64_t at = 0;
+    bool trusted = false;  // from an address the account has an unexpired session from
 };
 
 // The account book: everything the database must hold, as far as the replies show it.
@@ -326,20 +329,28 @@ void checkLogin(const ApiRequest& r, const ApiReply& reply, bool ok, const json&
     FUZZ_CHECK(reply.status == 200);
     const std::int64_t since = book.now - w.settings.loginFailWindowSeconds;
     std::erase_if(book.failures, [since](const Failure& f) { return f.at <= since; });
+    auto known = book.idOfPhone.find(*phone);
+    // An address the account has an unexpired session from is not held by the limit over
+    // all addresses, nor counted in it.
+    bool trusted = false;
+    if (known != book.idOfPhone.end()) {
+        const auto& sessions = book.players[known->second].sessions;
+        const auto at = sessions.find(r.address);
+        trusted = at != sessions.end() && at->second > book.now;
+    }
     int pair = 0, address = 0, account = 0;
     for (const Failure& f : book.failures) {
         pair += f.phone == *phone && f.address == r.address;
         address += f.address == r.address;
-        account += f.phone == *phone;
+        account += f.phone == *phone && !f.trusted;
     }
     if (pair >= w.settings.loginFailLimitAccount || address >= w.settings.loginFailLimitAddress ||
-        account >= w.settings.loginFailLimitAccountTotal) {
+        (!trusted && account >= w.settings.loginFailLimitAccountTotal)) {
         FUZZ_CHECK(!ok);
         sameRefusal(1, reply);
         return;
     }
-    book.failures.push_back({*phone, r.address, book.now});
-    auto known = book.idOfPhone.find(*phone);
+    book.failures.push_back({*phone, r.address, book.now, trusted});
     const bool good =
         known != book.idOfPhone.end() && book.players[known->second].password == *password;
     FUZZ_CHECK(ok == good);
@@ -380,6 +391,13 @@ void checkLogin(const ApiRequest& r, const ApiReply& reply, bool ok, const json&
     in.lastId = player.id;
     in.touched.insert(player.id);
     in.lastExpires = book.now + lifetime;
+    player.sessions[r.address] = book.now + lifetime;
+    player.progressAt = book.now;
+    // The device token: the account's id, when it was issued, a MAC.
+    const std::string device = std::string(GameService::kDeviceCookie) + "=" +
+                               std::to_string(player.id) + "." + std::to_string(book.now) + ".";
+    FUZZ_CHECK(reply.deviceCookie.rfind(device, 0) == 0);
+    FUZZ_CHECK(reply.deviceCookie.find("HttpOnly") != std::string::npos);
 }
 
 void checkRegister(const ApiRequest& r, const ApiReply& reply, bool ok, Input& in) {
@@ -536,10 +554,16 @@ void checkScore(const ApiRequest& r, const ApiReply& reply, bool ok, const json&
                         FormCodec::parseCount(*get(r.fields, "curpoints"), &level) && level >= 1 &&
                         level <= w.topLevel;
     Player& player = w.book.players.at(userId);
+    // What play can earn since the last good login or accepted upload (GameService's
+    // bound, from the default chest award of 100 and the dearest upgrade).
+    const std::int64_t since = std::clamp<std::int64_t>(w.book.now - player.progressAt, 0, 86400);
+    const bool earnable = gold - player.gold <= 12 * since + 300 + w.props.highestPrice() &&
+                          score - player.score <= 20 * since + 1000;
     // Refused: a wrong signature or values, a lower score, a replay of an accepted upload,
-    // a level more than one above the stored one.
+    // a level more than one above the stored one, more than play can earn.
     const bool accepted = *appkey == signature && values && score >= player.score &&
-                          player.signatures.count(signature) == 0 && level <= player.curpoints + 1;
+                          player.signatures.count(signature) == 0 &&
+                          level <= player.curpoints + 1 && earnable;
     FUZZ_CHECK(ok == accepted);
     if (!ok) return;
     if (score > player.score) player.signatures.clear();
@@ -547,6 +571,7 @@ void checkScore(const ApiRequest& r, const ApiReply& reply, bool ok, const json&
     player.gold = gold;
     player.score = score;
     player.curpoints = std::max(player.curpoints, level);  // progress is never lost
+    player.progressAt = w.book.now;
     FUZZ_CHECK(text(results, "gold") == std::to_string(player.gold));
     FUZZ_CHECK(text(results, "score") == std::to_string(player.score));
     FUZZ_CHECK(text(results, "curpoints") == std::to_string(player.curpoints));
@@ -751,6 +776,10 @@ bool setUp() {
     w.settings.dataDir = fuzzsupport::assetsDir() + "/Data";
     w.settings.pwhashOps = crypto_pwhash_OPSLIMIT_MIN;
     w.settings.pwhashMem = crypto_pwhash_MEMLIMIT_MIN;
+    // The per-address budgets are the HTTP tests' (AttackTest); here they never bind, so
+    // that every input's requests are judged by the rules the book models.
+    w.settings.registrationsPerAddressHour = 1'000'000;
+    w.settings.logWritesPerAddressHour = 1'000'000;
     std::string error;
     if (!w.props.loadFile(w.settings.dataDir + "/PropsList.json", &error)) fail(error);
     w.topLevel = levelCount(w.settings.dataDir);

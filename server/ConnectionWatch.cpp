@@ -17,16 +17,19 @@ std::int64_t nowMillis() {
 
 }  // namespace
 
+// The state of one connection; its fields are guarded by ConnectionWatch::m_mutex.
 struct ConnectionWatch::Tracked {
     int fd = -1;
-    std::atomic<std::int64_t> waitingSince{0};  // steady milliseconds
-    std::atomic<bool> inRequest{false};
-    std::atomic<int> requests{0};
-    bool cut = false;  // guarded by m_mutex
+    std::int64_t waitingSince = 0;  // steady milliseconds: opened or last answered
+    std::int64_t requestSince = 0;  // the request line's arrival; 0: between requests
+    bool answering = false;         // read whole, being answered
+    int requests = 0;
+    bool cut = false;
 };
 
-ConnectionWatch::ConnectionWatch(int headSeconds)
-    : m_headMillis(std::int64_t{headSeconds} * 1000) {}
+ConnectionWatch::ConnectionWatch(int requestSeconds, int idleSeconds)
+    : m_requestMillis(std::int64_t{requestSeconds} * 1000),
+      m_idleMillis(std::int64_t{idleSeconds} * 1000) {}
 
 ConnectionWatch::~ConnectionWatch() {
     stop();
@@ -60,6 +63,12 @@ void ConnectionWatch::onNotify(void* watch, MHD_Connection* connection, void** s
         *socketContext = t;
         std::lock_guard lock(self.m_mutex);
         self.m_open.insert(t);
+        // Opened while a drain ends the idle ones (accepted just before the listener
+        // closed): it ends too, before reading.
+        if (self.m_draining && t->fd >= 0) {
+            ::shutdown(t->fd, SHUT_RD);
+            t->cut = true;
+        }
         return;
     }
     // Closed: libmicrohttpd closes the socket only after this returns, so the watch never
@@ -80,42 +89,85 @@ ConnectionWatch::Tracked* ConnectionWatch::tracked(MHD_Connection* connection) {
     return info ? static_cast<Tracked*>(info->socket_context) : nullptr;
 }
 
-int ConnectionWatch::requestBegins(MHD_Connection* connection) {
+void ConnectionWatch::requestStarts(MHD_Connection* connection) {
     ++m_inFlight;
     Tracked* t = tracked(connection);
+    if (!t) return;
+    std::lock_guard lock(m_mutex);
+    t->requestSince = nowMillis();
+    t->answering = false;
+}
+
+int ConnectionWatch::requestBegins(MHD_Connection* connection) {
+    Tracked* t = tracked(connection);
     if (!t) return 1;
-    t->inRequest = true;
+    std::lock_guard lock(m_mutex);
     return ++t->requests;
 }
 
-void ConnectionWatch::requestEnds(MHD_Connection* connection) {
-    --m_inFlight;
+void ConnectionWatch::requestRead(MHD_Connection* connection) {
     if (Tracked* t = tracked(connection)) {
-        t->waitingSince = nowMillis();
-        t->inRequest = false;
+        std::lock_guard lock(m_mutex);
+        t->answering = true;
     }
+}
+
+void ConnectionWatch::requestEnds(MHD_Connection* connection, bool byStop) {
+    --m_inFlight;
+    m_cutByStop += byStop;
+    if (Tracked* t = tracked(connection)) {
+        std::lock_guard lock(m_mutex);
+        t->waitingSince = nowMillis();
+        t->requestSince = 0;
+        t->answering = false;
+    }
+}
+
+void ConnectionWatch::endIdleConnections() {
+    std::lock_guard lock(m_mutex);
+    m_draining = true;
+    for (Tracked* t : m_open) {
+        if (t->cut || t->requestSince != 0 || t->fd < 0) continue;
+        // Reading only: a request that libmicrohttpd has already taken in is still
+        // answered, and the connection then ends at the end of the data.
+        ::shutdown(t->fd, SHUT_RD);
+        t->cut = true;
+    }
+}
+
+int ConnectionWatch::openConnections() {
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(m_open.size());
+}
+
+int ConnectionWatch::cutOverdue(std::int64_t now) {
+    int slow = 0;
+    for (Tracked* t : m_open) {
+        if (t->cut || t->fd < 0 || t->answering) continue;
+        const bool inRequest = t->requestSince != 0;
+        const bool overdue = inRequest ? now - t->requestSince > m_requestMillis
+                                       : now - t->waitingSince > m_idleMillis;
+        if (!overdue) continue;
+        // Counted before the cut, so that whoever sees the connection end sees the count.
+        slow += inRequest;
+        m_slowCut += inRequest;
+        ::shutdown(t->fd, SHUT_RDWR);
+        t->cut = true;
+    }
+    return slow;
 }
 
 void ConnectionWatch::watchLoop() {
     std::unique_lock lock(m_mutex);
     while (!m_stopping) {
         m_wake.wait_for(lock, std::chrono::milliseconds(500));
-        const std::int64_t now = nowMillis();
-        int cut = 0;
-        for (Tracked* t : m_open) {
-            if (t->cut || t->inRequest || t->fd < 0 || now - t->waitingSince <= m_headMillis) {
-                continue;
-            }
-            ::shutdown(t->fd, SHUT_RDWR);
-            t->cut = true;
-            ++cut;
-        }
-        if (cut > 0) {
-            std::fprintf(stderr,
-                         "hoofcharge-server: closed %d connection(s) without a complete request "
-                         "head within %lld s\n",
-                         cut, static_cast<long long>(m_headMillis / 1000));
-        }
+        const int slow = cutOverdue(nowMillis());
+        if (slow == 0) continue;
+        // One line per look at most, however many were cut.
+        std::fprintf(stderr,
+                     "hoofcharge-server: closed %d connection(s) whose request was not complete "
+                     "within %lld s of its first line\n",
+                     slow, static_cast<long long>(m_requestMillis / 1000));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ctime>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "FormCodec.h"
 #include "MD5.h"
@@ -34,6 +35,8 @@ constexpr const char* kMsgTopLevel = "已到最高等级";
 constexpr const char* kMsgTooFewBones = "骨头不足，无法升级";
 constexpr const char* kMsgBusy = "服务器繁忙，请稍后再试";
 constexpr const char* kMsgBadRequest = "请求格式有误";
+constexpr const char* kMsgTooOften = "请求过于频繁，请稍后再试";
+constexpr const char* kMsgBeyondPlay = "成绩超出可能范围，请重新登录";
 
 constexpr std::size_t kMaxPasswordBytes = 256;
 constexpr std::size_t kMaxDeviceFieldBytes = 128;
@@ -53,6 +56,12 @@ ApiReply refuse(const std::string& message, std::string reason, int status = 200
     reply.status = status;
     reply.body = GameService::failureBody(message);
     reply.logReason = std::move(reason);
+    return reply;
+}
+
+ApiReply okReply(std::string body) {
+    ApiReply reply;
+    reply.body = std::move(body);
     return reply;
 }
 
@@ -78,6 +87,44 @@ bool validUtf8(const std::string& text) {
     }
     return true;
 }
+
+// The code points of a UTF-8 text that may not stand in a nickname: controls (C0, DEL, C1)
+// and the bidirectional formatting marks that make a name read otherwise than it is
+// stored (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069).
+bool holdsControls(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const int length = b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
+        std::uint32_t cp = length == 1 ? b : b & (0x7f >> length);
+        for (int k = 1; k < length && i + k < text.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3f);
+        i += length;
+        if (cp < 0x20 || (cp >= 0x7f && cp < 0xa0) || cp == 0x061c || cp == 0x200e ||
+            cp == 0x200f || (cp >= 0x202a && cp <= 0x202e) || (cp >= 0x2066 && cp <= 0x2069)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Holds one of a semaphore's slots for its lifetime (none when it waited in vain).
+class GateSlot {
+public:
+    GateSlot(std::counting_semaphore<256>& gate, std::chrono::milliseconds wait)
+        : m_gate(gate), m_held(gate.try_acquire_for(wait)) {}
+    ~GateSlot() {
+        if (m_held) m_gate.release();
+    }
+    GateSlot(const GateSlot&) = delete;
+    GateSlot& operator=(const GateSlot&) = delete;
+    explicit operator bool() const { return m_held; }
+
+private:
+    std::counting_semaphore<256>& m_gate;
+    bool m_held;
+};
+
+constexpr auto kHashWait = std::chrono::seconds(10);
 
 bool isPhoneNumber(const std::string& text) {
     return text.size() == 11 && text[0] == '1' &&
@@ -127,7 +174,10 @@ GameService::GameService(ServerSettings settings)
       m_throttle{m_settings.loginFailLimitAccount, m_settings.loginFailLimitAddress,
                  m_settings.loginFailLimitAccountTotal, m_settings.loginFailWindowSeconds},
       m_clock([] { return static_cast<std::int64_t>(std::time(nullptr)); }),
-      m_hashGate(m_settings.maxConcurrentHashes) {}
+      m_hashGate(m_settings.maxConcurrentHashes),
+      m_registerGate(std::max(1, m_settings.maxConcurrentHashes / 2)),
+      m_registrations(m_settings.registrationsPerAddressHour),
+      m_logWrites(m_settings.logWritesPerAddressHour) {}
 
 GameService::~GameService() = default;
 
@@ -141,6 +191,12 @@ bool GameService::start(std::string* error) {
         return false;
     }
     if (!m_props.loadFile(m_settings.dataDir + "/PropsList.json", error)) return false;
+    // What play can earn in a second: one row a second brings one bone (10 points), counted
+    // twice over; a chest award (at most one a run) every ten seconds. Slack: one chest
+    // award, the bones a chest's prop award lends the upload before the upgrade takes them
+    // back (the dearest upgrade), and twice the largest chapter bonus (500).
+    const std::int64_t chest = m_settings.chestBoneAward;
+    m_progressBound = {2 + chest / 10, chest + 200 + m_props.highestPrice(), 20, 1000, 86400};
     m_store =
         GameStore::open({m_settings.db, m_settings.synchronous, m_settings.dbPoolSize}, error);
     if (!m_store) return false;
@@ -150,62 +206,114 @@ bool GameService::start(std::string* error) {
         *error = "cannot hash a password with the configured limits";
         return false;
     }
+    randombytes_buf(secret, sizeof secret);
+    char hex[sizeof secret * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, secret, sizeof secret);
+    const std::string key = m_store->serverSecret("device_token_key", hex);
+    if (key.size() != sizeof secret * 2 ||
+        sodium_hex2bin(secret, sizeof secret, key.data(), key.size(), nullptr, nullptr, nullptr) !=
+            0) {
+        *error = "cannot read the device token key from the database";
+        return false;
+    }
+    m_deviceKey.assign(reinterpret_cast<char*>(secret), sizeof secret);
+    sodium_memzero(secret, sizeof secret);
     return true;
 }
 
-const char* GameService::methodOf(const std::string& path) {
-    static const std::pair<const char*, const char*> kRoutes[] = {
-        {"/pig/login.json", "POST"},
-        {"/pig/register.json", "POST"},
-        {"/pig/changelog.json", "POST"},
-        {"/pig/loginlog.json", "POST"},
-        {"/pig/userscoretop.json", "GET"},
-        {"/pig/proplist.json", "GET"},
-        {"/pig/propupgrade.json", "GET"},
-        {"/pig/score.json", "GET"},
-        {"/health", "GET"},
+const GameService::Route* GameService::routeOf(const std::string& path) {
+    static const Route kRoutes[] = {
+        {"/pig/login.json", "POST", false, &GameService::login},
+        {"/pig/register.json", "POST", false, &GameService::registerAccount},
+        {"/pig/changelog.json", "POST", false, &GameService::changeLog},
+        {"/pig/loginlog.json", "POST", false, &GameService::loginLog},
+        {"/pig/userscoretop.json", "GET", false, &GameService::scoreTop},
+        {"/pig/proplist.json", "GET", false, &GameService::propList},
+        {"/pig/propupgrade.json", "GET", false, &GameService::propUpgrade},
+        {"/pig/score.json", "GET", false, &GameService::score},
+        {"/health", "GET", true, &GameService::health},
     };
-    for (const auto& [route, method] : kRoutes) {
-        if (path == route) return method;
+    for (const Route& route : kRoutes) {
+        if (path == route.path) return &route;
     }
     return nullptr;
 }
 
-ApiReply GameService::handle(const ApiRequest& r) {
-    const char* method = methodOf(r.path);
-    if (!method) return refuse(kMsgBadRequest, "unknown path", 404);
-    if (r.method != method) return refuse(kMsgBadRequest, "wrong method", 405);
-    if (r.path == "/pig/login.json") return login(r);
-    if (r.path == "/pig/register.json") return registerAccount(r);
-    if (r.path == "/pig/changelog.json") return changeLog(r);
-    if (r.path == "/pig/loginlog.json") return loginLog(r);
-    if (r.path == "/pig/userscoretop.json") return scoreTop(r);
-    if (r.path == "/pig/proplist.json") return propList(r);
-    if (r.path == "/pig/propupgrade.json") return propUpgrade(r);
-    if (r.path == "/health") return health(r);
-    return score(r);
+const char* GameService::methodOf(const std::string& path) {
+    const Route* route = routeOf(path);
+    return route ? route->method : nullptr;
 }
 
-bool GameService::hashPassword(const std::string& password, std::string* hash) {
+bool GameService::takes(const std::string& path, const std::string& method) {
+    const Route* route = routeOf(path);
+    return route && (method == route->method || (route->headToo && method == "HEAD"));
+}
+
+const char* GameService::allowOf(const std::string& path) {
+    const Route* route = routeOf(path);
+    if (!route) return "GET";
+    return route->headToo ? "GET, HEAD" : route->method;
+}
+
+ApiReply GameService::handle(const ApiRequest& r) {
+    const Route* route = routeOf(r.path);
+    if (!route) return refuse(kMsgBadRequest, "unknown path", 404);
+    if (!takes(r.path, r.method)) return refuse(kMsgBadRequest, "wrong method", 405);
+    return (this->*route->handler)(r);
+}
+
+bool GameService::hashPassword(const std::string& password, std::string* hash, bool registration) {
+    std::optional<GateSlot> registering;
+    if (registration) {
+        registering.emplace(m_registerGate, kHashWait);
+        if (!*registering) return false;
+    }
+    GateSlot slot(m_hashGate, kHashWait);
+    if (!slot) return false;
     char out[crypto_pwhash_STRBYTES];
-    if (!m_hashGate.try_acquire_for(std::chrono::seconds(10))) return false;
-    const int rc = crypto_pwhash_str(out, password.data(), password.size(), m_settings.pwhashOps,
-                                     m_settings.pwhashMem);
-    m_hashGate.release();
-    if (rc != 0) return false;
+    if (crypto_pwhash_str(out, password.data(), password.size(), m_settings.pwhashOps,
+                          m_settings.pwhashMem) != 0) {
+        return false;
+    }
     *hash = out;
     return true;
 }
 
 bool GameService::verifyPassword(const std::string& hash, const std::string& password, bool* busy) {
-    *busy = false;
-    if (!m_hashGate.try_acquire_for(std::chrono::seconds(10))) {
-        *busy = true;
+    GateSlot slot(m_hashGate, kHashWait);
+    *busy = !slot;
+    return slot && crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+}
+
+std::string GameService::deviceToken(std::int64_t userId, std::int64_t issued) const {
+    const std::string subject = std::to_string(userId) + "." + std::to_string(issued);
+    const std::string message = "hc-device:" + subject;
+    unsigned char mac[crypto_auth_hmacsha256_BYTES];
+    crypto_auth_hmacsha256(mac, reinterpret_cast<const unsigned char*>(message.data()),
+                           message.size(),
+                           reinterpret_cast<const unsigned char*>(m_deviceKey.data()));
+    char hex[sizeof mac * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, mac, sizeof mac);
+    return subject + "." + hex;
+}
+
+bool GameService::trustedDevice(const std::string& token, std::int64_t userId) const {
+    const auto first = token.find('.');
+    const auto second = first == std::string::npos ? first : token.find('.', first + 1);
+    std::int64_t owner = 0;
+    std::int64_t issued = 0;
+    if (second == std::string::npos ||
+        !FormCodec::parseCount(std::string_view(token).substr(0, first), &owner) ||
+        !FormCodec::parseCount(std::string_view(token).substr(first + 1, second - first - 1),
+                               &issued) ||
+        owner != userId) {
         return false;
     }
-    const bool ok = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
-    m_hashGate.release();
-    return ok;
+    const std::int64_t age = m_clock() - issued;
+    if (age < 0 || age > std::int64_t{m_settings.deviceDays} * 86400) return false;
+    const std::string expected = deviceToken(userId, issued);
+    return token.size() == expected.size() &&
+           sodium_memcmp(token.data(), expected.data(), expected.size()) == 0;
 }
 
 ApiReply GameService::registerAccount(const ApiRequest& r) {
@@ -217,21 +325,26 @@ ApiReply GameService::registerAccount(const ApiRequest& r) {
     std::string reason;
     if (!readDevice(r, &device, &reason)) return badRequest(reason);
     if (!isPhoneNumber(*phone)) return refuse(kMsgBadPhone, "register: bad phone number");
-    if (name->empty() || name->size() > 12 || !validUtf8(*name)) {
+    if (name->empty() || name->size() > 12 || !validUtf8(*name) || holdsControls(*name)) {
         return refuse(kMsgBadName, "register: bad nickname");
     }
     if (password->size() < 6) return refuse(kMsgBadPassword, "register: short password");
     if (password->size() > kMaxPasswordBytes) {
         return refuse(kMsgLongPassword, "register: long password");
     }
+    if (!m_registrations.take(AddressBudget::keyOf(r.address), m_clock())) {
+        return refuse(kMsgTooOften, "register: the address's budget is spent");
+    }
     std::string hash;
-    if (!hashPassword(*password, &hash)) return refuse(kMsgBusy, "register: hashing busy", 503);
+    if (!hashPassword(*password, &hash, true)) {
+        return refuse(kMsgBusy, "register: hashing busy", 503);
+    }
     std::int64_t id = 0;
     switch (m_store->insertAccount(*phone, *name, hash, m_settings.newPlayerGold, device, m_clock(),
                                    &id)) {
         case GameStore::Result::Ok:
             ++m_ownBoardWrites;
-            return {200, successBody(json::object()), {}, {}};
+            return okReply(successBody(json::object()));
         case GameStore::Result::Conflict:
             return refuse(kMsgPhoneTaken, "register: phone number taken");
         default:
@@ -239,7 +352,8 @@ ApiReply GameService::registerAccount(const ApiRequest& r) {
     }
 }
 
-std::string GameService::newSession(std::int64_t userId, std::string* cookie) {
+std::string GameService::newSession(std::int64_t userId, const std::string& address,
+                                    std::string* cookie) {
     unsigned char raw[32];  // 256 random bits
     randombytes_buf(raw, sizeof raw);
     char token[sizeof raw * 2 + 1];
@@ -247,7 +361,7 @@ std::string GameService::newSession(std::int64_t userId, std::string* cookie) {
     const std::int64_t now = m_clock();
     const std::int64_t lifetime = std::int64_t{m_settings.sessionDays} * 86400;
     // Only a hash of the token is stored: a copy of the database opens no session.
-    if (m_store->insertSession(hexHash(token), userId, now, now + lifetime) !=
+    if (m_store->insertSession(hexHash(token), userId, address, now, now + lifetime) !=
         GameStore::Result::Ok) {
         return {};
     }
@@ -264,7 +378,12 @@ ApiReply GameService::login(const ApiRequest& r) {
     // One reply for an unknown phone, a wrong password and a throttled account, so that
     // the replies tell nothing about which phone numbers have accounts.
     std::int64_t attempt = 0;
-    switch (m_store->beginLogin(*phone, r.address, now, m_throttle, &attempt)) {
+    const auto account = m_store->findAccountByPhone(*phone);
+    // The account's own device or an address it logged in from is not held by the limit
+    // over all addresses, so strangers cannot lock the owner out.
+    const bool trusted = account && (trustedDevice(r.deviceToken, account->id) ||
+                                     m_store->knownAddress(account->id, r.address, now));
+    switch (m_store->beginLogin(*phone, r.address, now, m_throttle, trusted, &attempt)) {
         case GameStore::Result::Ok:
             break;
         case GameStore::Result::Throttled:
@@ -272,10 +391,14 @@ ApiReply GameService::login(const ApiRequest& r) {
         default:
             return internalError("login: database");
     }
-    const auto account = m_store->findAccountByPhone(*phone);
+    // A browser keeps no password: its title page logs in again with an empty password and
+    // the session cookie of its last login, which stands in for the password while it is
+    // valid and the account's own. Anything else is a wrong password, counted as one.
+    const bool bySession = password->empty() && account && !r.sessionToken.empty() &&
+                           m_store->sessionUser(hexHash(r.sessionToken), now) == account->id;
     bool busy = false;
     const std::string& hash = account ? account->passwordHash : m_dummyHash;
-    const bool good = verifyPassword(hash, *password, &busy) && account;
+    const bool good = bySession || (verifyPassword(hash, *password, &busy) && account);
     if (busy) {
         m_store->cancelLogin(attempt);
         return refuse(kMsgBusy, "login: hashing busy", 503);
@@ -285,21 +408,25 @@ ApiReply GameService::login(const ApiRequest& r) {
         return internalError("login: database");
     }
     // A hash made under other cost settings is renewed while the password is at hand.
-    if (crypto_pwhash_str_needs_rehash(hash.c_str(), m_settings.pwhashOps, m_settings.pwhashMem) !=
-        0) {
+    if (!bySession && crypto_pwhash_str_needs_rehash(hash.c_str(), m_settings.pwhashOps,
+                                                     m_settings.pwhashMem) != 0) {
         std::string renewed;
         if (hashPassword(*password, &renewed)) m_store->updatePasswordHash(account->id, renewed);
     }
     Account current;
     std::int64_t given = 0;
-    if (m_store->applyLoginGift(account->id, calendarDay(now), m_settings.dailyGift, &current,
+    if (m_store->applyLoginGift(account->id, calendarDay(now), m_settings.dailyGift, now, &current,
                                 &given) != GameStore::Result::Ok) {
         return internalError("login: database");
     }
     ApiReply reply;
-    if (newSession(current.id, &reply.setCookie).empty()) {
+    if (newSession(current.id, r.address, &reply.setCookie).empty()) {
         return internalError("login: session");
     }
+    reply.deviceCookie = std::string(kDeviceCookie) + "=" + deviceToken(current.id, now) +
+                         "; Path=/pig/login.json; Max-Age=" +
+                         std::to_string(std::int64_t{m_settings.deviceDays} * 86400) +
+                         "; HttpOnly; SameSite=Strict";
     reply.body = successBody({{"id", std::to_string(current.id)},
                               {"name", current.name},
                               {"curpoints", std::to_string(current.curpoints)},
@@ -328,6 +455,20 @@ bool GameService::authorize(const ApiRequest& r, bool guestAllowed, std::int64_t
     return true;
 }
 
+bool GameService::logWriteAllowed(const ApiRequest& r, std::int64_t userId) {
+    const std::string key =
+        userId == 0 ? AddressBudget::keyOf(r.address) : "account " + std::to_string(userId);
+    return m_logWrites.take(key, m_clock());
+}
+
+void GameService::pruneLogsNow() {
+    const std::int64_t now = m_clock();
+    std::int64_t last = m_lastLogPrune.load();
+    if (now - last < 60 && now >= last) return;
+    if (!m_lastLogPrune.compare_exchange_strong(last, now)) return;  // another thread does it
+    m_store->pruneLogs(now - std::int64_t{m_settings.logRetentionDays} * 86400);
+}
+
 ApiReply GameService::changeLog(const ApiRequest& r) {
     ApiReply refusal;
     ChangeLogEntry entry;
@@ -344,11 +485,15 @@ ApiReply GameService::changeLog(const ApiRequest& r) {
     }
     std::string reason;
     if (!readDevice(r, &entry.device, &reason)) return badRequest(reason);
+    if (!logWriteAllowed(r, entry.userId)) {
+        return refuse(kMsgTooOften, "changelog: the write budget is spent");
+    }
+    pruneLogsNow();
     entry.address = r.address;
     if (m_store->logChange(entry, m_clock()) != GameStore::Result::Ok) {
         return internalError("changelog: database");
     }
-    return {200, successBody(json::object()), {}, {}};
+    return okReply(successBody(json::object()));
 }
 
 ApiReply GameService::loginLog(const ApiRequest& r) {
@@ -358,10 +503,14 @@ ApiReply GameService::loginLog(const ApiRequest& r) {
     DeviceInfo device;
     std::string reason;
     if (!readDevice(r, &device, &reason)) return badRequest(reason);
+    if (!logWriteAllowed(r, userId)) {
+        return refuse(kMsgTooOften, "loginlog: the write budget is spent");
+    }
+    pruneLogsNow();
     if (m_store->logLogin(userId, device, r.address, m_clock()) != GameStore::Result::Ok) {
         return internalError("loginlog: database");
     }
-    return {200, successBody(json::object()), {}, {}};
+    return okReply(successBody(json::object()));
 }
 
 ApiReply GameService::scoreTop(const ApiRequest& r) {
@@ -391,7 +540,7 @@ ApiReply GameService::scoreTop(const ApiRequest& r) {
         }
         if (auto it = m_boardCache.find(key);
             it != m_boardCache.end() && (known || now - it->second.made < maxAge)) {
-            return {200, *it->second.body, {}, {}};
+            return okReply(*it->second.body);
         }
     }
     std::vector<BoardRow> rows;
@@ -413,7 +562,7 @@ ApiReply GameService::scoreTop(const ApiRequest& r) {
             m_boardCache[key] = {body, now};
         }
     }
-    return {200, *body, {}, {}};
+    return okReply(*body);
 }
 
 ApiReply GameService::propList(const ApiRequest& r) {
@@ -430,7 +579,7 @@ ApiReply GameService::propList(const ApiRequest& r) {
         const std::int64_t level = it == levels.end() ? rule.initLevel : it->second;
         results.push_back({{"number", rule.number}, {"curr_grade", std::to_string(level)}});
     }
-    return {200, successBody(std::move(results)), {}, {}};
+    return okReply(successBody(std::move(results)));
 }
 
 ApiReply GameService::propUpgrade(const ApiRequest& r) {
@@ -445,12 +594,9 @@ ApiReply GameService::propUpgrade(const ApiRequest& r) {
     std::int64_t gold = 0;
     switch (m_store->upgradeProp(userId, *rule, &level, &gold)) {
         case GameStore::Result::Ok:
-            return {200,
-                    successBody({{"number", rule->number},
-                                 {"curr_grade", std::to_string(level)},
-                                 {"gold", std::to_string(gold)}}),
-                    {},
-                    {}};
+            return okReply(successBody({{"number", rule->number},
+                                        {"curr_grade", std::to_string(level)},
+                                        {"gold", std::to_string(gold)}}));
         case GameStore::Result::TopLevel:
             return refuse(kMsgTopLevel, "propupgrade: top level");
         case GameStore::Result::TooFewBones:
@@ -487,22 +633,23 @@ ApiReply GameService::score(const ApiRequest& r) {
     }
     Progress after;
     const GameStore::Result stored =
-        m_store->applyScore(userId, upload, expected, m_clock(), &after);
+        m_store->applyScore(userId, upload, expected, m_clock(), m_progressBound, &after);
     if (stored == GameStore::Result::Ok) ++m_ownBoardWrites;
     switch (stored) {
         case GameStore::Result::Ok:
-            return {200,
-                    successBody({{"gold", std::to_string(after.gold)},
-                                 {"score", std::to_string(after.score)},
-                                 {"curpoints", std::to_string(after.curpoints)}}),
-                    {},
-                    {}};
+            return okReply(successBody({{"gold", std::to_string(after.gold)},
+                                        {"score", std::to_string(after.score)},
+                                        {"curpoints", std::to_string(after.curpoints)}}));
         case GameStore::Result::ScoreLowered:
             return refuse(kMsgScoreLowered, "score: lower than stored");
         case GameStore::Result::LevelJump:
             return refuse(kMsgLevelJump, "score: level raised by more than one");
         case GameStore::Result::Replayed:
             return refuse(kMsgReplayed, "score: replay of an accepted upload");
+        case GameStore::Result::BeyondPlay:
+            return refuse(kMsgBeyondPlay,
+                          "score: adds more bones or score than play can earn since the last "
+                          "upload or login");
         case GameStore::Result::NotFound:
             return refuse(kMsgNeedLogin, "score: account gone");
         default:
@@ -513,7 +660,7 @@ ApiReply GameService::score(const ApiRequest& r) {
 ApiReply GameService::health(const ApiRequest&) {
     if (m_draining) return refuse(kMsgBusy, "health: stopping", 503);
     if (!m_store->ping()) return refuse(kMsgBusy, "health: database unreachable", 503);
-    return {200, successBody({{"database", "ok"}}), {}, {}};
+    return okReply(successBody({{"database", "ok"}}));
 }
 
 }  // namespace hoofserver

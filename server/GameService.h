@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "AddressBudget.h"
 #include "FormCodec.h"
 #include "GameStore.h"
 #include "PropsTable.h"
@@ -29,19 +30,24 @@ struct ApiRequest {
     std::string path;
     FormFields fields;         // query (GET) or body (POST), decoded
     std::string sessionToken;  // the session cookie's value, empty when none
+    std::string deviceToken;   // the device cookie's value, empty when none
     std::string address;       // the client's address, for throttling and the logs
 };
 
 struct ApiReply {
     int status = 200;
     std::string body;
-    std::string setCookie;  // a Set-Cookie header value, empty when none
-    std::string logReason;  // why the request was refused (never holds a secret)
+    std::string setCookie;     // a Set-Cookie header value, empty when none
+    std::string logReason;     // why the request was refused (never holds a secret)
+    std::string deviceCookie;  // a second Set-Cookie value (the device token), or empty
 };
 
 class GameService {
 public:
     static constexpr const char* kSessionCookie = "hc_session";
+    // Set at every good login, sent back with the next logins: the device it names is
+    // known to the account, and strangers' failures cannot lock it out.
+    static constexpr const char* kDeviceCookie = "hc_device";
 
     using Clock = std::function<std::int64_t()>;  // seconds since the epoch
 
@@ -57,6 +63,10 @@ public:
 
     // The method a path answers to, or nullptr for an unknown path.
     static const char* methodOf(const std::string& path);
+    // Whether `path` takes `method` (a GET path may take HEAD where its route says so).
+    static bool takes(const std::string& path, const std::string& method);
+    // The Allow header of a path's 405.
+    static const char* allowOf(const std::string& path);
 
     ApiReply handle(const ApiRequest& request);
 
@@ -92,12 +102,27 @@ private:
     ApiReply score(const ApiRequest& r);
     ApiReply health(const ApiRequest& r);
 
+    struct Route {
+        const char* path;
+        const char* method;
+        bool headToo;
+        ApiReply (GameService::*handler)(const ApiRequest&);
+    };
+    static const Route* routeOf(const std::string& path);
+
     // The account the request names in "userid" when its session belongs to it; else a
     // refusal in *refusal. Guests ("0") pass only where `guestAllowed`.
     bool authorize(const ApiRequest& r, bool guestAllowed, std::int64_t* userId, ApiReply* refusal);
-    bool hashPassword(const std::string& password, std::string* hash);
+    bool hashPassword(const std::string& password, std::string* hash, bool registration = false);
     bool verifyPassword(const std::string& hash, const std::string& password, bool* busy);
-    std::string newSession(std::int64_t userId, std::string* cookie);
+    std::string newSession(std::int64_t userId, const std::string& address, std::string* cookie);
+    // The device token of an account (userid.issued.mac) and whether `token` is a valid one
+    // of `userId`.
+    std::string deviceToken(std::int64_t userId, std::int64_t issued) const;
+    bool trustedDevice(const std::string& token, std::int64_t userId) const;
+    // A log write taken from the budget of the guest's address or of the account.
+    bool logWriteAllowed(const ApiRequest& r, std::int64_t userId);
+    void pruneLogsNow();
 
     ServerSettings m_settings;
     std::unique_ptr<GameStore> m_store;
@@ -106,6 +131,14 @@ private:
     std::atomic<bool> m_draining{false};
     Clock m_clock;
     std::counting_semaphore<256> m_hashGate;
+    // Registrations hash under this gate too, which holds half the hashing slots: logins
+    // always find the other half free.
+    std::counting_semaphore<256> m_registerGate;
+    AddressBudget m_registrations;
+    AddressBudget m_logWrites;
+    ProgressBound m_progressBound;
+    std::string m_deviceKey;  // the device tokens' HMAC key (the database's secret)
+    std::atomic<std::int64_t> m_lastLogPrune{0};
     std::string m_dummyHash;  // verified for unknown accounts so that they cost the same
 
     // Leaderboard replies by (page, page size), made under m_boardGeneration.

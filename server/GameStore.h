@@ -21,7 +21,7 @@ namespace hoofserver {
 struct PropRule;
 
 // The schema both backends create or migrate to at start-up (see each backend's steps).
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 struct Account {
     std::int64_t id = 0;
@@ -65,6 +65,17 @@ struct ThrottleLimits {
     int windowSeconds = 900;
 };
 
+// What one score upload may add: play earns at most `bonesPerSecond` bones and
+// `scorePerSecond` points a second since the player's last accepted upload or login (at
+// most `maxSeconds` of it counted), plus the slack (one chest award, rounding, clocks).
+struct ProgressBound {
+    std::int64_t bonesPerSecond = 12;
+    std::int64_t bonesSlack = 300;
+    std::int64_t scorePerSecond = 20;
+    std::int64_t scoreSlack = 1000;
+    std::int64_t maxSeconds = 86400;
+};
+
 struct StoreOptions {
     std::string db;                      // a file path (SQLite) or a postgresql:// URI
     std::string synchronous = "normal";  // SQLite only: "normal" or "full"
@@ -83,6 +94,7 @@ public:
         TopLevel,
         TooFewBones,
         Throttled,
+        BeyondPlay,
         Error
     };
 
@@ -99,20 +111,32 @@ public:
                                  const DeviceInfo& device, std::int64_t now, std::int64_t* id) = 0;
     virtual std::optional<Account> findAccountByPhone(const std::string& phone) = 0;
     virtual Result updatePasswordHash(std::int64_t id, const std::string& passwordHash) = 0;
-    // The first login of `day` adds `gift` bones; *given says how many were added.
+    // The first login of `day` adds `gift` bones; *given says how many were added. A login
+    // starts the time that the next upload's bound counts from (`now`).
     virtual Result applyLoginGift(std::int64_t id, const std::string& day, std::int64_t gift,
-                                  Account* account, std::int64_t* given) = 0;
+                                  std::int64_t now, Account* account, std::int64_t* given) = 0;
 
+    // A session opened from `address` (which thereby becomes a known address of the
+    // account while the session lasts).
     virtual Result insertSession(const std::string& tokenHash, std::int64_t userId,
-                                 std::int64_t now, std::int64_t expires) = 0;
+                                 const std::string& address, std::int64_t now,
+                                 std::int64_t expires) = 0;
     // The account of an unexpired session, or 0.
     virtual std::int64_t sessionUser(const std::string& tokenHash, std::int64_t now) = 0;
+    // True when the account has an unexpired session opened from `address`.
+    virtual bool knownAddress(std::int64_t userId, const std::string& address,
+                              std::int64_t now) = 0;
+    // The server's secret under `name`, made from `candidate` by the first instance that
+    // asks (so every instance over one database uses the same); empty on failure.
+    virtual std::string serverSecret(const std::string& name, const std::string& candidate) = 0;
 
     // Lets one login attempt through at `now` (Throttled when a limit of the window is
     // reached). It counts as a failure at once, so that parallel guesses cannot all pass
-    // before any has failed; *attempt names it for the two calls below.
+    // before any has failed; *attempt names it for the two calls below. A `trusted`
+    // attempt (a known device or address of the account) is not held by the account-wide
+    // limit and does not count in it, so strangers cannot lock the owner out.
     virtual Result beginLogin(const std::string& phone, const std::string& address,
-                              std::int64_t now, const ThrottleLimits& limits,
+                              std::int64_t now, const ThrottleLimits& limits, bool trusted,
                               std::int64_t* attempt) = 0;
     // The attempt was not judged (the server was busy): it no longer counts.
     virtual Result cancelLogin(std::int64_t attempt) = 0;
@@ -123,10 +147,12 @@ public:
 
     // Stores an upload: Replayed when this player's upload with this signature was already
     // accepted, ScoreLowered when `score` is below the stored score, LevelJump when
-    // `curpoints` is more than one above the stored level. A lower level than the stored
-    // one keeps the stored level (progress is never lost). *after holds the stored values.
+    // `curpoints` is more than one above the stored level, BeyondPlay when it adds more
+    // than `bound` allows since the last accepted upload or login. A lower level than the
+    // stored one keeps the stored level (progress is never lost). *after holds the stored
+    // values.
     virtual Result applyScore(std::int64_t id, const Progress& upload, const std::string& signature,
-                              std::int64_t now, Progress* after) = 0;
+                              std::int64_t now, const ProgressBound& bound, Progress* after) = 0;
 
     // Levels by prop number of the props the player has upgraded (others: initial level).
     virtual Result propLevels(std::int64_t id, std::map<std::string, std::int64_t>* levels) = 0;
@@ -147,8 +173,11 @@ public:
     virtual Result logChange(const ChangeLogEntry& entry, std::int64_t now) = 0;
     virtual Result logLogin(std::int64_t userId, const DeviceInfo& device,
                             const std::string& address, std::int64_t now) = 0;
+    // Drops the change and login log rows older than `before` (their retention).
+    virtual Result pruneLogs(std::int64_t before) = 0;
 
-    // True when the database answers a trivial query (the health check).
+    // True when the database takes a write (the health check: a database that another
+    // process holds locked is not healthy).
     virtual bool ping() = 0;
 };
 

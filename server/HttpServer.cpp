@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <microhttpd.h>
 #include <netdb.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,9 +14,13 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <thread>
+
+#include "LogText.h"
 
 namespace hoofserver {
 namespace {
@@ -30,20 +35,26 @@ struct RequestState {
     bool tooLarge = false;
     bool closeAfter = false;          // the reply ends the connection
     bool page = false;                // a web page (WebPages), not a game endpoint
+    bool webGame = false;             // a file of the web build (StaticFiles)
     std::optional<ApiReply> refusal;  // decided from the head, sent once the request is read
 };
 
-void* onUri(void*, const char* uri, MHD_Connection*) {
+void* onUri(void* watch, const char* uri, MHD_Connection* connection) {
     // Ownership passes to libmicrohttpd's request slot until onCompleted deletes it.
     auto state = std::make_unique<RequestState>();
     state->rawUri = uri ? uri : "";
+    static_cast<ConnectionWatch*>(watch)->requestStarts(connection);
     return state.release();
 }
 
-void onCompleted(void* watch, MHD_Connection* connection, void** slot, MHD_RequestTerminationCode) {
+void onCompleted(void* watch, MHD_Connection* connection, void** slot,
+                 MHD_RequestTerminationCode code) {
     std::unique_ptr<RequestState> owned(static_cast<RequestState*>(*slot));
     *slot = nullptr;
-    if (owned && owned->started) static_cast<ConnectionWatch*>(watch)->requestEnds(connection);
+    if (owned) {
+        static_cast<ConnectionWatch*>(watch)->requestEnds(
+            connection, code == MHD_REQUEST_TERMINATED_DAEMON_SHUTDOWN);
+    }
 }
 
 void onConnection(void* watch, MHD_Connection* connection, void** socketContext,
@@ -51,11 +62,32 @@ void onConnection(void* watch, MHD_Connection* connection, void** socketContext,
     ConnectionWatch::onNotify(watch, connection, socketContext, code);
 }
 
+// libmicrohttpd's messages. One that repeats (a client hammering at the connection limit
+// writes one per refused connection) is written once, then as a count at most every 10 s.
 void logLine(void*, const char* format, va_list args) {
     char text[512];
     std::vsnprintf(text, sizeof text, format, args);
-    std::fprintf(stderr, "hoofcharge-server: http: %s%s", text,
-                 std::strchr(text, '\n') ? "" : "\n");
+    std::string line = text;
+    while (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    static std::mutex mutex;
+    static std::string last;
+    static long repeats = 0;
+    static auto lastWritten = std::chrono::steady_clock::time_point();
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(mutex);
+    if (line == last && now - lastWritten < std::chrono::seconds(10)) {
+        ++repeats;
+        return;
+    }
+    if (repeats > 0) {
+        std::fprintf(stderr, "hoofcharge-server: http: (the last message %ld more times)\n",
+                     repeats);
+    }
+    repeats = 0;
+    last = line;
+    lastWritten = now;
+    std::fprintf(stderr, "hoofcharge-server: http: %s\n", printable(line).c_str());
 }
 
 std::string peerAddress(MHD_Connection* connection) {
@@ -75,27 +107,29 @@ std::string peerAddress(MHD_Connection* connection) {
 }
 
 MHD_Result send(MHD_Connection* connection, const RequestState& state, const ApiRequest& request,
-                const ApiReply& reply) {
+                ApiReply reply) {
     if (!reply.logReason.empty() || reply.status >= 400) {
         std::fprintf(stderr, "hoofcharge-server: %d %s %s from %s: %s\n", reply.status,
-                     request.method.c_str(), request.path.c_str(), request.address.c_str(),
-                     reply.logReason.c_str());
+                     printable(request.method).c_str(), printable(request.path).c_str(),
+                     printable(request.address).c_str(), printable(reply.logReason).c_str());
     }
-    MHD_Response* response = MHD_create_response_from_buffer(
-        reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
+    MHD_Response* response = MHD_create_response_from_buffer(reply.body.size(), reply.body.data(),
+                                                             MHD_RESPMEM_MUST_COPY);
     if (!response) return MHD_NO;
     MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE,
                             "application/json; charset=utf-8");
     MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
-    if (!reply.setCookie.empty()) {
-        MHD_add_response_header(response, MHD_HTTP_HEADER_SET_COOKIE, reply.setCookie.c_str());
+    for (const std::string* cookie : {&reply.setCookie, &reply.deviceCookie}) {
+        if (!cookie->empty()) {
+            MHD_add_response_header(response, MHD_HTTP_HEADER_SET_COOKIE, cookie->c_str());
+        }
     }
     if (state.closeAfter) {
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
     }
     if (reply.status == 405) {
-        const char* allowed = GameService::methodOf(request.path);
-        MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, allowed ? allowed : "GET");
+        MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW,
+                                GameService::allowOf(request.path));
     }
     const MHD_Result result =
         MHD_queue_response(connection, static_cast<unsigned>(reply.status), response);
@@ -148,13 +182,83 @@ MHD_Result finish(HttpServer& server, MHD_Connection* connection, RequestState& 
             MHD_lookup_connection_value(connection, MHD_COOKIE_KIND, GameService::kSessionCookie)) {
         request.sessionToken = cookie;
     }
+    if (const char* cookie =
+            MHD_lookup_connection_value(connection, MHD_COOKIE_KIND, GameService::kDeviceCookie)) {
+        request.deviceToken = cookie;
+    }
     return send(connection, state, request, server.answer(request));
+}
+
+// Why a request head breaks the framing rules (RFC 9112) that keep two parsers (a proxy's
+// and this one) from splitting a byte stream into different requests, or nullptr. The
+// head must use CRLF line ends and hold no NUL byte: libmicrohttpd takes a bare LF as a
+// line end and cuts a value at a NUL, so the head it parsed is measured against the bytes
+// it read (each line as parsed, plus two bytes for its CRLF, must add up to the head's
+// size); an obsolete line folding fails the same measure.
+const char* framingFlaw(MHD_Connection* connection, const char* method, const char* version) {
+    if (!version ||
+        (std::strcmp(version, "HTTP/1.1") != 0 && std::strcmp(version, "HTTP/1.0") != 0)) {
+        return "HTTP version other than 1.0 or 1.1";
+    }
+    struct Count {
+        int contentLength = 0;
+        int transferEncoding = 0;
+        int host = 0;
+        bool chunkedOnly = true;
+        std::size_t bytes = 0;
+    } count;
+    MHD_get_connection_values_n(
+        connection, MHD_HEADER_KIND,
+        [](void* cls, MHD_ValueKind, const char* key, size_t keySize, const char* value,
+           size_t valueSize) -> MHD_Result {
+            auto& c = *static_cast<Count*>(cls);
+            const std::string_view name(key, keySize);
+            const auto is = [&](const char* other) {
+                return name.size() == std::strlen(other) &&
+                       strncasecmp(name.data(), other, name.size()) == 0;
+            };
+            c.contentLength += is(MHD_HTTP_HEADER_CONTENT_LENGTH);
+            c.host += is(MHD_HTTP_HEADER_HOST);
+            if (is(MHD_HTTP_HEADER_TRANSFER_ENCODING)) {
+                ++c.transferEncoding;
+                c.chunkedOnly =
+                    c.chunkedOnly && valueSize == 7 && strncasecmp(value, "chunked", 7) == 0;
+            }
+            // The line from its name to the end of its value, as libmicrohttpd read it.
+            c.bytes += static_cast<std::size_t>(value + valueSize - key) + 2;
+            return MHD_YES;
+        },
+        &count);
+    if (count.contentLength > 1) return "Content-Length given more than once";
+    if (count.transferEncoding > 1 || (count.transferEncoding == 1 && !count.chunkedOnly)) {
+        return "Transfer-Encoding other than one \"chunked\"";
+    }
+    if (count.contentLength && count.transferEncoding) {
+        return "Content-Length together with Transfer-Encoding";
+    }
+    if (count.host > 1) return "Host given more than once";
+    if (std::strcmp(version, "HTTP/1.1") == 0 && count.host == 0) return "HTTP/1.1 without Host";
+    const MHD_ConnectionInfo* size =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
+    // The request line: method, one space, target, one space, version, CRLF; the head ends
+    // with an empty CRLF line.
+    const std::size_t line = static_cast<std::size_t>(version + 8 - method) + 2;
+    if (size && size->header_size != line + count.bytes + 2) {
+        return "bare LF line end, NUL byte or folded line in the head";
+    }
+    return nullptr;
 }
 
 // A web page, answered once its request has been read whole (so that the connection stays
 // open), or the handler's answer when one replaces the service (the benchmark's ceiling).
 MHD_Result sendPage(HttpServer& server, MHD_Connection* connection, RequestState& state,
                     ApiRequest& request) {
+    if (state.webGame) {
+        return server.files().answer(connection, request.method, state.rawUri, request.address,
+                                     state.closeAfter)
+                   ? MHD_YES
+                   : MHD_NO;
+    }
     if (server.hasHandler()) return finish(server, connection, state, request);
     return server.pages().answer(connection, request.method, state.rawUri, request.address,
                                  state.closeAfter)
@@ -162,21 +266,28 @@ MHD_Result sendPage(HttpServer& server, MHD_Connection* connection, RequestState
                : MHD_NO;
 }
 
-// The head is complete: the deadline and keep-alive count start, and what can be refused
-// from the head alone is decided (answered now when a body would follow).
+// The head is complete: the keep-alive count starts, and what can be refused from the head
+// alone is decided (answered now when a body would follow).
 MHD_Result onHead(HttpServer& server, MHD_Connection* connection, RequestState& state,
-                  ApiRequest& request) {
+                  ApiRequest& request, const char* method, const char* version) {
     // Nothing is answered yet unless it must be: a reply queued before libmicrohttpd has
     // read the whole request ends the connection.
     state.started = true;
     const int served = server.watch().requestBegins(connection);
     state.closeAfter = server.draining() || served >= server.settings().keepAliveRequests;
+    if (const char* flaw = framingFlaw(connection, method, version)) {
+        // A head two parsers could read two ways: answered and the connection ends, so
+        // nothing after it is taken as a request of its own.
+        state.closeAfter = true;
+        return send(connection, state, request, protocolError(400, "请求格式有误", flaw));
+    }
     const char* length =
         MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
     const char* chunked =
         MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING);
     const bool hasBody = chunked || (length && std::strtoull(length, nullptr, 10) > 0);
-    if (WebPages::serves(request.path)) {
+    state.webGame = StaticFiles::serves(request.path);
+    if (state.webGame || WebPages::serves(request.path)) {
         state.page = true;
         // The pages take GET and HEAD, which carry no body; a request with one is
         // answered now (405) and the connection closes.
@@ -187,7 +298,7 @@ MHD_Result onHead(HttpServer& server, MHD_Connection* connection, RequestState& 
     const char* expected = GameService::methodOf(request.path);
     if (!expected) {
         state.refusal = protocolError(404, "请求的地址不存在", "unknown path");
-    } else if (request.method != expected) {
+    } else if (!GameService::takes(request.path, request.method)) {
         state.refusal = protocolError(405, "请求方式有误", "wrong method");
     } else if (length && std::strtoull(length, nullptr, 10) >
                              static_cast<unsigned long long>(server.settings().maxBodyBytes)) {
@@ -202,7 +313,7 @@ MHD_Result onHead(HttpServer& server, MHD_Connection* connection, RequestState& 
 }
 
 MHD_Result onRequest(void* cls, MHD_Connection* connection, const char*, const char* method,
-                     const char*, const char* uploadData, size_t* uploadSize, void** slot) {
+                     const char* version, const char* uploadData, size_t* uploadSize, void** slot) {
     auto& server = *static_cast<HttpServer*>(cls);
     const auto maxBody = static_cast<std::size_t>(server.settings().maxBodyBytes);
     auto* state = static_cast<RequestState*>(*slot);
@@ -212,7 +323,7 @@ MHD_Result onRequest(void* cls, MHD_Connection* connection, const char*, const c
     request.path = state->rawUri.substr(0, state->rawUri.find('?'));
     request.address = server.clientAddress(connection);
 
-    if (!state->started) return onHead(server, connection, *state, request);
+    if (!state->started) return onHead(server, connection, *state, request, method, version);
     if (*uploadSize > 0) {
         if (!state->tooLarge && state->body.size() + *uploadSize <= maxBody) {
             state->body.append(uploadData, *uploadSize);
@@ -223,6 +334,7 @@ MHD_Result onRequest(void* cls, MHD_Connection* connection, const char*, const c
         *uploadSize = 0;
         return MHD_YES;
     }
+    server.watch().requestRead(connection);
     // A server that began to stop meanwhile closes the connection after this reply.
     state->closeAfter = state->closeAfter || server.draining();
     if (state->refusal) return send(connection, *state, request, *state->refusal);
@@ -304,7 +416,7 @@ int boundPort(int fd) {
 HttpServer::HttpServer(ServerSettings settings)
     : m_settings(std::move(settings)),
       m_service(m_settings),
-      m_watch(m_settings.requestHeadSeconds) {}
+      m_watch(m_settings.requestHeadSeconds, m_settings.keepAliveSeconds) {}
 
 HttpServer::~HttpServer() {
     stop();
@@ -339,7 +451,7 @@ bool HttpServer::start(std::string* error) {
         MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(m_settings.perAddressConnections),
         MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(m_settings.connectionTimeoutSeconds),
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<size_t>(m_settings.connectionMemoryBytes),
-        MHD_OPTION_URI_LOG_CALLBACK, &onUri, nullptr, MHD_OPTION_NOTIFY_COMPLETED, &onCompleted,
+        MHD_OPTION_URI_LOG_CALLBACK, &onUri, &m_watch, MHD_OPTION_NOTIFY_COMPLETED, &onCompleted,
         &m_watch, MHD_OPTION_NOTIFY_CONNECTION, &onConnection, &m_watch, MHD_OPTION_END);
     if (!m_daemon) {
         ::close(listener);
@@ -359,9 +471,13 @@ void HttpServer::stop() {
     m_service.setDraining(true);
     const MHD_socket listener = MHD_quiesce_daemon(m_daemon);
     if (listener != MHD_INVALID_SOCKET) ::close(listener);
+    // Every connection ends on its own: one between requests at once, before it reads
+    // another; one in a request after its reply (which says "Connection: close"). So each
+    // request read is answered, and none is cut off by the stop below.
+    m_watch.endIdleConnections();
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(m_settings.drainSeconds);
-    while (m_watch.requestsInFlight() > 0 && std::chrono::steady_clock::now() < deadline)
+    while (m_watch.openConnections() > 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     MHD_stop_daemon(m_daemon);
     m_daemon = nullptr;
@@ -371,11 +487,19 @@ void HttpServer::stop() {
 std::string HttpServer::clientAddress(MHD_Connection* connection) const {
     std::string peer = peerAddress(connection);
     if (m_trustedProxies.count(peer) == 0) return peer;
-    // A trusted proxy appends the address it took the request from as the last item.
-    const char* forwarded =
-        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "X-Forwarded-For");
-    if (!forwarded) return peer;
-    std::string last = forwarded;
+    // The trusted proxy appends the address it took the request from as the last item of
+    // the last X-Forwarded-For line; every line or item before it came from the client.
+    std::string last;
+    MHD_get_connection_values_n(
+        connection, MHD_HEADER_KIND,
+        [](void* cls, MHD_ValueKind, const char* key, size_t keySize, const char* value,
+           size_t valueSize) -> MHD_Result {
+            if (keySize == 15 && strncasecmp(key, "X-Forwarded-For", 15) == 0) {
+                static_cast<std::string*>(cls)->assign(value, valueSize);
+            }
+            return MHD_YES;
+        },
+        &last);
     last = last.substr(last.rfind(',') + 1);
     last.erase(0, last.find_first_not_of(' '));
     last.erase(last.find_last_not_of(' ') + 1);

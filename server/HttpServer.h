@@ -18,6 +18,7 @@
 #include "ConnectionWatch.h"
 #include "GameService.h"
 #include "ServerSettings.h"
+#include "StaticFiles.h"
 #include "WebPages.h"
 
 struct MHD_Daemon;
@@ -53,6 +54,7 @@ public:
     bool addressInUse() const { return m_addressInUse; }
     GameService& service() { return m_service; }
     WebPages& pages() { return m_pages; }
+    const StaticFiles& files() const { return m_files; }
     const ServerSettings& settings() const { return m_settings; }
     ConnectionWatch& watch() { return m_watch; }
     bool draining() const { return m_draining; }
@@ -69,6 +71,7 @@ private:
     std::set<std::string> m_trustedProxies;
     std::atomic<bool> m_draining{false};
     WebPages m_pages{m_service, m_settings.maxPageSize};
+    StaticFiles m_files{m_settings.webRoot};
     MHD_Daemon* m_daemon = nullptr;
     bool m_addressInUse = false;
     int m_port = 0;

@@ -63,6 +63,7 @@ GameStore::Result outcome(const std::string& text) {
         {"top_level", GameStore::Result::TopLevel},
         {"too_few_bones", GameStore::Result::TooFewBones},
         {"throttled", GameStore::Result::Throttled},
+        {"beyond_play", GameStore::Result::BeyondPlay},
     };
     for (const auto& [name, result] : kResults) {
         if (text == name) return result;
@@ -259,11 +260,11 @@ GameStore::Result PostgresStore::updatePasswordHash(std::int64_t id,
 }
 
 GameStore::Result PostgresStore::applyLoginGift(std::int64_t id, const std::string& day,
-                                                std::int64_t gift, Account* account,
-                                                std::int64_t* given) {
+                                                std::int64_t gift, std::int64_t now,
+                                                Account* account, std::int64_t* given) {
     auto lease = borrow();
     if (!lease) return Result::Error;
-    Rows r = (*lease).run("SELECT * FROM hoof_login_gift($1, $2, $3)", {id, day, gift});
+    Rows r = (*lease).run("SELECT * FROM hoof_login_gift($1, $2, $3, $4)", {id, day, gift, now});
     if (!r.ok() || r.count() != 1) return Result::Error;
     const Result result = outcome(r.text(0, 0));
     if (result != Result::Ok) return result;
@@ -278,14 +279,16 @@ GameStore::Result PostgresStore::applyLoginGift(std::int64_t id, const std::stri
 }
 
 GameStore::Result PostgresStore::insertSession(const std::string& tokenHash, std::int64_t userId,
-                                               std::int64_t now, std::int64_t expires) {
+                                               const std::string& address, std::int64_t now,
+                                               std::int64_t expires) {
     auto lease = borrow();
     if (!lease) return Result::Error;
     Connection& c = *lease;
     if (!c.run("DELETE FROM sessions WHERE expires <= $1", {now}).ok()) return Result::Error;
-    Rows r =
-        c.run("INSERT INTO sessions(token_hash, user_id, created, expires) VALUES($1, $2, $3, $4)",
-              {tokenHash, userId, now, expires});
+    Rows r = c.run(
+        "INSERT INTO sessions(token_hash, user_id, created, expires, address) "
+        "VALUES($1, $2, $3, $4, $5)",
+        {tokenHash, userId, now, expires, address});
     return r.ok() ? Result::Ok : Result::Error;
 }
 
@@ -295,6 +298,29 @@ std::int64_t PostgresStore::sessionUser(const std::string& tokenHash, std::int64
     Rows r = (*lease).run("SELECT user_id FROM sessions WHERE token_hash = $1 AND expires > $2",
                           {tokenHash, now});
     return r.ok() && r.count() == 1 ? r.integer(0, 0) : 0;
+}
+
+bool PostgresStore::knownAddress(std::int64_t userId, const std::string& address,
+                                 std::int64_t now) {
+    auto lease = borrow();
+    if (!lease) return false;
+    Rows r = (*lease).run(
+        "SELECT 1 FROM sessions WHERE user_id = $1 AND address = $2 AND expires > $3 LIMIT 1",
+        {userId, address, now});
+    return r.ok() && r.count() == 1;
+}
+
+std::string PostgresStore::serverSecret(const std::string& name, const std::string& candidate) {
+    auto lease = borrow();
+    if (!lease) return {};
+    Connection& c = *lease;
+    if (!c.run("INSERT INTO server_secrets(name, value) VALUES($1, $2) ON CONFLICT DO NOTHING",
+               {name, candidate})
+             .ok()) {
+        return {};
+    }
+    Rows r = c.run("SELECT value FROM server_secrets WHERE name = $1", {name});
+    return r.ok() && r.count() == 1 ? r.text(0, 0) : std::string();
 }
 
 void PostgresStore::pruneLoginFailures(std::int64_t now, int windowSeconds) {
@@ -309,14 +335,14 @@ void PostgresStore::pruneLoginFailures(std::int64_t now, int windowSeconds) {
 
 GameStore::Result PostgresStore::beginLogin(const std::string& phone, const std::string& address,
                                             std::int64_t now, const ThrottleLimits& limits,
-                                            std::int64_t* attempt) {
+                                            bool trusted, std::int64_t* attempt) {
     pruneLoginFailures(now, limits.windowSeconds);
     auto lease = borrow();
     if (!lease) return Result::Error;
-    Rows r =
-        (*lease).run("SELECT * FROM hoof_begin_login($1, $2, $3, $4, $5, $6, $7)",
-                     {phone, address, now, std::int64_t{limits.pair}, std::int64_t{limits.address},
-                      std::int64_t{limits.accountTotal}, std::int64_t{limits.windowSeconds}});
+    Rows r = (*lease).run("SELECT * FROM hoof_begin_login($1, $2, $3, $4, $5, $6, $7, $8)",
+                          {phone, address, now, std::int64_t{limits.pair},
+                           std::int64_t{limits.address}, std::int64_t{limits.accountTotal},
+                           std::int64_t{limits.windowSeconds}, trusted ? "true" : "false"});
     if (!r.ok() || r.count() != 1) return Result::Error;
     const Result result = outcome(r.text(0, 0));
     if (result == Result::Ok) *attempt = r.integer(0, 1);
@@ -341,12 +367,14 @@ GameStore::Result PostgresStore::loginSucceeded(const std::string& phone,
 }
 
 GameStore::Result PostgresStore::applyScore(std::int64_t id, const Progress& upload,
-                                            const std::string& signature, std::int64_t,
-                                            Progress* after) {
+                                            const std::string& signature, std::int64_t now,
+                                            const ProgressBound& bound, Progress* after) {
     auto lease = borrow();
     if (!lease) return Result::Error;
-    Rows r = (*lease).run("SELECT * FROM hoof_apply_score($1, $2, $3, $4, $5)",
-                          {id, upload.gold, upload.score, upload.curpoints, signature});
+    Rows r = (*lease).run(
+        "SELECT * FROM hoof_apply_score($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)",
+        {id, upload.gold, upload.score, upload.curpoints, signature, now, bound.bonesPerSecond,
+         bound.bonesSlack, bound.scorePerSecond, bound.scoreSlack, bound.maxSeconds});
     if (!r.ok() || r.count() != 1) return Result::Error;
     const Result result = outcome(r.text(0, 0));
     if (result != Result::NotFound) *after = {r.integer(0, 1), r.integer(0, 2), r.integer(0, 3)};
@@ -433,6 +461,15 @@ GameStore::Result PostgresStore::logLogin(std::int64_t userId, const DeviceInfo&
         "VALUES($1, $2, $3, $4, $5, $6, $7)",
         {userId, device.imei, device.imsi, device.channelId, device.channelName, address, now});
     return r.ok() ? Result::Ok : Result::Error;
+}
+
+GameStore::Result PostgresStore::pruneLogs(std::int64_t before) {
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    Connection& c = *lease;
+    const bool ok = c.run("DELETE FROM change_log WHERE at < $1", {before}).ok() &&
+                    c.run("DELETE FROM login_log WHERE at < $1", {before}).ok();
+    return ok ? Result::Ok : Result::Error;
 }
 
 bool PostgresStore::ping() {

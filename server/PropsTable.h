@@ -3,6 +3,7 @@
 // number, initial and top level and the price rule of an upgrade (base + step x level
 // bones). Loaded once at start-up, then read-only and shared by all worker threads.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +31,15 @@ public:
     bool loadFile(const std::string& path, std::string* error);
 
     const std::vector<PropRule>& rules() const { return m_rules; }
+    // The dearest upgrade of the table (the bones a chest's prop award lends for a moment).
+    std::int64_t highestPrice() const {
+        std::int64_t highest = 0;
+        for (const PropRule& rule : m_rules) {
+            for (std::int64_t level = rule.initLevel; level < rule.maxLevel; ++level)
+                highest = std::max(highest, rule.priceAt(level));
+        }
+        return highest;
+    }
     const PropRule* find(const std::string& number) const;
 
 private:

@@ -62,6 +62,19 @@ CREATE TABLE accepted_uploads(
     signature TEXT NOT NULL,
     PRIMARY KEY(user_id, signature)) WITHOUT ROWID;
 )sql",
+    // Step 3: trusted login attempts (a known device or address is not held by the
+    // account-wide limit), the address of each session (the account's known addresses),
+    // the time of the last accepted upload or login (what one upload may add), the logs'
+    // time index for their retention, and the server's own secrets (the device tokens' key).
+    R"sql(
+ALTER TABLE login_failures ADD COLUMN trusted INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE sessions ADD COLUMN address TEXT NOT NULL DEFAULT '';
+CREATE INDEX sessions_by_user ON sessions(user_id, address);
+ALTER TABLE accounts ADD COLUMN progress_at INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX change_log_by_time ON change_log(at);
+CREATE INDEX login_log_by_time ON login_log(at);
+CREATE TABLE server_secrets(name TEXT PRIMARY KEY, value TEXT NOT NULL);
+)sql",
 };
 
 // The same steps for PostgreSQL (its types; no IF NOT EXISTS: there was no earlier release).
@@ -213,6 +226,98 @@ BEGIN
     END IF;
     INSERT INTO login_failures(phone, address, at) VALUES(p_phone, p_address, p_now)
         RETURNING id INTO r_attempt;
+    r_result := 'ok';
+END $$;
+)sql",
+    R"sql(
+ALTER TABLE login_failures ADD COLUMN trusted BOOLEAN NOT NULL DEFAULT false;
+ALTER TABLE sessions ADD COLUMN address TEXT NOT NULL DEFAULT '';
+CREATE INDEX sessions_by_user ON sessions(user_id, address);
+ALTER TABLE accounts ADD COLUMN progress_at BIGINT NOT NULL DEFAULT 0;
+CREATE INDEX change_log_by_time ON change_log(at);
+CREATE INDEX login_log_by_time ON login_log(at);
+CREATE TABLE server_secrets(name TEXT PRIMARY KEY, value TEXT NOT NULL);
+DROP FUNCTION hoof_apply_score, hoof_login_gift, hoof_begin_login;
+
+-- An upload may add no more bones and score than play can earn since the last accepted
+-- upload or login (p_bones_per_s and p_score_per_s per second of it, at most p_max_s of
+-- it, plus the slack); 'beyond_play' refuses more.
+CREATE FUNCTION hoof_apply_score(p_id BIGINT, p_gold BIGINT, p_score BIGINT,
+                                 p_curpoints BIGINT, p_signature TEXT, p_now BIGINT,
+                                 p_bones_per_s BIGINT, p_bones_slack BIGINT,
+                                 p_score_per_s BIGINT, p_score_slack BIGINT, p_max_s BIGINT,
+                                 OUT r_result TEXT, OUT r_gold BIGINT, OUT r_score BIGINT,
+                                 OUT r_curpoints BIGINT)
+LANGUAGE plpgsql AS $$
+DECLARE
+    since BIGINT;
+BEGIN
+    SELECT gold, score, curpoints, least(greatest(p_now - progress_at, 0), p_max_s)
+        INTO r_gold, r_score, r_curpoints, since
+        FROM accounts WHERE id = p_id FOR UPDATE;
+    IF NOT FOUND THEN r_result := 'not_found'; RETURN; END IF;
+    IF p_score < r_score THEN r_result := 'score_lowered'; RETURN; END IF;
+    IF EXISTS (SELECT 1 FROM accepted_uploads WHERE user_id = p_id AND signature = p_signature)
+    THEN r_result := 'replayed'; RETURN; END IF;
+    IF p_curpoints > r_curpoints + 1 THEN r_result := 'level_jump'; RETURN; END IF;
+    IF p_gold - r_gold > p_bones_per_s * since + p_bones_slack
+       OR p_score - r_score > p_score_per_s * since + p_score_slack THEN
+        r_result := 'beyond_play';
+        RETURN;
+    END IF;
+    IF p_score > r_score THEN DELETE FROM accepted_uploads WHERE user_id = p_id; END IF;
+    INSERT INTO accepted_uploads(user_id, signature) VALUES(p_id, p_signature);
+    r_gold := p_gold;
+    r_score := p_score;
+    r_curpoints := greatest(p_curpoints, r_curpoints);
+    UPDATE accounts SET gold = r_gold, score = r_score, curpoints = r_curpoints,
+                        progress_at = p_now WHERE id = p_id;
+    r_result := 'ok';
+END $$;
+
+CREATE FUNCTION hoof_login_gift(p_id BIGINT, p_day TEXT, p_gift BIGINT, p_now BIGINT,
+                                OUT r_result TEXT, OUT r_name TEXT, OUT r_gold BIGINT,
+                                OUT r_score BIGINT, OUT r_curpoints BIGINT,
+                                OUT r_resurrection BIGINT, OUT r_given BIGINT)
+LANGUAGE plpgsql AS $$
+DECLARE
+    last_day TEXT;
+BEGIN
+    SELECT name, gold, score, curpoints, resurrection, gift_day
+        INTO r_name, r_gold, r_score, r_curpoints, r_resurrection, last_day
+        FROM accounts WHERE id = p_id FOR UPDATE;
+    IF NOT FOUND THEN r_result := 'not_found'; RETURN; END IF;
+    r_given := 0;
+    IF last_day IS DISTINCT FROM p_day THEN
+        r_given := p_gift;
+        r_gold := r_gold + p_gift;
+    END IF;
+    UPDATE accounts SET gold = r_gold, gift_day = p_day, progress_at = p_now WHERE id = p_id;
+    r_result := 'ok';
+END $$;
+
+-- As step 2's, with trusted attempts (a known device or address): they are not held by
+-- the account-wide limit, nor counted in it.
+CREATE FUNCTION hoof_begin_login(p_phone TEXT, p_address TEXT, p_now BIGINT, p_pair INT,
+                                 p_address_limit INT, p_total INT, p_window INT,
+                                 p_trusted BOOLEAN, OUT r_result TEXT, OUT r_attempt BIGINT)
+LANGUAGE plpgsql AS $$
+DECLARE
+    since BIGINT := p_now - p_window;
+BEGIN
+    PERFORM pg_advisory_xact_lock(1, hashtext(p_phone));
+    PERFORM pg_advisory_xact_lock(2, hashtext(p_address));
+    IF (SELECT count(*) FROM login_failures
+            WHERE phone = p_phone AND address = p_address AND at > since) >= p_pair
+       OR (SELECT count(*) FROM login_failures
+            WHERE address = p_address AND at > since) >= p_address_limit
+       OR (NOT p_trusted AND (SELECT count(*) FROM login_failures
+            WHERE phone = p_phone AND NOT trusted AND at > since) >= p_total) THEN
+        r_result := 'throttled';
+        RETURN;
+    END IF;
+    INSERT INTO login_failures(phone, address, at, trusted)
+        VALUES(p_phone, p_address, p_now, p_trusted) RETURNING id INTO r_attempt;
     r_result := 'ok';
 END $$;
 )sql",

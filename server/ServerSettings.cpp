@@ -12,6 +12,12 @@
 #ifndef HOOF_SERVER_VERSION
 #define HOOF_SERVER_VERSION "unknown"
 #endif
+#ifndef HOOF_SERVER_SOURCE_DIR
+#define HOOF_SERVER_SOURCE_DIR "."
+#endif
+#ifndef HOOF_SERVER_INSTALL_DATADIR
+#define HOOF_SERVER_INSTALL_DATADIR "/usr/local/share"
+#endif
 
 namespace hoofserver {
 namespace {
@@ -120,6 +126,20 @@ public:
         text("signing-key", m_s.signingKey, "KEY",
              "the game's score signing constant, 8 characters (default: the game's own)",
              "Ab3dEf7h", false);
+        m_app
+            .add_option("--signing-key-file", m_s.signingKeyFile,
+                        withExample("a file whose first line is the signing key (wins over "
+                                    "signing_key; keeps the key off the command line)",
+                                    "signing-key-file", "/etc/hoofcharge/signing-key"))
+            ->type_name("FILE")
+            ->check(CLI::ExistingFile);
+        m_app
+            .add_option("--web-root", m_s.webRoot,
+                        withExample("the web build of the game, served at /play/ (default: the "
+                                    "build tree's build-web/web, else the installed one)",
+                                    "web-root", "/srv/hoof/web"))
+            ->type_name("DIR")
+            ->check(CLI::ExistingDirectory);
         count("daily-gift", m_s.dailyGift, "bones for the first login of a calendar day", "50");
         count("new-player-gold", m_s.newPlayerGold, "bones of a new account", "300");
         pwhash("pwhash-ops", m_s.pwhashOps, false, "argon2id passes", "moderate");
@@ -137,6 +157,16 @@ public:
         number("login-fail-window-seconds", m_s.loginFailWindowSeconds, 1, 7 * 86400,
                "the sliding window of the three limits", "900");
         number("session-days", m_s.sessionDays, 1, 3650, "lifetime of a session cookie", "30");
+        number("device-days", m_s.deviceDays, 1, 3650,
+               "lifetime of a device token (hc_device cookie, set at a good login)", "365");
+        number("registrations-per-address-hour", m_s.registrationsPerAddressHour, 1, 1000000,
+               "registrations per client address an hour", "20");
+        number("log-writes-per-address-hour", m_s.logWritesPerAddressHour, 1, 1000000,
+               "change and login log writes an hour: of guests per address, of an account", "120");
+        number("log-retention-days", m_s.logRetentionDays, 1, 36500,
+               "change and login log rows older than this are deleted", "90");
+        number("chest-bone-award", m_s.chestBoneAward, 0, 1000000000,
+               "the game's chest bone award (bounds what one score upload may add)", "100");
         number("threads", m_s.threads, 0, 256, "HTTP worker threads; 0 = one per core, at most 8",
                "4");
         number("max-connections", m_s.maxConnections, 1, 100000, "open connections at most",
@@ -146,8 +176,12 @@ public:
         number("connection-timeout-seconds", m_s.connectionTimeoutSeconds, 1, 3600,
                "a connection that sends and receives nothing for this long is closed", "30");
         number("request-head-seconds", m_s.requestHeadSeconds, 1, 3600,
-               "a request line and headers must be complete this long after the connection "
-               "opened or its previous reply (also the keep-alive idle time)",
+               "a request (line, headers and body) must be complete this long after its "
+               "request line arrived",
+               "10");
+        number("keep-alive-seconds", m_s.keepAliveSeconds, 1, 3600,
+               "a connection that sends nothing this long after opening or after its "
+               "previous reply is closed quietly",
                "10");
         number("keep-alive-requests", m_s.keepAliveRequests, 1, 1000000,
                "requests per connection; the last reply closes it", "100");
@@ -306,6 +340,18 @@ ServerSettings::CommandLine ServerSettings::parseCommandLine(const std::vector<s
     return result;
 }
 
+bool ServerSettings::readSigningKeyFile(std::string* error) {
+    if (signingKeyFile.empty()) return true;
+    std::ifstream in(signingKeyFile);
+    std::string line;
+    if (!in || !std::getline(in, line) || trim(line).empty()) {
+        *error = "signing_key_file: cannot read a key from " + signingKeyFile;
+        return false;
+    }
+    signingKey = trim(line);
+    return true;
+}
+
 bool ServerSettings::loadFile(const std::string& path, std::string* error) {
     const CommandLine result = parseCommandLine({"--config", path});
     if (result.outcome == CommandLine::Outcome::Run) return true;
@@ -325,6 +371,10 @@ bool ServerSettings::validate(std::string* error) const {
         }
     }
     return true;
+}
+
+std::vector<std::string> ServerSettings::defaultWebRoots() {
+    return {HOOF_SERVER_SOURCE_DIR "/build-web/web", HOOF_SERVER_INSTALL_DATADIR "/hoofcharge/web"};
 }
 
 std::string ServerSettings::usage() {

@@ -19,8 +19,15 @@ struct ServerSettings {
     std::string listen = "127.0.0.1:8787";
     std::string db = "hoofcharge-server.db";
     std::string dataDir = "assets/Data";  // holds PropsList.json
+    // The web build of the game served at /play/; empty: none (/play/ answers 404). main()
+    // looks for a default when the setting is not given (see defaultWebRoots()).
+    std::string webRoot;
     // The game's score signing constant (8 ASCII characters, the same text as the game's).
     std::string signingKey = "Hc8pG2bQ";
+    // A file whose first line is the signing key (so that the key is on no command line
+    // and in no world-readable config); wins over signing_key. HOOFCHARGE_SIGNING_KEY in
+    // the environment stands for signing_key when neither the file nor a flag gives one.
+    std::string signingKeyFile;
 
     std::int64_t dailyGift = 100;      // bones for the first login of a calendar day
     std::int64_t newPlayerGold = 300;  // bones of a new account (a new game record's value)
@@ -34,20 +41,33 @@ struct ServerSettings {
 
     int loginFailLimitAccount = 5;   // failed logins of one account from one address per window
     int loginFailLimitAddress = 20;  // failed logins from one address per window
-    // Failed logins of one account over all addresses per window: far above the per-address
-    // limit, so that strangers cannot easily lock the owner out, while a guesser spread over
-    // many addresses still gets no more tries than this.
-    int loginFailLimitAccountTotal = 100;
+    // Failed logins of one account per window from devices and addresses it does not know
+    // (no device token of it, no session opened from there): a guesser spread over many
+    // addresses gets no more tries than this, while the owner's known device or address is
+    // not held by it.
+    int loginFailLimitAccountTotal = 20;
     int loginFailWindowSeconds = 900;
     int sessionDays = 30;
+    int deviceDays = 365;  // lifetime of a device token (the hc_device cookie)
+
+    // Budgets per client address, an hour's worth at once at most: registrations, and the
+    // change and login log writes (of guests per address, of an account per account).
+    int registrationsPerAddressHour = 20;
+    int logWritesPerAddressHour = 120;
+    int logRetentionDays = 90;  // change and login log rows are kept this long
+    // The game's chest bone award (its chestBoneAward): part of the bound on what one score
+    // upload may add.
+    int chestBoneAward = 100;
 
     int threads = 0;  // HTTP worker threads; 0 = one per core, at most 8
     int maxConnections = 1024;
     int perAddressConnections = 32;  // 0 = no limit per client address
     int connectionTimeoutSeconds = 30;
-    // A request's line and headers must be complete this many seconds after the
-    // connection opened or its previous reply went out (also the keep-alive idle time).
+    // A request (line, headers and body) must be complete this many seconds after its
+    // request line arrived; a connection that sends nothing for keepAliveSeconds after
+    // opening or after its previous reply is closed quietly.
     int requestHeadSeconds = 10;
+    int keepAliveSeconds = 10;
     int keepAliveRequests = 100;  // requests per connection; the last reply closes it
     int drainSeconds = 10;        // at shutdown, how long requests in flight may take
     // Addresses of proxies (HAProxy) whose X-Forwarded-For names the client, comma-separated.
@@ -82,6 +102,9 @@ struct ServerSettings {
     // ranges, defaults and help texts.
     CommandLine parseCommandLine(const std::vector<std::string>& args);
 
+    // Takes the key from signing_key_file when one is named. False with the reason.
+    bool readSigningKeyFile(std::string* error);
+
     // Reads a config file alone (as "--config FILE"). False with the reason in *error.
     bool loadFile(const std::string& path, std::string* error);
 
@@ -90,6 +113,10 @@ struct ServerSettings {
 
     // The help page: every option with its argument, default and an example.
     static std::string usage();
+
+    // Where the web build is looked for when web_root is not set: the build tree's
+    // build-web/web beside this binary's source tree, then the installed share directory.
+    static std::vector<std::string> defaultWebRoots();
 };
 
 }  // namespace hoofserver

@@ -1,8 +1,11 @@
 #include "SqliteStore.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -47,6 +50,22 @@ SqliteStore::~SqliteStore() {
     if (m_checkpointer.joinable()) m_checkpointer.join();
 }
 
+namespace {
+
+// Past this the checkpointer waits for the readers to leave the log (RESTART), so that the
+// next write starts it again from its beginning; journal_size_limit then cuts the file back.
+constexpr sqlite3_int64 kWalRestartBytes = 16 << 20;
+constexpr int kWalSizeLimitBytes = 16 << 20;
+// How long a RESTART or TRUNCATE checkpoint may hold new writes back while it waits.
+constexpr int kCheckpointWaitMs = 200;
+
+sqlite3_int64 fileBytes(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_size : 0;
+}
+
+}  // namespace
+
 void SqliteStore::checkpointLoop() {
     std::string error;
     auto c = openConnection(&error);
@@ -54,12 +73,26 @@ void SqliteStore::checkpointLoop() {
         std::fprintf(stderr, "hoofcharge-server: checkpoints off: %s\n", error.c_str());
         return;
     }
+    sqlite3_busy_timeout(c->db, kCheckpointWaitMs);
+    const std::string wal = m_path + "-wal";
+    std::uint64_t writesSeen = m_commits.load();
     std::unique_lock lock(m_checkpointMutex);
     while (!m_checkpointStopping) {
         m_checkpointWake.wait_for(lock, std::chrono::milliseconds(500));
         lock.unlock();
-        // PASSIVE: copies what it can without waiting for readers or the writer.
-        sqlite3_wal_checkpoint_v2(c->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        // Under load: PASSIVE copies what it can without waiting for anyone; a log past its
+        // bound waits for the readers (RESTART). Once writes stop: TRUNCATE empties the file.
+        const std::uint64_t writes = m_commits.load();
+        const bool idle = writes == writesSeen;
+        writesSeen = writes;
+        const sqlite3_int64 size = fileBytes(wal);
+        int mode = SQLITE_CHECKPOINT_PASSIVE;
+        if (idle && size > 0) {
+            mode = SQLITE_CHECKPOINT_TRUNCATE;
+        } else if (size > kWalRestartBytes) {
+            mode = SQLITE_CHECKPOINT_RESTART;
+        }
+        sqlite3_wal_checkpoint_v2(c->db, nullptr, mode, nullptr, nullptr);
         lock.lock();
     }
 }
@@ -75,6 +108,9 @@ std::unique_ptr<SqliteStore::Connection> SqliteStore::openConnection(std::string
     // wal_autocheckpoint = 0: the checkpoint thread does that work, not a request's commit.
     const std::string pragmas =
         "PRAGMA foreign_keys = ON; PRAGMA wal_autocheckpoint = 0; "
+        "PRAGMA journal_size_limit = " +
+        std::to_string(kWalSizeLimitBytes) +
+        "; "
         "PRAGMA synchronous = " +
         std::string(m_synchronous == "full" ? "FULL" : "NORMAL") + ";";
     if (!exec(c->db, pragmas.c_str())) {
@@ -203,6 +239,7 @@ void SqliteStore::writerLoop() {
         results.assign(batch.size(), Result::Error);
         // Group commit: every job waiting now shares one transaction (and one WAL write);
         // each runs in a savepoint of its own, so a refused or failed job undoes only itself.
+        const int changesBefore = c ? sqlite3_total_changes(c->db) : 0;
         const bool began = c && run("BEGIN IMMEDIATE");
         // A disk-full or I/O error may make SQLite roll the whole transaction back by
         // itself; the jobs after it would then each commit on their own (a savepoint
@@ -224,6 +261,8 @@ void SqliteStore::writerLoop() {
             run("ROLLBACK");
             results.assign(batch.size(), Result::Error);
         }
+        // Only batches that changed rows count as writes (health checks change nothing).
+        if (c && sqlite3_total_changes(c->db) != changesBefore) ++m_commits;
         for (std::size_t i = 0; i < batch.size(); ++i)
             batch[i]->result.set_value(results[i]);
     }
@@ -280,7 +319,7 @@ GameStore::Result SqliteStore::updatePasswordHash(std::int64_t id,
 }
 
 GameStore::Result SqliteStore::applyLoginGift(std::int64_t id, const std::string& day,
-                                              std::int64_t gift, Account* account,
+                                              std::int64_t gift, std::int64_t now, Account* account,
                                               std::int64_t* given) {
     return write([&](Connection& c) {
         std::string lastDay;
@@ -300,20 +339,18 @@ GameStore::Result SqliteStore::applyLoginGift(std::int64_t id, const std::string
             account->resurrection = s.integer(4);
             lastDay = s.text(5);
         }
-        *given = 0;
-        if (lastDay == day) return Result::Ok;
+        *given = lastDay == day ? 0 : gift;
+        account->gold += *given;
         Statement u(c.db, c.statements,
-                    "UPDATE accounts SET gold = gold + ?, gift_day = ? WHERE id = ?");
-        u.bind(1, gift).bind(2, day).bind(3, id);
-        if (u.step() != SQLITE_DONE) return Result::Error;
-        *given = gift;
-        account->gold += gift;
-        return Result::Ok;
+                    "UPDATE accounts SET gold = ?, gift_day = ?, progress_at = ? WHERE id = ?");
+        u.bind(1, account->gold).bind(2, day).bind(3, now).bind(4, id);
+        return u.step() == SQLITE_DONE ? Result::Ok : Result::Error;
     });
 }
 
 GameStore::Result SqliteStore::insertSession(const std::string& tokenHash, std::int64_t userId,
-                                             std::int64_t now, std::int64_t expires) {
+                                             const std::string& address, std::int64_t now,
+                                             std::int64_t expires) {
     return write([&](Connection& c) {
         {
             Statement prune(c.db, c.statements, "DELETE FROM sessions WHERE expires <= ?");
@@ -321,9 +358,9 @@ GameStore::Result SqliteStore::insertSession(const std::string& tokenHash, std::
             if (prune.step() != SQLITE_DONE) return Result::Error;
         }
         Statement s(c.db, c.statements,
-                    "INSERT INTO sessions(token_hash, user_id, created, expires) "
-                    "VALUES(?, ?, ?, ?)");
-        s.bind(1, tokenHash).bind(2, userId).bind(3, now).bind(4, expires);
+                    "INSERT INTO sessions(token_hash, user_id, created, expires, address) "
+                    "VALUES(?, ?, ?, ?, ?)");
+        s.bind(1, tokenHash).bind(2, userId).bind(3, now).bind(4, expires).bind(5, address);
         return s.step() == SQLITE_DONE ? Result::Ok : Result::Error;
     });
 }
@@ -338,9 +375,38 @@ std::int64_t SqliteStore::sessionUser(const std::string& tokenHash, std::int64_t
     return s.step() == SQLITE_ROW ? s.integer(0) : 0;
 }
 
+bool SqliteStore::knownAddress(std::int64_t userId, const std::string& address, std::int64_t now) {
+    auto lease = borrow();
+    if (!lease) return false;
+    Connection& c = *lease;
+    Statement s(c.db, c.statements,
+                "SELECT 1 FROM sessions WHERE user_id = ? AND address = ? AND expires > ? LIMIT 1");
+    s.bind(1, userId).bind(2, address).bind(3, now);
+    return s.step() == SQLITE_ROW;
+}
+
+std::string SqliteStore::serverSecret(const std::string& name, const std::string& candidate) {
+    std::string value;
+    const Result result = write([&](Connection& c) {
+        {
+            Statement s(c.db, c.statements,
+                        "INSERT INTO server_secrets(name, value) VALUES(?, ?) "
+                        "ON CONFLICT(name) DO NOTHING");
+            s.bind(1, name).bind(2, candidate);
+            if (s.step() != SQLITE_DONE) return Result::Error;
+        }
+        Statement s(c.db, c.statements, "SELECT value FROM server_secrets WHERE name = ?");
+        s.bind(1, name);
+        if (s.step() != SQLITE_ROW) return Result::Error;
+        value = s.text(0);
+        return Result::Ok;
+    });
+    return result == Result::Ok ? value : std::string();
+}
+
 GameStore::Result SqliteStore::beginLogin(const std::string& phone, const std::string& address,
                                           std::int64_t now, const ThrottleLimits& limits,
-                                          std::int64_t* attempt) {
+                                          bool trusted, std::int64_t* attempt) {
     return write([&](Connection& c) {
         {
             Statement prune(c.db, c.statements, "DELETE FROM login_failures WHERE at <= ?");
@@ -350,7 +416,8 @@ GameStore::Result SqliteStore::beginLogin(const std::string& phone, const std::s
         const std::pair<const char*, int> counts[] = {
             {"SELECT count(*) FROM login_failures WHERE phone = ?1 AND address = ?2", limits.pair},
             {"SELECT count(*) FROM login_failures WHERE address = ?2", limits.address},
-            {"SELECT count(*) FROM login_failures WHERE phone = ?1", limits.accountTotal},
+            {"SELECT count(*) FROM login_failures WHERE phone = ?1 AND trusted = 0",
+             trusted ? INT_MAX : limits.accountTotal},
         };
         for (const auto& [sql, limit] : counts) {
             Statement s(c.db, c.statements, sql);
@@ -359,8 +426,8 @@ GameStore::Result SqliteStore::beginLogin(const std::string& phone, const std::s
             if (s.integer(0) >= limit) return Result::Throttled;
         }
         Statement s(c.db, c.statements,
-                    "INSERT INTO login_failures(phone, address, at) VALUES(?, ?, ?)");
-        s.bind(1, phone).bind(2, address).bind(3, now);
+                    "INSERT INTO login_failures(phone, address, at, trusted) VALUES(?, ?, ?, ?)");
+        s.bind(1, phone).bind(2, address).bind(3, now).bind(4, std::int64_t{trusted});
         if (s.step() != SQLITE_DONE) return Result::Error;
         *attempt = sqlite3_last_insert_rowid(c.db);
         return Result::Ok;
@@ -386,18 +453,20 @@ GameStore::Result SqliteStore::loginSucceeded(const std::string& phone, const st
 }
 
 GameStore::Result SqliteStore::applyScore(std::int64_t id, const Progress& upload,
-                                          const std::string& signature, std::int64_t,
-                                          Progress* after) {
+                                          const std::string& signature, std::int64_t now,
+                                          const ProgressBound& bound, Progress* after) {
     const Result result = write([&](Connection& c) {
         Progress stored;
+        std::int64_t since = 0;
         {
             Statement s(c.db, c.statements,
-                        "SELECT gold, score, curpoints FROM accounts WHERE id = ?");
+                        "SELECT gold, score, curpoints, progress_at FROM accounts WHERE id = ?");
             s.bind(1, id);
             const int rc = s.step();
             if (rc == SQLITE_DONE) return Result::NotFound;
             if (rc != SQLITE_ROW) return Result::Error;
             stored = {s.integer(0), s.integer(1), s.integer(2)};
+            since = std::clamp<std::int64_t>(now - s.integer(3), 0, bound.maxSeconds);
         }
         *after = stored;
         if (upload.score < stored.score) return Result::ScoreLowered;
@@ -410,12 +479,18 @@ GameStore::Result SqliteStore::applyScore(std::int64_t id, const Progress& uploa
             if (rc != SQLITE_DONE) return Result::Error;
         }
         if (upload.curpoints > stored.curpoints + 1) return Result::LevelJump;
+        if (upload.gold - stored.gold > bound.bonesPerSecond * since + bound.bonesSlack ||
+            upload.score - stored.score > bound.scorePerSecond * since + bound.scoreSlack) {
+            return Result::BeyondPlay;
+        }
         Progress next = upload;
         if (next.curpoints < stored.curpoints) next.curpoints = stored.curpoints;
         {
             Statement u(c.db, c.statements,
-                        "UPDATE accounts SET gold = ?, score = ?, curpoints = ? WHERE id = ?");
-            u.bind(1, next.gold).bind(2, next.score).bind(3, next.curpoints).bind(4, id);
+                        "UPDATE accounts SET gold = ?, score = ?, curpoints = ?, progress_at = ? "
+                        "WHERE id = ?");
+            u.bind(1, next.gold).bind(2, next.score).bind(3, next.curpoints).bind(4, now);
+            u.bind(5, id);
             if (u.step() != SQLITE_DONE) return Result::Error;
         }
         // Only an upload at the stored score can be replayed (a lower one is refused), so a
@@ -554,12 +629,22 @@ GameStore::Result SqliteStore::logLogin(std::int64_t userId, const DeviceInfo& d
     });
 }
 
+GameStore::Result SqliteStore::pruneLogs(std::int64_t before) {
+    return write([&](Connection& c) {
+        for (const char* sql :
+             {"DELETE FROM change_log WHERE at < ?", "DELETE FROM login_log WHERE at < ?"}) {
+            Statement s(c.db, c.statements, sql);
+            s.bind(1, before);
+            if (s.step() != SQLITE_DONE) return Result::Error;
+        }
+        return Result::Ok;
+    });
+}
+
 bool SqliteStore::ping() {
-    auto lease = borrow();
-    if (!lease) return false;
-    Connection& c = *lease;
-    Statement s(c.db, c.statements, "SELECT count(*) FROM schema_version");
-    return s.step() == SQLITE_ROW;
+    // An empty write batch: it needs the write lock, so a database that another process
+    // holds locked fails here (after the busy time-out) as every write would.
+    return write([](Connection&) { return Result::Ok; }) == Result::Ok;
 }
 
 }  // namespace hoofserver

@@ -6,8 +6,10 @@
 // the writer runs every waiting job in one transaction (group commit), each in its own
 // savepoint, in arrival order. So writers never spin in SQLite's busy handler and one
 // commit serves many uploads. WAL checkpoints run on a third thread (every half second),
-// never inside a commit. Every statement is prepared once per connection with bound
-// parameters.
+// never inside a commit: passive under load, waiting for the readers once the log passes
+// 16 MB (so that it starts again from its beginning and stays bounded under endless reads
+// and writes), truncating it to nothing once the writes stop. Every statement is prepared once per
+// connection with bound parameters.
 
 #include <atomic>
 #include <condition_variable>
@@ -38,17 +40,20 @@ public:
     std::optional<Account> findAccountByPhone(const std::string& phone) override;
     Result updatePasswordHash(std::int64_t id, const std::string& passwordHash) override;
     Result applyLoginGift(std::int64_t id, const std::string& day, std::int64_t gift,
-                          Account* account, std::int64_t* given) override;
-    Result insertSession(const std::string& tokenHash, std::int64_t userId, std::int64_t now,
+                          std::int64_t now, Account* account, std::int64_t* given) override;
+    Result insertSession(const std::string& tokenHash, std::int64_t userId,
+                         const std::string& address, std::int64_t now,
                          std::int64_t expires) override;
     std::int64_t sessionUser(const std::string& tokenHash, std::int64_t now) override;
+    bool knownAddress(std::int64_t userId, const std::string& address, std::int64_t now) override;
+    std::string serverSecret(const std::string& name, const std::string& candidate) override;
     Result beginLogin(const std::string& phone, const std::string& address, std::int64_t now,
-                      const ThrottleLimits& limits, std::int64_t* attempt) override;
+                      const ThrottleLimits& limits, bool trusted, std::int64_t* attempt) override;
     Result cancelLogin(std::int64_t attempt) override;
     Result loginSucceeded(const std::string& phone, const std::string& address,
                           std::int64_t attempt) override;
     Result applyScore(std::int64_t id, const Progress& upload, const std::string& signature,
-                      std::int64_t now, Progress* after) override;
+                      std::int64_t now, const ProgressBound& bound, Progress* after) override;
     Result propLevels(std::int64_t id, std::map<std::string, std::int64_t>* levels) override;
     Result upgradeProp(std::int64_t id, const PropRule& rule, std::int64_t* newLevel,
                        std::int64_t* goldLeft) override;
@@ -61,6 +66,7 @@ public:
     Result logChange(const ChangeLogEntry& entry, std::int64_t now) override;
     Result logLogin(std::int64_t userId, const DeviceInfo& device, const std::string& address,
                     std::int64_t now) override;
+    Result pruneLogs(std::int64_t before) override;
     bool ping() override;
 
 private:
@@ -94,6 +100,7 @@ private:
     bool m_stopping = false;
     std::thread m_writer;
 
+    std::atomic<std::uint64_t> m_commits{0};  // write batches done, for the checkpointer
     std::mutex m_checkpointMutex;
     std::condition_variable m_checkpointWake;
     bool m_checkpointStopping = false;

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,16 @@
 
 int main(int argc, char** argv) {
     hoofserver::ServerSettings settings;
-    const auto command = settings.parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    // The environment's key comes first: the config file and the flags win over it.
+    if (const char* key = std::getenv("HOOFCHARGE_SIGNING_KEY"); key && *key) {
+        settings.signingKey = key;
+    }
+    auto command = settings.parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    std::string keyError;
+    if (command.outcome == hoofserver::ServerSettings::CommandLine::Outcome::Run &&
+        !settings.readSigningKeyFile(&keyError)) {
+        command = {hoofserver::ServerSettings::CommandLine::Outcome::Bad, keyError};
+    }
     using Outcome = hoofserver::ServerSettings::CommandLine::Outcome;
     if (command.outcome == Outcome::Bad) {
         std::fprintf(stderr, "hoofcharge-server: %s\nRun with --help for every setting.\n",
@@ -32,6 +42,21 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+
+    if (settings.webRoot.empty()) {
+        const auto candidates = hoofserver::ServerSettings::defaultWebRoots();
+        settings.webRoot = hoofserver::StaticFiles::findRoot(candidates);
+        if (settings.webRoot.empty()) {
+            std::fprintf(stderr,
+                         "hoofcharge-server: no web build in %s or %s: /play/ answers 404 "
+                         "(--web-root DIR names one)\n",
+                         candidates[0].c_str(), candidates[1].c_str());
+        }
+    }
+    if (!settings.webRoot.empty()) {
+        std::fprintf(stderr, "hoofcharge-server: serving the web game from %s at /play/\n",
+                     settings.webRoot.c_str());
+    }
 
     hoofserver::HttpServer server(settings);
     std::string error;

@@ -137,12 +137,7 @@ void FirstPage::reciveHttpInfo(const std::string& text) {
 
 void FirstPage::keyBackClicked() {
     MyLog("in FirstPage::keyBackClicked");
-    MsgBoxObj obj;
-    obj.msg = kQuitQuestion;
-    if (MsgBox* box = MsgBox::create(obj, false)) {
-        box->setCallbackFun(
-            engine::CallFuncN::create([this](engine::Node* node) { whetherQuiteGame(node); }));
-    }
+    MsgBox::ask(MsgBox::withText(kQuitQuestion, 2), this, &FirstPage::whetherQuiteGame);
 }
 
 void FirstPage::whetherQuiteGame(engine::Node* node) {

@@ -8,7 +8,6 @@
 #include "engine/ControlButton.h"
 #include "engine/Director.h"
 #include "engine/EditBox.h"
-#include "engine/InstantActions.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Sprite.h"
@@ -126,13 +125,7 @@ void GameRegist::reciveHttpInfo(const std::string& text) {
     }
     AccountStore::save(LoginForm::fieldText(m_registBg, kPhoneTag),
                        LoginForm::fieldText(m_registBg, kPasswordTag));
-    MsgBoxObj obj;
-    obj.msg = kRegisteredMsg;
-    obj.btnNum = 1;
-    if (MsgBox* box = MsgBox::create(obj, false)) {
-        box->setCallbackFun(
-            engine::CallFuncN::create([this](engine::Node* node) { onLoginSure(node); }));
-    }
+    MsgBox::ask(MsgBox::withText(kRegisteredMsg, 1), this, &GameRegist::onLoginSure);
 }
 
 void GameRegist::onLoginSure(engine::Node* node) {

@@ -124,11 +124,7 @@ engine::Vec2 GameGlobal::getEndPosByRoadNum(int lane) const {
 
 void GameGlobal::showMsg(const std::string& text) {
     MyLog("in GameGlobal::showMsg");
-    MsgBoxObj obj;
-    obj.msg = text;
-    obj.btnNum = 1;
-    obj.isMakeBlack = 1;
-    MsgBox::create(obj, false);
+    MsgBox::create(MsgBox::withText(text, 1), false);
     MyLog("in GameGlobal::showMsg end");
 }
 

@@ -12,12 +12,14 @@
 // stored as nodes and the typed accessors are templates resolved where those classes are
 // complete.
 
+#include <deque>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "engine/Node.h"
 #include "frame/PigsProperties.h"
+#include "frame/PlannedRow.h"
 #include "frame/PlayerInfo.h"
 #include "frame/PointsInfo.h"
 #include "frame/PropsInfo.h"
@@ -72,6 +74,11 @@ public:
     int m_upgradeCost = 0;  // bones price of the upgrade whose request is in flight
     bool m_propsListLoaded = false;
     bool m_scoreListLoaded = false;
+    // Rows decided beforehand (tests, the script's `row`): the spawners of this and later
+    // runs lay them first, in order, each instead of a drawn row.
+    std::deque<PlannedRow> m_plannedRows;
+    // The award of the chest a planned row laid (see PlannedRow::chestAward); -1 none.
+    int m_plannedChestAward = -1;
 
     // Registry accessors. `T` is fixed to the registered class; it is a template parameter
     // only so that this header needs no more than the class's name.

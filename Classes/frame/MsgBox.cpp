@@ -27,12 +27,25 @@ constexpr float kTextViewHeight = 120;
 constexpr float kTextMargin = 50;
 const engine::Color3B kTextColor{255, 102, 1};
 
-bool sceneHoldsABox() {
+}  // namespace
+
+bool MsgBox::isShown() {
     engine::Scene* scene = engine::Director::getInstance().getRunningScene();
-    return scene && scene->getChildByTag(MsgBox::kTag) != nullptr;
+    return scene && scene->getChildByTag(kTag) != nullptr;
 }
 
-}  // namespace
+MsgBoxObj MsgBox::withText(const std::string& msg, int btnNum) {
+    MsgBoxObj obj;
+    obj.msg = msg;
+    obj.btnNum = btnNum;
+    return obj;
+}
+
+MsgBox* MsgBox::ask(const MsgBoxObj& obj, std::function<void(engine::Node*)> answer) {
+    MsgBox* box = create(obj, false);
+    if (box) box->setCallbackFun(engine::CallFuncN::create(std::move(answer)));
+    return box;
+}
 
 MsgBox* MsgBox::create(const MsgBoxObj& obj, bool addedByCaller) {
     MsgBox* box = new (std::nothrow) MsgBox();
@@ -55,8 +68,11 @@ MsgBox::~MsgBox() {
 bool MsgBox::init(bool addedByCaller) {
     MyLog("in MsgBox::init");
     if (!ModalLayer::init()) return false;
-    if (sceneHoldsABox()) {
-        engine::log("MsgBox: a message box is already shown; \"%s\" refused", m_obj.msg.c_str());
+    if (isShown()) {
+        // Callers expect the refusal (a notice meeting a question already open) and each
+        // has its way on; nothing for the player's console.
+        engine::logDebug("MsgBox: a message box is already shown; \"%s\" refused",
+                         m_obj.msg.c_str());
         return false;
     }
     engine::Scene* scene = engine::Director::getInstance().getRunningScene();

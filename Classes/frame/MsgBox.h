@@ -8,8 +8,13 @@
 // most one box stands in the running scene (NodeTag::kMsgBox, 10000).
 //
 // Made by create(); it adds itself to the running scene at z-order 1000 unless the caller
-// adds it. Owned by its parent; its touches arrive in the Director's input step.
+// adds it. Owned by its parent; its touches arrive in the Director's input step. A screen
+// that asks the player something uses ask(), which also keeps the asker alive while the
+// box stands:
+//
+//   MsgBox::ask(MsgBox::withText("确定退出游戏吗？", 2), this, &ChooseLayer::whetherQuiteGame);
 
+#include <functional>
 #include <string>
 
 #include "engine/ModalLayer.h"
@@ -43,6 +48,22 @@ public:
     static MsgBox* create(const MsgBoxObj& obj, bool addedByCaller);
     bool init(bool addedByCaller);
     ~MsgBox() override;
+
+    // Asks the player: a box of `obj` over the running scene whose click calls
+    // (owner->*answer)(box); the owner is retained while the box stands. Null, showing
+    // nothing, when create() refuses (a box already stands, or no scene runs).
+    template <typename Owner>
+    static MsgBox* ask(const MsgBoxObj& obj, Owner* owner, void (Owner::*answer)(engine::Node*)) {
+        engine::RefPtr<Owner> keep(owner);
+        return ask(obj, [keep, answer](engine::Node* box) { (keep.get()->*answer)(box); });
+    }
+    // The same with any callable, which receives the box.
+    static MsgBox* ask(const MsgBoxObj& obj, std::function<void(engine::Node*)> answer);
+    // The standard look with `msg` and `btnNum` buttons (1: the single one; 2: confirm and
+    // cancel).
+    static MsgBoxObj withText(const std::string& msg, int btnNum);
+    // A box stands in the running scene (tag 10000), so create() would refuse another.
+    static bool isShown();
 
     // The close callback, called with the box as its node; retained while the box lives.
     void setCallbackFun(engine::CallFuncN* callback);

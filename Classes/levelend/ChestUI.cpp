@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "engine/CompositeActions.h"
 #include "engine/ControlButton.h"
@@ -37,6 +38,12 @@ int toInt(const std::string& text) {
 
 bool belowTop(const PropsInfo& prop) {
     return toInt(prop.level) < toInt(prop.maxLevel);
+}
+
+// An award the panel may give at these prop levels: bones always, a prop's level below its
+// top.
+bool awardOpen(int award, const PropsInfo& blood, const PropsInfo& run) {
+    return award == 0 || (award == 1 && belowTop(blood)) || (award == 2 && belowTop(run));
 }
 
 GameInterface* hud() {
@@ -85,7 +92,17 @@ int ChestUI::drawAwardType(const PropsInfo& blood, const PropsInfo& run) {
 
 void ChestUI::initAwardType() {
     GameGlobal* global = GameGlobal::getInstance();
-    m_awardType = drawAwardType(global->getPropsById("1001"), global->getPropsById("1002"));
+    const PropsInfo blood = global->getPropsById("1001");
+    const PropsInfo run = global->getPropsById("1002");
+    const int planned = std::exchange(global->m_plannedChestAward, -1);
+    if (awardOpen(planned, blood, run)) {
+        m_awardType = planned;
+        return;
+    }
+    if (planned >= 0)
+        engine::log("ChestUI: the planned award %d is not open at these prop levels; drawn instead",
+                    planned);
+    m_awardType = drawAwardType(blood, run);
 }
 
 void ChestUI::showUI() {
@@ -154,17 +171,10 @@ void ChestUI::showZero(float) {
 void ChestUI::msgForMe(const std::string& text) {
     engine::logDebug("穿件同一msg接口");
     m_hasOutcome = true;
-    MsgBoxObj obj;
-    obj.msg = text;
-    obj.btnNum = 1;
-    MsgBox* box = MsgBox::create(obj, false);
-    if (!box) {
-        // Another box is open: the outcome cannot be shown, but the run must go on.
-        showZero(0);
-        return;
-    }
     engine::RefPtr<ChestUI> self(this);
-    box->setCallbackFun(engine::CallFuncN::create([self](engine::Node*) { self->showZero(0); }));
+    // Another box is open: the outcome cannot be shown, but the run must go on.
+    if (!MsgBox::ask(MsgBox::withText(text, 1), [self](engine::Node*) { self->showZero(0); }))
+        showZero(0);
 }
 
 void ChestUI::onGetBtn(engine::Node*) {
@@ -254,7 +264,9 @@ void ChestUI::onUpgradeReply(const std::string& reply) {
     std::string number = results.getString("number");
     std::string grade = results.getString("curr_grade");
     bool upgraded = false;
-    if (json.getString("code") == "1") {
+    // A level that is not in digits would become the prop's level (and the runner's blood):
+    // such a reply is taken as a refusal, as the props house takes it.
+    if (json.getString("code") == "1" && MyTools::isPureDigital(grade)) {
         for (PropsInfo prop : global->m_propsList) {
             if (prop.id != number) continue;
             prop.level = grade;

@@ -43,6 +43,8 @@ public:
     // 0 bones, 1 a level of "1001", 2 a level of "1002", drawn by which of the two props
     // are below their top level (levels compared as integers).
     static int drawAwardType(const PropsInfo& blood, const PropsInfo& run);
+    // The award a planned row gave the chest (GameGlobal::m_plannedChestAward, used up
+    // here) when those levels allow it, else drawAwardType.
     void initAwardType();
     void showUI();
     // Grows from scale 0 to 1 in 0.3 s, then the countdown starts.

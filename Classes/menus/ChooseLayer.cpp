@@ -8,7 +8,6 @@
 #include "engine/CompositeActions.h"
 #include "engine/ControlButton.h"
 #include "engine/Director.h"
-#include "engine/InstantActions.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/NodeState.h"
@@ -250,13 +249,7 @@ void ChooseLayer::onExit() {
 
 void ChooseLayer::keyBackClicked() {
     MyLog("in ChooseLayer::keyBackClicked");
-    MsgBoxObj obj;
-    obj.msg = kQuitQuestion;
-    MsgBox* box = MsgBox::create(obj, false);
-    if (!box) return;
-    // The box stands over this screen, which outlives it.
-    box->setCallbackFun(
-        engine::CallFuncN::create([this](engine::Node* node) { whetherQuiteGame(node); }));
+    MsgBox::ask(MsgBox::withText(kQuitQuestion, 2), this, &ChooseLayer::whetherQuiteGame);
 }
 
 void ChooseLayer::whetherQuiteGame(engine::Node* node) {

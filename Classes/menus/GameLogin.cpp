@@ -4,7 +4,6 @@
 #include "accounts/LoginForm.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
-#include "engine/InstantActions.h"
 #include "engine/Log.h"
 #include "engine/Sprite.h"
 #include "engine/UserDefault.h"
@@ -96,15 +95,8 @@ void GameLogin::keyBackClicked() {
 
 bool GameLogin::showQuitConfirmation() {
     MyLog("in GameLogin::showQuitConfirmation");
-    MsgBoxObj obj;
-    obj.msg = kQuitQuestion;
-    MsgBox* box = MsgBox::create(obj, false);
-    if (!box) return false;
-    // The box holds the callback; the screen outlives the box (the box stands
-    // over it).
-    box->setCallbackFun(
-        engine::CallFuncN::create([this](engine::Node* node) { whetherQuiteGame(node); }));
-    return true;
+    return MsgBox::ask(MsgBox::withText(kQuitQuestion, 2), this, &GameLogin::whetherQuiteGame) !=
+           nullptr;
 }
 
 void GameLogin::whetherQuiteGame(engine::Node* node) {

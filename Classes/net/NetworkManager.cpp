@@ -182,6 +182,11 @@ void NetworkManager::recvLoop() {
             continue;
         }
         engine::logDebug("接收线程: %d bytes received", count);
-        m_recvQueue.put_msg(std::string(piece, static_cast<std::size_t>(count)));
+        if (!m_recvQueue.try_put_msg(std::string(piece, static_cast<std::size_t>(count)))) {
+            engine::log("TCP link: %zu pieces arrived that nobody took; the link is closed",
+                        kMaxWaitingPieces);
+            m_linkState = kFailed;
+            Network::DestroyInstance();
+        }
     }
 }

@@ -28,6 +28,10 @@ public:
     // Seconds between polls, and the wait after which a connection is given up.
     static constexpr float kPollInterval = 0.3f;
     static constexpr float kGiveUpAfter = 5.0f;
+    // Pieces (at most 4 bytes each, so 1 MiB) that may wait in the receive queue. Nothing
+    // of this game takes them out: a server that sends without end would fill the memory,
+    // so the link is closed there instead.
+    static constexpr std::size_t kMaxWaitingPieces = 256 * 1024;
 
     static NetworkManager* getInstance();
 
@@ -70,7 +74,7 @@ private:
 
     static NetworkManager* m_instance;
     Queue<std::string> m_sendQueue;
-    Queue<std::string> m_recvQueue;
+    Queue<std::string> m_recvQueue{kMaxWaitingPieces};
     std::atomic<bool> m_sendThreadStarted{false};
     std::atomic<bool> m_recvThreadStarted{false};
     std::atomic<bool> m_stopping{false};

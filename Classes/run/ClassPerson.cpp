@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "engine/Director.h"
-#include "engine/InstantActions.h"
 #include "engine/IntervalActions.h"
 #include "engine/NodeState.h"
 #include "engine/ParticleSnow.h"
@@ -351,12 +350,12 @@ void ClassPerson::Die() {
 void ClassPerson::createFuHuoMsg(float) {
     MyLog("in ClassPerson::createFuHuoMsg");
     if (m_isAlive) return;
-    MsgBoxObj obj;
-    obj.msg = UiTools::StringFormat("使用%d骨头原地复活成功复活方有可能通过本关否则重新开始",
-                                    kRevivalBones);
-    obj.btnNum = 2;
+    MsgBoxObj obj = MsgBox::withText(
+        UiTools::StringFormat("使用%d骨头原地复活成功复活方有可能通过本关否则重新开始",
+                              kRevivalBones),
+        2);
     obj.isMakeBlack = 0;
-    MsgBox* box = MsgBox::create(obj, false);
+    MsgBox* box = MsgBox::ask(obj, this, &ClassPerson::tipsGoldFuHuo);
     if (!box) {
         // Another box is open (the back key's question does not pause the run): the offer
         // waits for it, or the dead runner would be left without a way on.
@@ -365,9 +364,6 @@ void ClassPerson::createFuHuoMsg(float) {
     }
     engine::Size win = engine::Director::getInstance().getWinSize();
     box->setPosition(win.width * 0.5f, win.height / 6);
-    engine::RefPtr<ClassPerson> self(this);
-    box->setCallbackFun(
-        engine::CallFuncN::create([self](engine::Node* node) { self->tipsGoldFuHuo(node); }));
 }
 
 void ClassPerson::tipsGoldFuHuo(engine::Node* node) {
@@ -376,6 +372,10 @@ void ClassPerson::tipsGoldFuHuo(engine::Node* node) {
     if (!box) return;
     if (box->m_result == MsgBox::kSureBtnTag) {
         int gold = std::atoi(GameGlobal::getInstance()->m_playerInfo.gold.c_str());
+        // Confirming always revives; the price is taken only from a player who has it. The
+        // game's own rule, not a missing check: the offer is made to every dead runner
+        // whatever the bones, confirming it must not leave the runner dead, and the count
+        // never goes below zero. So fewer than 100 bones revive for free.
         if (gold >= kRevivalBones) {
             if (GameInterface* interface = hud()) interface->addMoney(-kRevivalBones);
         }

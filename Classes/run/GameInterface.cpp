@@ -5,7 +5,6 @@
 
 #include "engine/ControlButton.h"
 #include "engine/Director.h"
-#include "engine/InstantActions.h"
 #include "engine/LabelAtlas.h"
 #include "engine/NodeState.h"
 #include "engine/Random.h"
@@ -142,22 +141,27 @@ bool GameInterface::pressImpactBtn() {
 }
 
 void GameInterface::openPauseBox() {
-    MsgBoxObj obj;
-    obj.msg = "继续游戏或退出游戏？";
-    obj.btnNum = 2;
+    MsgBoxObj obj = MsgBox::withText("继续游戏或退出游戏？", 2);
     obj.sureBtnNormalPath = "MsgBox/GoOn1.png";
     obj.sureBtnPressPath = "MsgBox/GoOn2.png";
     obj.cancelBtnNormalPath = "MsgBox/Quite1.png";
     obj.cancelBtnPressPath = "MsgBox/Quite2.png";
-    MsgBox* box = MsgBox::create(obj, false);
-    if (!box) return;
-    engine::RefPtr<GameInterface> self(this);
-    box->setCallbackFun(
-        engine::CallFuncN::create([self](engine::Node* node) { self->QuiteOrGoOn(node); }));
+    m_pauseBox = MsgBox::ask(obj, this, &GameInterface::QuiteOrGoOn);
+}
+
+bool GameInterface::isPauseBoxShown() const {
+    return m_pauseBox && m_pauseBox->getParent() && m_pauseBox->m_result < 0;
+}
+
+void GameInterface::goOnFromPauseBox() {
+    if (!isPauseBoxShown()) return;
+    engine::RefPtr<MsgBox> box = m_pauseBox;
+    box->onBtnClick(box->getSureBtn());
 }
 
 void GameInterface::QuiteOrGoOn(engine::Node* node) {
     MyLog("in GameInterface::QuiteOrGoOn");
+    m_pauseBox.reset();
     auto* box = dynamic_cast<MsgBox*>(node);
     if (box && box->m_result == MsgBox::kSureBtnTag) {
         showPicture(m_pauseBtn, kPausePicture);

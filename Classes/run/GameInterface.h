@@ -12,6 +12,7 @@
 // through the same operations (pressPauseBtn, pressImpactBtn).
 
 #include "engine/Node.h"
+#include "engine/Ref.h"
 
 namespace engine {
 class ControlButton;
@@ -19,6 +20,7 @@ class LabelAtlas;
 class Sprite;
 }  // namespace engine
 class BloodStar;
+class MsgBox;
 class SomeIcon;
 
 class GameInterface : public engine::Node {
@@ -32,6 +34,11 @@ public:
     // What a press of the pause button does: resume when paused, else pause and open the
     // pause box. Nothing while the runner is dead (false).
     bool pressPauseBtn();
+    // The pause box that pressPauseBtn opened stands.
+    bool isPauseBoxShown() const;
+    // Answers the standing pause box with its go-on button, as the player's tap on it
+    // would: the desktop's pause key (P, the controller's Start) toggles the pause.
+    void goOnFromPauseBox();
     // What a press of the charge button does (SomeIcon::click). False while dead.
     bool pressImpactBtn();
 
@@ -75,6 +82,8 @@ private:
     void openPauseBox();
 
     engine::Sprite* m_pauseBtn = nullptr;
+    // The pause box while it stands (its answer lets it go).
+    engine::RefPtr<MsgBox> m_pauseBox;
     engine::Sprite* m_processBg = nullptr;
     engine::Sprite* m_barBox = nullptr;
     engine::Sprite* m_bar = nullptr;

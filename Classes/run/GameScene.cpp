@@ -2,7 +2,6 @@
 
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
-#include "engine/InstantActions.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/ModalLayer.h"
@@ -29,20 +28,6 @@ namespace {
 
 constexpr int kLevelCount = 25;
 
-// A message box with a callback on the layer; null when another box is open.
-MsgBox* askBox(GameScene* layer, const std::string& text, int buttons,
-               void (GameScene::*answer)(engine::Node*)) {
-    MsgBoxObj obj;
-    obj.msg = text;
-    obj.btnNum = buttons;
-    MsgBox* box = MsgBox::create(obj, false);
-    if (!box) return nullptr;
-    engine::RefPtr<GameScene> self(layer);
-    box->setCallbackFun(engine::CallFuncN::create(
-        [self, answer](engine::Node* node) { (self.get()->*answer)(node); }));
-    return box;
-}
-
 bool isChestTag(const std::string& tag) {
     return tag == RequestTag::kPutScoreForUpblood || tag == RequestTag::kChestUpgradeBlood ||
            tag == RequestTag::kPutScoreForUpRun || tag == RequestTag::kChestUpgradeRun;
@@ -52,13 +37,12 @@ void toChapterMap() {
     SceneFlow::replaceScene(SceneFlow::chapterMap("0", true));
 }
 
-// A panel that claims every touch: the message box, the loading overlay, or any panel
-// built on the engine's modal layer (the level end panels).
-// The first-run guide page counts too: the run has not started beneath it, and only a
-// touch, which also starts the run, takes it away.
+// A panel that claims every touch: every one is built on the engine's modal layer (the
+// message box, the loading overlay, the level end panels). The first-run guide page
+// counts too: the run has not started beneath it, and only a touch, which also starts the
+// run, takes it away.
 bool isModal(const engine::Node* node) {
-    return dynamic_cast<const engine::ModalLayer*>(node) || dynamic_cast<const MsgBox*>(node) ||
-           dynamic_cast<const NewerGuide*>(node) || node->getTag() == NodeTag::kLoading;
+    return dynamic_cast<const engine::ModalLayer*>(node) || dynamic_cast<const NewerGuide*>(node);
 }
 
 bool hasModal(const engine::Node* node) {
@@ -216,8 +200,13 @@ bool GameScene::isCoveredByModal() const {
 }
 
 void GameScene::keyGameClicked(engine::GameKey key) {
-    if (isCoveredByModal()) return;
     GameInterface* hud = GameGlobal::getInstance()->getGameInterface();
+    // The pause key that opened the pause box also closes it (go on): it toggles.
+    if (key == engine::GameKey::Pause && hud && hud->isPauseBoxShown()) {
+        hud->goOnFromPauseBox();
+        return;
+    }
+    if (isCoveredByModal()) return;
     switch (key) {
         case engine::GameKey::Left:
             swipeLane(-(kSwipeDistance + 1));
@@ -236,9 +225,8 @@ void GameScene::keyGameClicked(engine::GameKey key) {
 
 void GameScene::keyBackClicked() {
     MyLog("in GameScene::keyBackClicked");
-    engine::Scene* running = engine::Director::getInstance().getRunningScene();
-    if (!running || running->getChildByTag(MsgBox::kTag)) return;
-    askBox(this, "确定退出游戏吗？", 2, &GameScene::whetherQuiteGame);
+    if (MsgBox::isShown()) return;
+    MsgBox::ask(MsgBox::withText("确定退出游戏吗？", 2), this, &GameScene::whetherQuiteGame);
 }
 
 void GameScene::whetherQuiteGame(engine::Node* node) {
@@ -283,5 +271,5 @@ void GameScene::reciveHttpInfoFailed(const std::string& tag) {
         return;
     }
     if (tag != RequestTag::kPutScore) return;
-    askBox(this, "提交数据失败", 1, &GameScene::quiteGame);
+    MsgBox::ask(MsgBox::withText("提交数据失败", 1), this, &GameScene::quiteGame);
 }

@@ -9,12 +9,15 @@
 //
 // Made by scene(level) (a scene tagged 8 holding the layer, also tagged 8) whenever a
 // level starts, always by replacing the running scene; registered as the game layer and
-// owned by its scene. Touches: a handler at priority -129 that does not swallow (a
-// message box registered later at the same priority is served first and swallows).
+// owned by its scene. Touches: a handler at the modal priority that does not swallow, so
+// that the panels standing over the run take their touches first (a level end panel at
+// the same priority registers later and is served first; the message box claims one step
+// before the modal priority) and swallow them.
 
 #include <string>
 
 #include "engine/Layer.h"
+#include "engine/ModalLayer.h"
 #include "frame/Tags.h"
 
 namespace engine {
@@ -24,7 +27,7 @@ class Scene;
 class GameScene : public engine::Layer {
 public:
     static constexpr int kTag = SceneTag::kGameScene;
-    static constexpr int kTouchPriority = -129;
+    static constexpr int kTouchPriority = engine::ModalLayer::kModalTouchPriority;
     static constexpr float kSwipeDistance = 5;  // design units a swipe must exceed
     // z-orders of the run's layers of objects.
     static constexpr int kRoadObjectZ = 2;
@@ -47,7 +50,8 @@ public:
     void onTouchCancelled(engine::Touch* touch) override;
     void keyBackClicked() override;
     // Left / Right: the lane change of a swipe; Action: the charge button; Pause: the
-    // pause button. Ignored while a modal panel covers the run, as touches are.
+    // pause button, and while the pause box stands its go-on button (the key toggles).
+    // Otherwise ignored while a modal panel covers the run, as touches are.
     void keyGameClicked(engine::GameKey key) override;
 
     // Server replies while the run is on screen ("PutScore"; the chest panel's tags).

@@ -62,6 +62,23 @@ void PigFactory::start() {
 void PigFactory::createPig(float) {
     MyLog("in PigFactory::createPig");
     GameGlobal* global = GameGlobal::getInstance();
+    if (global->m_plannedRows.empty()) {
+        spawnDrawnRow();
+    } else {
+        PlannedRow row = global->m_plannedRows.front();
+        global->m_plannedRows.pop_front();
+        layPlannedRow(row);
+    }
+    ++m_rowCount;
+    if (GameInterface* hud = global->getGameInterface()) hud->updateBar(m_rowCount, m_rowTotal);
+    if (m_rowCount == m_rowTotal) {
+        unschedule(&PigFactory::createPig);
+        scheduleOnce(&PigFactory::gamePass, kPassDelay);
+    }
+}
+
+void PigFactory::spawnDrawnRow() {
+    GameGlobal* global = GameGlobal::getInstance();
     PointsInfo level = global->getPointsInfo(global->m_runLevel);
     spawnChest();
     spawnCreature(GameScene::chapterOf(global->m_runLevel));
@@ -70,12 +87,24 @@ void PigFactory::createPig(float) {
     spawnSmallBoss(level.hasSmallBoss, level.smallBossProb);
     spawnDebris();
     spawnBone();
-    ++m_rowCount;
-    if (GameInterface* hud = global->getGameInterface()) hud->updateBar(m_rowCount, m_rowTotal);
-    if (m_rowCount == m_rowTotal) {
-        unschedule(&PigFactory::createPig);
-        scheduleOnce(&PigFactory::gamePass, kPassDelay);
+}
+
+// In the drawn row's order; nothing is drawn.
+void PigFactory::layPlannedRow(const PlannedRow& row) {
+    GameGlobal* global = GameGlobal::getInstance();
+    if (row.chestLane) {
+        MoveChest::create(0, *row.chestLane, global->getStartPosByRoadNum(*row.chestLane));
+        global->m_plannedChestAward = row.chestAward.value_or(-1);
     }
+    if (row.creatureFromRight)
+        createCreature(GameScene::chapterOf(global->m_runLevel), *row.creatureFromRight);
+    if (row.stoneLane) MoveDownStone::create(0, *row.stoneLane);
+    for (int pigLane : row.pigLanes)
+        createOrdinaryPig(pigLane);
+    if (row.smallBossLane) createSmallBoss(*row.smallBossLane);
+    for (int debrisLane : row.debrisLanes)
+        RoadDebris::create(1, debrisLane);
+    if (row.boneLane) ClassProps::create(0, *row.boneLane);
 }
 
 void PigFactory::spawnChest() {
@@ -86,7 +115,10 @@ void PigFactory::spawnChest() {
 
 void PigFactory::spawnCreature(int chapter) {
     if (!chance(kCreatureChance)) return;
-    bool fromRight = engine::Random::next() % 2 == 0;
+    createCreature(chapter, engine::Random::next() % 2 == 0);
+}
+
+void PigFactory::createCreature(int chapter, bool fromRight) {
     // Chapter 4 has its volcano instead of a creature.
     switch (chapter) {
         case 1:
@@ -119,13 +151,21 @@ void PigFactory::spawnPigs() {
         while (i == 1 && pigLane == first)
             pigLane = lane();
         if (i == 0) first = pigLane;
-        if (ClassPig* pig = ClassPig::create(0, pigLane)) pig->setProperties(Em_MoveDownPig);
+        createOrdinaryPig(pigLane);
     }
+}
+
+void PigFactory::createOrdinaryPig(int pigLane) {
+    if (ClassPig* pig = ClassPig::create(0, pigLane)) pig->setProperties(Em_MoveDownPig);
 }
 
 void PigFactory::spawnSmallBoss(int hasSmallBoss, int percent) {
     if (!hasSmallBoss || !chance(percent)) return;
-    if (SmallBoss* boss = SmallBoss::create(0, lane())) boss->setProperties(Em_MoveDownPig);
+    createSmallBoss(lane());
+}
+
+void PigFactory::createSmallBoss(int bossLane) {
+    if (SmallBoss* boss = SmallBoss::create(0, bossLane)) boss->setProperties(Em_MoveDownPig);
 }
 
 void PigFactory::spawnDebris() {
@@ -151,4 +191,5 @@ void PigFactory::describeState(engine::NodeState& state) const {
     state.set("interval", m_interval);
     state.set("spawning", isScheduled(&PigFactory::createPig));
     state.set("passing", isScheduled(&PigFactory::gamePass));
+    state.set("planned", static_cast<int>(GameGlobal::getInstance()->m_plannedRows.size()));
 }

@@ -10,9 +10,12 @@
 // GameGlobal::getPigFactory(). The ticks are timers on this node (paused with the game).
 // Every random choice goes through engine::Random in a fixed order per row, so a seeded
 // run lays the same rows every time; steps whose objects belong to a later part of the
-// game still make their draws (see the hooks below).
+// game still make their draws (see the hooks below). A row planned in
+// GameGlobal::m_plannedRows (PlannedRow.h) is laid instead of the next drawn one.
 
 #include "engine/Node.h"
+
+struct PlannedRow;
 
 class PigFactory : public engine::Node {
 public:
@@ -29,7 +32,7 @@ public:
 
     // The run started: the spawn ticks begin (the first one interval later).
     void start();
-    // One row (a spawn tick).
+    // One row (a spawn tick): the first planned row, else a drawn one.
     void createPig(float dt);
     // The level is passed: the level complete panel over the run.
     void gamePass(float dt);
@@ -41,6 +44,8 @@ public:
     int m_rowTotal = 0;       // rows of the level, or kEndlessRows
 
 private:
+    void spawnDrawnRow();
+    void layPlannedRow(const PlannedRow& row);
     // The row's steps, in their order; each makes its random draws. The chest, the
     // creature and the small boss steps draw their chances, lanes and sides already: their
     // objects join the road with the bosses and hazards, and the draws keep every row the
@@ -52,4 +57,8 @@ private:
     void spawnSmallBoss(int hasSmallBoss, int chance);
     void spawnDebris();
     void spawnBone();
+    // What the steps make once their draws are done.
+    void createCreature(int chapter, bool fromRight);
+    void createOrdinaryPig(int lane);
+    void createSmallBoss(int lane);
 };

@@ -20,6 +20,9 @@
 #include "engine/Scene.h"
 #include "frame/GameConfig.h"
 #include "frame/UiTools.h"
+#ifdef __EMSCRIPTEN__
+#include "web/port/BrowserNetwork.h"
+#endif
 
 namespace {
 
@@ -139,6 +142,9 @@ std::optional<int> DesktopJavaSide::getVersionCode() {
 }
 
 std::optional<bool> DesktopJavaSide::isNetworkAvailable() {
+#ifdef __EMSCRIPTEN__
+    return frontend::browserIsOnline();
+#endif
     std::string host;
     int port = 0;
     const std::string& url = GameConfig::getInstance().serverBaseUrl;

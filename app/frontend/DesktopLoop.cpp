@@ -13,6 +13,7 @@
 #include "engine/EditBox.h"
 #include "engine/Log.h"
 #include "engine/SdlRenderer.h"
+#include "frontend/Fullscreen.h"
 #include "frontend/QuitSignals.h"
 #include "frontend/Recorder.h"
 #include "frontend/ScriptRunner.h"
@@ -81,7 +82,7 @@ public:
         // would otherwise turn them into a quit event of its own.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            engine::log("desktop: cannot start the video system: %s", SDL_GetError());
+            engine::logError("desktop: cannot start the video system: %s", SDL_GetError());
             return false;
         }
         int w = static_cast<int>(std::lround(m_options.frameWidth * m_options.windowScale));
@@ -92,10 +93,11 @@ public:
         m_window = SDL_CreateWindow("Hoof Charge", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!m_window) {
-            engine::log("desktop: cannot open a window: %s", SDL_GetError());
+            engine::logError("desktop: cannot open a window: %s", SDL_GetError());
             return false;
         }
         SDL_SetWindowMinimumSize(m_window, 120, 160);
+        m_fullscreen.emplace(m_window);
         // A machine without controller support still plays with mouse and keyboard; the
         // controllers plugged in now arrive as device-added events.
         m_controllersOn = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
@@ -104,7 +106,7 @@ public:
         std::string error;
         m_renderer = engine::SdlRenderer::createForWindow(m_window, &error);
         if (!m_renderer) {
-            engine::log("desktop: cannot draw into the window: %s", error.c_str());
+            engine::logError("desktop: cannot draw into the window: %s", error.c_str());
             return false;
         }
         return true;
@@ -178,7 +180,7 @@ private:
     void handle(const SDL_Event& event) {
         // Fullscreen toggles even while an edit box has the focus (Alt+Enter is no newline).
         if (event.type == SDL_KEYDOWN && isFullscreenToggle(event.key.keysym)) {
-            if (!event.key.repeat) toggleFullscreen();
+            if (!event.key.repeat && m_fullscreen) m_fullscreen->toggle();
             return;
         }
         if (handleTextEntry(event)) return;
@@ -222,7 +224,7 @@ private:
                 break;
             case SDL_WINDOWEVENT:
                 handleWindow(event.window.event);
-                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !isFullscreen())
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !m_fullscreen->isOn())
                     m_windowedSize = {event.window.data1, event.window.data2};
                 break;
             default:
@@ -290,19 +292,6 @@ private:
         if (key.sym == SDLK_F11) return true;
         bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
         return enter && (key.mod & KMOD_ALT) != 0;
-    }
-
-    bool isFullscreen() const {
-        return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    }
-
-    // Fullscreen at the desktop's resolution, the design letterboxed as in a window.
-    void toggleFullscreen() {
-        Uint32 mode = isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
-        if (SDL_SetWindowFullscreen(m_window, mode) != 0)
-            engine::log("desktop: cannot switch fullscreen: %s", SDL_GetError());
-        else
-            engine::logDebug("desktop: fullscreen %s", mode != 0 ? "on" : "off");
     }
 
     // Window coordinates (points) -> renderer output pixels -> design units.
@@ -400,6 +389,7 @@ private:
     GameApplication& m_application;
     SDL_Window* m_window = nullptr;
     std::unique_ptr<engine::SdlRenderer> m_renderer;
+    std::optional<Fullscreen> m_fullscreen;
     std::pair<int, int> m_windowedSize;
     bool m_fingerDown = false;
     bool m_background = false;

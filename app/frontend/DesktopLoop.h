@@ -7,10 +7,10 @@
 // change lane, Space charges, P pauses; a game controller (SDL's controller API): d-pad
 // and left stick change lane, A charges, Start pauses, B is the back key. Screens answer
 // the game keys with the operations their touches call. F11 and Alt+Enter toggle
-// fullscreen (the design stays letterboxed); the windowed size is kept in the data
-// directory for the next start. Closing the window runs the running screen's quit path
-// without asking (the Director's quit request), as SIGTERM and SIGINT do. Real time,
-// clamped, paced at the frame interval.
+// fullscreen (frontend/Fullscreen.h: the design stays letterboxed, also where no window
+// manager grants it); the windowed size is kept in the data directory for the next start. Closing
+// the window runs the running screen's quit path without asking (the Director's quit request), as
+// SIGTERM and SIGINT do. Real time, clamped, paced at the frame interval.
 
 #include <functional>
 

@@ -11,6 +11,7 @@
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
 #include "frame/GameGlobal.h"
+#include "frontend/NodeQuery.h"
 
 namespace frontend {
 namespace {
@@ -33,10 +34,10 @@ json stateJson(const engine::Node& node) {
 }
 
 // The node's content rectangle in the scene: design units, origin bottom left, y up;
-// the smallest upright box around it when the node or an ancestor is rotated.
+// the smallest upright box around it when the node or an ancestor is rotated. The
+// script's `press` touches its centre.
 json worldJson(const engine::Node& node) {
-    const engine::Size& size = node.getContentSize();
-    engine::Rect box = node.nodeToWorldTransform().applyToRect({0, 0, size.width, size.height});
+    engine::Rect box = worldBox(node);
     return {
         {"x", box.getMinX()}, {"y", box.getMinY()}, {"w", box.size.width}, {"h", box.size.height}};
 }

@@ -1,5 +1,7 @@
 #include "frontend/FrontEnd.h"
 
+#include <SDL2/SDL.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -18,12 +20,14 @@
 #include "engine/UserDefault.h"
 #include "frame/GameConfig.h"
 #include "frame/GameGlobal.h"
+#include "frontend/DataDirLock.h"
 #include "frontend/DesktopLoop.h"
 #include "frontend/Dump.h"
 #include "frontend/Monkey.h"
 #include "frontend/QuitSignals.h"
 #include "frontend/Screenshot.h"
 #include "frontend/ScriptRunner.h"
+#include "frontend/SettleReplies.h"
 #include "menus/ChooseLayer.h"
 #include "persistence/LocalData.h"
 #include "platform/TheThirdParty.h"
@@ -31,6 +35,11 @@
 
 namespace frontend {
 namespace {
+
+// Exit statuses of a start that is refused: bad options, settings or script; another game
+// running on the data directory.
+constexpr int kStatusRefused = 2;
+constexpr int kStatusDataDirBusy = 3;
 
 bool fail(const std::string& reason) {
     engine::logError("%s", reason.c_str());
@@ -61,8 +70,8 @@ void chooseAssets(const Options& options) {
     }
 }
 
-// Settings first (config file, then the command line), then the engine's services.
-bool configure(const Options& options, const std::shared_ptr<DesktopJavaSide>& javaSide) {
+// Settings (config file, then the command line), the assets and the data directory.
+bool configure(const Options& options) {
     GameConfig& config = GameConfig::getInstance();
     std::string error;
     if (!options.configFile.empty() && !config.loadFile(options.configFile, &error))
@@ -83,6 +92,35 @@ bool configure(const Options& options, const std::shared_ptr<DesktopJavaSide>& j
         if (!engine::FileUtils::createDirectories(files.getWritablePath()))
             return fail("--data-dir: " + options.dataDir + " is not a directory we can create");
     }
+    return true;
+}
+
+// The data directory for this game alone, before anything reads or writes in it.
+bool lockDataDir(DataDirLock* lock, bool window) {
+    std::string dir = engine::FileUtils::getInstance().getWritablePath();
+    engine::FileUtils::createDirectories(dir);
+    if (dir.size() > 1 && dir.back() == '/') dir.pop_back();  // as the player wrote it
+    std::string message;
+    switch (lock->acquire(dir, &message)) {
+        case DataDirLock::Outcome::Taken:
+            return true;
+        case DataDirLock::Outcome::Unlocked:
+            engine::log("%s", message.c_str());
+            return true;
+        case DataDirLock::Outcome::Held:
+            break;
+    }
+    fail(message);
+    // A game started from the desktop's menu has no console to read: a box says it too,
+    // until the player closes it (at once where no box can be shown).
+    if (window)
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Hoof Charge", message.c_str(), nullptr);
+    return false;
+}
+
+// The engine's services, once the data directory is this game's.
+void startServices(const Options& options, const std::shared_ptr<DesktopJavaSide>& javaSide) {
+    const GameConfig& config = GameConfig::getInstance();
     engine::UserDefault::getInstance().reload();
 
     if (std::optional<unsigned> seed = options.monkeySeed ? options.monkeySeed : options.seed)
@@ -93,7 +131,6 @@ bool configure(const Options& options, const std::shared_ptr<DesktopJavaSide>& j
     engine::HttpClient::getInstance().setTimeouts(config.httpConnectTimeout,
                                                   config.httpTotalTimeout);
     TheThirdParty::setJavaSide(javaSide);
-    return true;
 }
 
 // --monkey: the game server and the TCP link the settings name must be on 127.0.0.1.
@@ -138,8 +175,10 @@ void shutdownServices() {
     engine::AudioEngine::getInstance().shutdown();
 }
 
-// One headless frame; SIGTERM / SIGINT become a quit request delivered in it.
+// One headless frame, after the replies to every request sent so far (SettleReplies.h);
+// SIGTERM / SIGINT become a quit request delivered in it.
 void headlessFrame(float dt) {
+    settleReplies();
     auto& director = engine::Director::getInstance();
     // A signal before the first screen has entered waits for it, so its quit path runs.
     if (director.getRunningScene() && takeQuitSignal() != 0) director.queueQuitRequest();
@@ -176,7 +215,7 @@ int runFrontEnd(const Options& options) {
         auto parsed = loadScript(options.scriptFile, &error);
         if (!parsed) {
             engine::logError("%s", error.c_str());
-            return 2;
+            return kStatusRefused;
         }
         ScriptHost host{saveScreenshot, writeDump, nullptr};
         // Headless, closing the window is the request the desktop loop makes of it.
@@ -192,14 +231,17 @@ int runFrontEnd(const Options& options) {
     Options run = options;
     if (!run.recordFile.empty() && !run.seed) run.seed = static_cast<unsigned>(std::time(nullptr));
     auto javaSide = std::make_shared<DesktopJavaSide>();
-    if (!configure(run, javaSide)) return 2;
+    if (!configure(run)) return kStatusRefused;
+    DataDirLock dataDirLock;
+    if (!lockDataDir(&dataDirLock, !run.headless)) return kStatusDataDirBusy;
+    startServices(run, javaSide);
 
     GameApplication application(static_cast<float>(options.frameWidth),
                                 static_cast<float>(options.frameHeight));
     application.setStartInEditor(options.editor);
     int status = 1;
     if (options.monkeySeed) {
-        if (!localServersOnly()) return 2;
+        if (!localServersOnly()) return kStatusRefused;
         status = runMonkey(
             *options.monkeySeed, options.monkeyEvents.value_or(kMonkeyEvents),
             [&] { return launch(application, options); }, [&] { return writeOutputs(options); });

@@ -10,7 +10,8 @@
 namespace frontend {
 
 // Runs the game; returns the process exit status (0 on a normal end, 1 on a failure of
-// the run, 2 on bad options, settings or script).
+// the run, 2 on bad options, settings or script, 3 when another game runs on the same
+// data directory).
 int runFrontEnd(const Options& options);
 
 }  // namespace frontend

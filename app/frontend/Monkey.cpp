@@ -17,7 +17,6 @@
 #include "engine/ControlButton.h"
 #include "engine/Director.h"
 #include "engine/EditBox.h"
-#include "engine/HttpClient.h"
 #include "engine/KeypadDispatcher.h"
 #include "engine/Label.h"
 #include "engine/ModalLayer.h"
@@ -26,6 +25,7 @@
 #include "frame/MsgBox.h"
 #include "frame/Tags.h"
 #include "frontend/QuitSignals.h"
+#include "frontend/SettleReplies.h"
 #include "menus/GameLogin.h"
 
 namespace frontend {
@@ -177,14 +177,6 @@ void Monkey::step() {
     engine::Director& director = engine::Director::getInstance();
     director.mainLoop(static_cast<float>(director.getAnimationInterval()));
     afterFrame();
-}
-
-void Monkey::settleReplies() {
-    engine::HttpClient& client = engine::HttpClient::getInstance();
-    while (client.inFlight() > 0) {
-        engine::HttpClient::dispatchPending();
-        if (client.inFlight() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
 }
 
 void Monkey::beforeFrame() {

@@ -42,17 +42,14 @@ public:
 
     Monkey(unsigned seed, long events);
 
-    // One frame of 1/60 s under the monkey: settleReplies(), beforeFrame(), the Director's
+    // One frame of 1/60 s under the monkey: settleReplies() (SettleReplies.h, so that a
+    // seed's replies land on the same frames in every run), beforeFrame(), the Director's
     // frame, afterFrame().
     void step();
     // The input of the coming frame, queued on the Director.
     void beforeFrame();
     // Watches the frame just run: visited screens, visible change, the game's end.
     void afterFrame();
-    // Waits until every HTTP request sent has its reply delivered (their callbacks run
-    // here, before the coming frame), so that replies land on the same frame in every run
-    // of a seed however long the server takes. Bounded by the requests' own time-outs.
-    static void settleReplies();
     // Every event sent and its gesture done, or a failure.
     bool finished() const;
 

@@ -336,13 +336,47 @@ std::string helpText() {
                 6, 90) +
             "      Default: none\n      Example: hoofcharge --options run.ini\n";
     text += "\n" + wrap(
-                       "A refused option, value, settings file or script ends the program with "
-                       "status 2 and its reason.",
+                       "A value follows its option or is joined to it (--level=6); a value "
+                       "that starts with -- is taken only joined. A refused option, value, "
+                       "settings file or script ends the program with status 2 and its reason; "
+                       "another game running on the data directory, with status 3.",
                        0, 90);
     return text;
 }
 
+namespace {
+
+// True for an argument that is one of the command line's options rather than a value.
+bool isOptionName(const std::string& arg) {
+    return arg == "-h" || (arg.size() > 2 && arg.compare(0, 2, "--") == 0);
+}
+
+// The reason when a value option is followed by another option instead of its value.
+// The parser would take the option's name as the value, and "--data-dir --frames 3"
+// would quietly make a folder named "--frames". A value that does start with "--" can
+// still be given as --name=VALUE.
+std::string checkMissingValues(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") break;
+        bool takesValue = arg == kOptionsFileName;
+        for (const OptionRow& row : optionTable())
+            takesValue = takesValue || (row.arg && arg == row.name);
+        if (!takesValue || i + 1 >= argc) continue;
+        const std::string next = argv[++i];
+        if (isOptionName(next))
+            return arg + " needs a value (the next argument, \"" + next + "\", is an option)";
+    }
+    return {};
+}
+
+}  // namespace
+
 std::optional<Options> parseOptions(int argc, char** argv, std::string* error) {
+    if (std::string reason = checkMissingValues(argc, argv); !reason.empty()) {
+        *error = reason;
+        return std::nullopt;
+    }
     Parser parser;
     try {
         parser.app.parse(argc, argv);

@@ -36,6 +36,10 @@ int takeQuitSignal() {
     return signal;
 }
 
+bool quitSignalPending() {
+    return g_pending != 0;
+}
+
 int quitSignalSeen() {
     return g_seen;
 }

@@ -12,6 +12,8 @@ void installQuitSignals();
 // The signal that asked the game to quit (SIGTERM or SIGINT) since the last call, 0 if
 // none. Polled once a frame by the loops.
 int takeQuitSignal();
+// True while a signal waits to be taken (a wait between frames stops early for it).
+bool quitSignalPending();
 // The last signal taken, 0 if none: the front end exits with 128 + it.
 int quitSignalSeen();
 

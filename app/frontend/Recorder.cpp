@@ -6,6 +6,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/Text.h"
 
 namespace frontend {
 namespace {
@@ -14,9 +15,13 @@ constexpr double kFramesPerSecond = 60.0;
 
 // The shortest text that reads back as the same float.
 std::string number(float value) {
+#if defined(__cpp_lib_to_chars)
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, value);
     return std::string(text, result.ptr);
+#else
+    return engine::shortestText(value);
+#endif
 }
 
 const char* keyName(engine::GameKey key) {

@@ -106,6 +106,130 @@ std::string parseKeyCommand(const std::vector<std::string>& words, ScriptCommand
     return "usage: key left|right|action|pause";
 }
 
+constexpr const char* kPressUsage =
+    "usage: press [type T] [tag N] [picture P] [text S] (one or more; quote a value that "
+    "holds blanks)";
+
+// press [type T] [tag N] [picture P] [text S]: what the dump shows of the node.
+std::string parsePressCommand(const std::vector<std::string>& words, ScriptCommand* command) {
+    command->kind = Kind::Press;
+    NodeQuery& query = command->query;
+    if (words.empty() || words.size() % 2 != 0) return kPressUsage;
+    for (size_t i = 0; i < words.size(); i += 2) {
+        const std::string& key = words[i];
+        const std::string& value = words[i + 1];
+        bool repeated = (key == "type" && query.type) || (key == "tag" && query.tag) ||
+                        (key == "picture" && query.picture) || (key == "text" && query.text);
+        if (repeated) return "press names " + key + " twice";
+        if (key == "type") {
+            query.type = value;
+        } else if (key == "picture") {
+            query.picture = value;
+        } else if (key == "text") {
+            query.text = value;
+        } else if (key == "tag") {
+            int tag = 0;
+            if (!engine::parseNumber(value, &tag)) return "tag \"" + value + "\" is not a number";
+            query.tag = tag;
+        } else {
+            return "\"" + key + "\" is not type, tag, picture or text (" + kPressUsage + ")";
+        }
+    }
+    return {};
+}
+
+constexpr const char* kRowUsage =
+    "usage: row [pigs L [L]] [bone L] [debris L [L]] [chest L [award bones|blood|charge]] "
+    "[stone L] [boss L] [creature left|right]";
+
+// The words of one part of a row: its keyword and the words after it up to the next
+// keyword.
+struct RowPart {
+    std::string keyword;
+    std::vector<std::string> values;
+};
+
+bool isRowKeyword(const std::string& word) {
+    static const char* const kKeywords[] = {"pigs",  "bone",  "debris", "chest",
+                                            "award", "stone", "boss",   "creature"};
+    for (const char* keyword : kKeywords)
+        if (word == keyword) return true;
+    return false;
+}
+
+std::string parseLane(const std::string& keyword, const std::string& word, int* lane) {
+    if (!engine::parseNumber(word, lane) || *lane < 0 || *lane > 4)
+        return keyword + ": lane \"" + word + "\" is not 0-4";
+    return {};
+}
+
+// One lane (bone, chest, stone, boss) or one or two distinct lanes (pigs, debris).
+std::string parseLanes(const RowPart& part, size_t most, std::vector<int>* lanes) {
+    if (part.values.empty() || part.values.size() > most)
+        return part.keyword + (most == 1 ? " takes one lane" : " takes one or two lanes");
+    for (const std::string& word : part.values) {
+        int lane = 0;
+        if (std::string reason = parseLane(part.keyword, word, &lane); !reason.empty())
+            return reason;
+        for (int earlier : *lanes)
+            if (earlier == lane) return part.keyword + ": lane " + word + " is named twice";
+        lanes->push_back(lane);
+    }
+    return {};
+}
+
+std::string parseOneLane(const RowPart& part, std::optional<int>* lane) {
+    std::vector<int> lanes;
+    std::string reason = parseLanes(part, 1, &lanes);
+    if (reason.empty()) *lane = lanes[0];
+    return reason;
+}
+
+std::string parseRowPart(const RowPart& part, PlannedRow* row) {
+    const std::string& key = part.keyword;
+    if (key == "pigs") return parseLanes(part, 2, &row->pigLanes);
+    if (key == "debris") return parseLanes(part, 2, &row->debrisLanes);
+    if (key == "bone") return parseOneLane(part, &row->boneLane);
+    if (key == "chest") return parseOneLane(part, &row->chestLane);
+    if (key == "stone") return parseOneLane(part, &row->stoneLane);
+    if (key == "boss") return parseOneLane(part, &row->smallBossLane);
+    const std::string one = part.values.size() == 1 ? part.values[0] : "";
+    if (key == "creature") {
+        if (one != "left" && one != "right") return "creature comes from left or right";
+        row->creatureFromRight = one == "right";
+        return {};
+    }
+    static const char* const kAwards[] = {"bones", "blood", "charge"};
+    for (int award = 0; award < 3; ++award) {
+        if (one == kAwards[award]) {
+            row->chestAward = award;
+            return {};
+        }
+    }
+    return "award is bones, blood or charge";
+}
+
+// row ...: the spawner's next row (PlannedRow).
+std::string parseRowCommand(const std::vector<std::string>& words, ScriptCommand* command) {
+    command->kind = Kind::Row;
+    std::vector<RowPart> parts;
+    for (const std::string& word : words) {
+        if (isRowKeyword(word)) {
+            for (const RowPart& part : parts)
+                if (part.keyword == word) return "row names " + word + " twice";
+            parts.push_back({word, {}});
+        } else if (parts.empty()) {
+            return "\"" + word + "\" is not a part of a row (" + kRowUsage + ")";
+        } else {
+            parts.back().values.push_back(word);
+        }
+    }
+    for (const RowPart& part : parts)
+        if (std::string reason = parseRowPart(part, &command->row); !reason.empty()) return reason;
+    if (command->row.chestAward && !command->row.chestLane) return "award needs a chest";
+    return {};
+}
+
 // Returns an empty string on success, else the reason.
 std::string parseLine(const std::string& line, ScriptCommand* command) {
     std::string verb = line.substr(0, line.find_first_of(" \t"));
@@ -129,6 +253,8 @@ std::string parseLine(const std::string& line, ScriptCommand* command) {
     if (std::string reason = splitWords(rest, &words); !reason.empty()) return reason;
     if (verb == "screenshot" || verb == "dump") return parseFileCommand(verb, words, command);
     if (verb == "key") return parseKeyCommand(words, command);
+    if (verb == "press") return parsePressCommand(words, command);
+    if (verb == "row") return parseRowCommand(words, command);
     auto found = syntaxTable().find(verb);
     if (found == syntaxTable().end()) return "unknown command \"" + verb + "\"";
     const Syntax& syntax = found->second;

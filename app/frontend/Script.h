@@ -7,12 +7,20 @@
 //   replies [SECONDS]            run frames until every request sent to the server has
 //                                been answered (at most SECONDS of real time, default 10)
 //   tap X Y                      touch down and up at one point
+//   press [type T] [tag N] [picture P] [text S]
+//                                tap the centre of the one visible node that matches, as
+//                                the dump shows it (NodeQuery.h): press text "300",
+//                                press type ControlButton tag 3, press picture UiBg3.png
 //   swipe X1 Y1 X2 Y2 [SECONDS]  down, moves, up
 //   down X Y | move X Y | up X Y
 //   back                         the back key
 //   key left|right|action|pause  a game key (the desktop keys: lane, charge, pause)
 //   text STRING                  type into the edit box that has focus
 //   setting KEY VALUE            write the settings store (true/false or text)
+//   row [pigs L [L]] [bone L] [debris L [L]] [chest L [award bones|blood|charge]]
+//       [stone L] [boss L] [creature left|right]
+//                                the spawner's next row is this one, not a drawn one
+//                                (PlannedRow.h): lanes 0-4, only what is named comes
 //   screenshot FILE.png          the running scene as the player sees it
 //   dump FILE.json               scene tree and game state
 //   close                        the player closes the window: the running screen's quit
@@ -24,6 +32,9 @@
 #include <string>
 #include <vector>
 
+#include "frame/PlannedRow.h"
+#include "frontend/NodeQuery.h"
+
 namespace frontend {
 
 struct ScriptCommand {
@@ -31,6 +42,7 @@ struct ScriptCommand {
         Wait,
         Replies,
         Tap,
+        Press,
         Swipe,
         Down,
         Move,
@@ -39,6 +51,7 @@ struct ScriptCommand {
         Key,
         Text,
         Setting,
+        Row,
         Screenshot,
         Dump,
         Close,
@@ -49,6 +62,8 @@ struct ScriptCommand {
     std::vector<float> numbers;  // coordinates, seconds
     std::string text;            // text, setting key, file name, game key
     std::string value;           // setting value
+    NodeQuery query;             // press
+    PlannedRow row;              // row
 };
 
 struct Script {

@@ -9,6 +9,7 @@
 #include "engine/HttpClient.h"
 #include "engine/Log.h"
 #include "engine/UserDefault.h"
+#include "frame/GameGlobal.h"
 
 namespace frontend {
 namespace {
@@ -80,9 +81,10 @@ bool ScriptRunner::run(const ScriptCommand& command) {
                                     std::chrono::duration<double>(n.empty() ? 10.0 : n[0]));
             return true;
         case Kind::Tap:
-            deliver({InputStep::Kind::Began, {n[0], n[1]}});
-            m_pendingInput.push_back({InputStep::Kind::Ended, {n[0], n[1]}});
+            tapAt({n[0], n[1]});
             return true;
+        case Kind::Press:
+            return press(command);
         case Kind::Swipe:
             planSwipe(command);
             deliver(m_pendingInput.front());
@@ -120,6 +122,9 @@ bool ScriptRunner::run(const ScriptCommand& command) {
             }
             return false;
         }
+        case Kind::Row:
+            GameGlobal::getInstance()->m_plannedRows.push_back(command.row);
+            return false;
         case Kind::Screenshot:
         case Kind::Dump: {
             auto& action = command.kind == Kind::Dump ? m_host.dump : m_host.screenshot;
@@ -136,6 +141,22 @@ bool ScriptRunner::run(const ScriptCommand& command) {
             return false;
     }
     return false;
+}
+
+void ScriptRunner::tapAt(engine::Vec2 point) {
+    deliver({InputStep::Kind::Began, point});
+    m_pendingInput.push_back({InputStep::Kind::Ended, point});
+}
+
+bool ScriptRunner::press(const ScriptCommand& command) {
+    std::string reason;
+    std::optional<engine::Vec2> point = pressPoint(command.query, &reason);
+    if (!point) {
+        fail(command, "press " + command.query.describe() + ": " + reason);
+        return false;
+    }
+    tapAt(*point);
+    return true;
 }
 
 void ScriptRunner::planSwipe(const ScriptCommand& command) {

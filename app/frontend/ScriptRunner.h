@@ -2,7 +2,8 @@
 // Plays an automation script against the running game, one frame at a time: the front
 // end calls beforeFrame() before every Director frame. `wait S` lets round(S x 60) frames
 // pass; every input command (down, move, up, back) takes one frame, so that the game
-// sees its input before the next command, and a tap two (down, then up); a swipe
+// sees its input before the next command, and a tap or a press two (down, then up; a
+// press finds its node when it runs and fails the script when it finds none); a swipe
 // spreads its moves over its duration (0.1 s when none is given); the other commands
 // take no time.
 
@@ -46,6 +47,8 @@ private:
     };
     // Returns true when the command needs the coming frame.
     bool run(const ScriptCommand& command);
+    void tapAt(engine::Vec2 point);
+    bool press(const ScriptCommand& command);
     void planSwipe(const ScriptCommand& command);
     void deliver(const InputStep& step);
     void fail(const ScriptCommand& command, const std::string& reason);

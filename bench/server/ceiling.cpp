@@ -31,7 +31,9 @@ int main(int argc, char** argv) {
     hoofserver::HttpServer server(settings);
     const std::string body = R"({"code":"1","results":[]})";
     server.setHandler([&body](const hoofserver::ApiRequest&) {
-        return hoofserver::ApiReply{200, body, {}, {}};
+        hoofserver::ApiReply reply;
+        reply.body = body;
+        return reply;
     });
     std::string error;
     if (!server.start(&error)) {

@@ -91,6 +91,7 @@ ceiling="http://127.0.0.1:$port/leaderboard"
 start "$work/server.log" "$build/bin/hoofcharge-server" \
   --listen 127.0.0.1:0 --db "$work/bench.db" --data-dir "$root/tests/data/server" \
   --threads "$server_threads" --pwhash-ops min --pwhash-mem min --signing-key "$signing_key" \
+  --registrations-per-address-hour 1000000 \
   --per-address-connections 0
 base="http://127.0.0.1:$port"
 
@@ -100,7 +101,7 @@ for i in $(seq 1 200); do
   curl -sf -o /dev/null -d "acc=$phone&psw=secret1&name=玩家$i" "$base/pig/register.json"
   reply=$(curl -sf -D "$work/headers" -d "acc=$phone&psw=secret1" "$base/pig/login.json")
   id=$(sed -n 's/.*"id":"\([0-9]*\)".*/\1/p' <<<"$reply")
-  cookie=$(sed -n 's/^Set-Cookie: \([^;]*\);.*/\1/p' "$work/headers" | tr -d '\r')
+  cookie=$(sed -n 's/^Set-Cookie: \(hc_session=[^;]*\);.*/\1/p' "$work/headers" | tr -d '\r')
   score=$((i * 10))
   key=$(printf '%s' "$id-500-$score-1-$signing_key" | md5sum | cut -d' ' -f1)
   curl -sf -o /dev/null -b "$cookie" \

@@ -20,6 +20,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 # shellcheck source=wrk_figures.sh
 source "$here/wrk_figures.sh"
+# shellcheck source=ports.sh
+source "$here/ports.sh"
 build=${1:-$root/build-release}
 duration=${DURATION:-10s}
 connections=${CONNECTIONS:-64}
@@ -52,8 +54,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The players are registered from one address, and the uploads carry far more bones than
+# play earns (so that every signature is new): both budgets are lifted.
 server_flags=(--threads "$server_threads" --pwhash-ops min --pwhash-mem min
-              --signing-key "$signing_key")
+              --signing-key "$signing_key" --registrations-per-address-hour 1000000
+              --chest-bone-award 1000000000)
 
 # Starts one program on the first instance's CPUs; sets $base. (Not in a command
 # substitution: the pid must reach this shell's list for the clean-up.)
@@ -83,26 +88,16 @@ stop_direct() {
   pids=()
 }
 
-# A port of 127.0.0.1 that nothing listens on now.
-free_port() {
-  local port
-  while :; do
-    port=$((20000 + RANDOM % 40000))
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
-  done
-}
-
-# Starts HAProxy with N instances of BIN over a new PostgreSQL cluster; sets $base.
+# Starts HAProxy with N instances of BIN over a new PostgreSQL cluster; sets $base. The two
+# listeners that take fixed ports get them from outside the ephemeral range, and a start
+# that lost one anyway is tried again on others (ports.sh).
 start_deploy() {
-  local n=$1 bin=$2 lb_port
-  lb_port=$(free_port)
+  local n=$1 bin=$2
   HOOF_STATE=$deploy_state HOOF_BUILD=$build HOOF_INSTANCES=$n HOOF_SERVER_BIN=$bin \
-    HOOF_LB_BIND=127.0.0.1:$lb_port HOOF_PG_PORT=$(free_port) HOOF_LB_PER_ADDRESS=100000 \
-    HOOF_INSTANCE_CPUS=$instance_cpus \
+    HOOF_LB_PER_ADDRESS=100000 HOOF_INSTANCE_CPUS=$instance_cpus \
     HOOF_LB_CPUS=$lb_cpus HOOF_PG_CPUS=$pg_cpus HOOF_PG_OPTIONS="${PG_OPTIONS:-}" \
     HOOF_SERVER_ARGS="${server_flags[*]} --db-pool-size ${POOL_SIZE:-8}" \
-    "$root/deploy/run-local.sh" start >"$work/deploy.log" 2>&1 ||
-    { cat "$work/deploy.log" >&2; exit 1; }
+    start_run_local "$work/deploy.log" || { cat "$work/deploy.log" >&2; exit 1; }
   base="http://127.0.0.1:$lb_port"
 }
 
@@ -121,7 +116,7 @@ prepare() {
     curl -sf -o /dev/null -d "acc=$phone&psw=secret1&name=p$i" "$base/pig/register.json"
     reply=$(curl -sf -D "$work/headers" -d "acc=$phone&psw=secret1" "$base/pig/login.json")
     id=$(sed -n 's/.*"id":"\([0-9]*\)".*/\1/p' <<<"$reply")
-    cookie=$(sed -n 's/^[Ss]et-[Cc]ookie: \([^;]*\);.*/\1/p' "$work/headers" | tr -d '\r')
+    cookie=$(sed -n 's/^[Ss]et-[Cc]ookie: \(hc_session=[^;]*\);.*/\1/p' "$work/headers" | tr -d '\r')
     key=$(printf '%s' "$id-500-$i-1-$signing_key" | md5sum | cut -d' ' -f1)
     curl -sf -o /dev/null -b "$cookie" \
       "$base/pig/score.json?userid=$id&gold=500&score=$i&curpoints=1&appkey=$key"

@@ -1,10 +1,10 @@
 // A chest award with a server account, through the executable against the reference
 // server: an account registers and logs in; a later start logs in by itself, opens level
-// 1 from the chapter map and plays it with the replaying player of RoadReplay.h until the
-// runner has caught a chest; the panel's get button gives a prop level. The player's
-// bones are the same before and after (the server lends the price and takes it back), the
-// prop is one level higher, and the next start of the game reads that level from the
-// server.
+// 1 from the chapter map, whose first row brings a chest down the runner's lane with a
+// level of the blood prop in it; the panel's get button gives the prop level. The
+// player's bones are the same before and after (the server lends the price and takes it
+// back), the prop is one level higher, and the next start of the game reads that level
+// from the server. The scripts press what the player presses, found as the dump shows it.
 
 #include <gtest/gtest.h>
 
@@ -16,25 +16,32 @@ using namespace roadplayer;
 
 namespace {
 
-// The seed whose level 1 brings a chest with a prop award (found with the dump).
-constexpr const char* kSeed = "3";
-constexpr long kFrameLimit = 90 * 60;
-
 constexpr const char* kOpenTitlePage = "wait 2.1\n";
 // Switch account, register, then log in from the filled-in login screen.
 constexpr const char* kRegister =
-    "tap 240 112\nwait 0.5\ntap 345 234\nwait 0.5\n"
-    "tap 318 558\ntext 13912340002\ntap 318 483\ntext 宝箱\n"
-    "tap 318 408\ntext chest&pw1\ntap 318 333\ntext chest&pw1\n"
-    "tap 240 257\nreplies\nwait 0.5\n"
-    "tap 240 372\nwait 0.5\ntap 135 234\nreplies\nwait 0.5\nreplies\nwait 0.5\n";
+    "press picture FirstPage/SwitchAcc1.png\nwait 0.5\n"
+    "press picture GameLogin/RegistBtnBg1.png\nwait 0.5\n"
+    "press text 请输入手机号\ntext 13912340002\n"
+    "press text 请输入昵称\ntext 宝箱\n"
+    "press text 请输入密码\ntext chest&pw1\n"
+    "press text 请确认密码\ntext chest&pw1\n"
+    "press picture GameRegist/SureRegist1.png\nreplies\nwait 0.5\n"
+    "press picture MsgBox/Sure1.png\nwait 0.5\n"
+    "press picture GameLogin/LoginBtnBg1.png\nreplies\nwait 0.5\nreplies\nwait 0.5\n";
 // The start button once the automatic login has been answered: the chapter map.
-constexpr const char* kStart = "tap 240 225\nreplies\nwait 0.5\nreplies\nwait 0.5\n";
-// Chapter 1, level 1 (select, start); the first-run guide is touched away.
-constexpr const char* kStartLevel1 =
-    "tap 196 322\nwait 0.5\ntap 352 232\nwait 0.3\ntap 352 232\nwait 0.5\n"
-    "tap 240 450\nwait 0.5\ntap 240 450\n";
-constexpr const char* kQuit = "back\nwait 0.5\ntap 140 372\nwait 0.2\n";
+constexpr const char* kStart =
+    "press picture FirstPage/StartGameBtnBg1.png\nreplies\nwait 0.5\nreplies\nwait 0.5\n";
+// The first row: a chest with a level of "1001" in the runner's lane (2), nothing else;
+// then empty rows until the chest has reached the runner.
+constexpr const char* kChestRows = "row chest 2 award blood\nrow\nrow\nrow\nrow\n";
+// Chapter 1, level 1 (select, start); the first-run guide is touched away; the chest
+// comes down and its panel opens.
+constexpr const char* kPlayToTheChest =
+    "press type ControlButton tag 1000\nwait 0.5\n"
+    "press type ControlButton tag 100\nwait 0.3\npress type ControlButton tag 100\nwait 0.5\n"
+    "press picture NewerGuide/1.png\nwait 4.5\n";
+// The chapter map's quit question, confirmed.
+constexpr const char* kQuit = "back\nwait 0.5\npress picture MsgBox/Sure1.png\nwait 0.2\n";
 
 class ChestAwardJourneyTest : public ::testing::Test {
 protected:
@@ -54,7 +61,7 @@ protected:
         std::ofstream(file) << script;
         return testsupport::runProgram(
             testsupport::binDir() + "/hoofcharge",
-            {"--headless", "--seed", kSeed, "--server", server, "--data-dir",
+            {"--headless", "--seed", "3", "--server", server, "--data-dir",
              (m_dir / "data").string(), "--script", file.string()},
             m_dir.string());
     }
@@ -67,19 +74,12 @@ protected:
     fs::path m_dir;
 };
 
-// Over once a chest's panel has grown and counts down (or the level has ended without one).
-Decision towardsAChest(const View& view) {
-    Decision decision;
-    const json* panel = view.first("ChestUI");
-    bool grown = panel && panel->value("scale", 0.0) >= 1.0;
-    if ((grown && (*panel)["state"]["state"] == "counting") || view.first("GameOver") ||
-        view.first("GameFaile")) {
-        decision.kind = Decision::Kind::Over;
-        return decision;
-    }
-    decision.commands = runnerMoves(view, "MoveChest");
-    if (!decision.commands.empty()) decision.kind = Decision::Kind::Act;
-    return decision;
+// The node of that type, and one only.
+const json& only(const View& view, const char* type) {
+    std::vector<const json*> found = view.all(type);
+    EXPECT_EQ(found.size(), 1u) << type << ": " << view.summary();
+    static const json none;
+    return found.size() == 1 ? *found[0] : none;
 }
 
 std::string propLevel(const json& dump, const std::string& id) {
@@ -103,40 +103,33 @@ TEST_F(ChestAwardJourneyTest, APropAwardWithAServerAccountKeepsTheBonesAndRaises
     ASSERT_EQ(registered["global"]["isOnline"], 1) << "logged in after registering";
     game(std::string(kOpenTitlePage) + kStart + kQuit, server.baseUrl());
 
-    Replay player(m_dir, std::string(kOpenTitlePage) + kStart + kStartLevel1,
-                  [&](const std::string& script) { return game(script, server.baseUrl()); });
-    json opened;
-    std::string error;
-    ASSERT_TRUE(player.play(towardsAChest, kFrameLimit, &opened, &error)) << error;
+    // One start: to the chest's panel (a look), then its get button and the two replies.
+    json awarded = stage(std::string(kOpenTitlePage) + kStart + kChestRows + kPlayToTheChest +
+                             "dump opened.json\n"
+                             "press picture Chest/get1.png\nreplies\nwait 0.2\nreplies\n",
+                         server.baseUrl(), "awarded");
+    json opened = readJson(m_dir / "opened.json");
+    ASSERT_FALSE(opened.is_discarded());
     View atChest(opened);
-    const json* panel = atChest.first("ChestUI");
-    ASSERT_NE(panel, nullptr) << "no chest in level 1 with seed " << kSeed << ": "
-                              << atChest.summary();
+    const json& panel = only(atChest, "ChestUI");
+    ASSERT_TRUE(panel.is_object());
+    EXPECT_EQ(panel["state"]["state"], "counting");
+    EXPECT_EQ(panel["state"]["awardType"], 1) << "the planned award";
     ASSERT_EQ(opened["global"]["isOnline"], 1);
-    const int award = (*panel)["state"]["awardType"];
-    ASSERT_TRUE(award == 1 || award == 2) << "seed " << kSeed << " draws the bones award";
-    const std::string prop = award == 1 ? "1001" : "1002";
     const std::string bones = opened["global"]["player"]["gold"];
-    const std::string level = propLevel(opened, prop);
-
-    // Its get button, then the two replies.
-    std::string get;
-    for (const json* node : atChest.all("ControlButton"))
-        if (node->value("picture", "") == "Chest/get1.png") get = tapAtCentre(worldOf(*node));
-    ASSERT_FALSE(get.empty()) << atChest.summary();
-    json awarded = stage(player.script() + get + "\nreplies\nwait 0.2\nreplies\n", server.baseUrl(),
-                         "awarded");
+    const std::string level = propLevel(opened, "1001");
     ASSERT_FALSE(awarded.is_discarded());
     View after(awarded);
     EXPECT_TRUE(showsText(after, "成功领取奖励")) << after.summary();
     EXPECT_EQ(awarded["global"]["player"]["gold"], bones) << "the lent price is taken back";
-    EXPECT_EQ(propLevel(awarded, prop), std::to_string(std::stoi(level) + 1));
+    EXPECT_EQ(propLevel(awarded, "1001"), std::to_string(std::stoi(level) + 1));
     EXPECT_EQ(awarded["global"]["runChests"], 1);
 
     // The next start reads the prop list from the server.
     json again = stage(std::string(kOpenTitlePage) + kStart, server.baseUrl(), "again");
     ASSERT_FALSE(again.is_discarded());
     EXPECT_EQ(again["global"]["isOnline"], 1);
-    EXPECT_EQ(propLevel(again, prop), std::to_string(std::stoi(level) + 1)) << "kept by the server";
+    EXPECT_EQ(propLevel(again, "1001"), std::to_string(std::stoi(level) + 1))
+        << "kept by the server";
     EXPECT_EQ(again["global"]["player"]["gold"], bones);
 }

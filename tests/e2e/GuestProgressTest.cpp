@@ -19,7 +19,8 @@ using testsupport::runProgram;
 namespace {
 
 // The title page's buttons come after its intro; its start button starts a guest.
-constexpr const char* kGuestStart = "wait 2.1\ntap 240 225\nwait 0.5\n";
+constexpr const char* kGuestStart =
+    "wait 2.1\npress picture FirstPage/StartGameBtnBg1.png\nwait 0.5\n";
 
 class GuestProgressTest : public ::testing::Test {
 protected:
@@ -70,8 +71,9 @@ TEST_F(GuestProgressTest, AWonLevelIsWhereTheNextRunStarts) {
     ASSERT_EQ(game("setting IsGuide1 true\nquit\n").exitCode, 0);
 
     // Level 1, won: the panel stands 3 s after the third row; confirm (its left button).
-    auto won = game("wait 8\ndump panel.json\ntap 163 255\nwait 1\ndump map.json\nquit\n",
-                    {"--level", "1"});
+    auto won = game(
+        "wait 8\ndump panel.json\npress picture MsgBox/Sure1.png\nwait 1\ndump map.json\nquit\n",
+        {"--level", "1"});
     ASSERT_EQ(won.exitCode, 0) << won.output;
     const nlohmann::json panel = dump("panel.json");
     ASSERT_TRUE(hasNode(panel["scene"], "GameOver")) << "the level was not won";
@@ -101,7 +103,8 @@ TEST_F(GuestProgressTest, AWonLevelIsWhereTheNextRunStarts) {
     // A visit that quits from the chapter map writes back what it read; the progress stays.
     // (--verbose: the guest save's line is a debug line.)
     auto quit =
-        game(std::string(kGuestStart) + "back\nwait 0.5\ntap 140 372\nwait 0.2\ndump after.json\n",
+        game(std::string(kGuestStart) +
+                 "back\nwait 0.5\npress picture MsgBox/Sure1.png\nwait 0.2\ndump after.json\n",
              {"--verbose"});
     ASSERT_EQ(quit.exitCode, 0) << quit.output;
     EXPECT_NE(quit.output.find("游客模式保存数据"), std::string::npos) << quit.output;

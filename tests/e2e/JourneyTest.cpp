@@ -19,30 +19,43 @@ using nlohmann::json;
 
 namespace {
 
-// Points of the screens, in design units.
+// What the player presses, found as the dump shows it.
 constexpr const char* kOpenTitlePage = "wait 2.1\n";  // the intro, then the buttons
 // Start: a guest at once, an account once the login has been answered; then the chapter
 // map's leaderboard and prop levels.
-constexpr const char* kStart = "tap 240 225\nreplies\nwait 0.5\nreplies\nwait 0.5\n";
+constexpr const char* kStart =
+    "press picture FirstPage/StartGameBtnBg1.png\nreplies\nwait 0.5\nreplies\nwait 0.5\n";
 // The props house, the blood-charge prop's upgrade (1002, 230 bones at level 1), back.
-constexpr const char* kUpgradeCharge = "tap 208 60\nwait 0.5\ntap 385 592\nreplies\nwait 1\n";
-constexpr const char* kPropsBack = "tap 432 843\nwait 0.5\n";
+// The rows' upgrade buttons look alike: the second row's is tapped where it stands.
+constexpr const char* kUpgradeCharge =
+    "press picture PropsHouseBtn1.png\nwait 0.5\ntap 385 592\nreplies\nwait 1\n";
+constexpr const char* kPropsBack = "press picture BackBtn1.png\nwait 0.5\n";
+// An account's upgrade ends in the server's "升级成功": its button closes it.
+constexpr const char* kCloseNotice = "press picture MsgBox/Sure1.png\nwait 0.5\n";
+// The level picker, open on the chapter map after a run, closed with its cross.
+constexpr const char* kClosePicker = "press picture ChooseLayer/Cha.png\nwait 0.5\n";
 // Chapter 1, then level 1 twice (select, start); the first-run guide is touched away.
 constexpr const char* kStartLevel1 =
-    "tap 196 322\nwait 0.5\ntap 352 232\nwait 0.3\ntap 352 232\nwait 0.5\n"
-    "tap 240 450\nwait 0.5\ntap 240 450\n";
-// The leaderboard from the score bar.
-constexpr const char* kOpenRanking = "tap 125 847\nwait 0.5\n";
+    "press type ControlButton tag 1000\nwait 0.5\n"
+    "press type ControlButton tag 100\nwait 0.3\npress type ControlButton tag 100\nwait 0.5\n"
+    "press picture NewerGuide/1.png\nwait 0.5\n";
+// The leaderboard from the score bar's arrow.
+constexpr const char* kOpenRanking = "press picture ChooseLayer/RankBtnBg1.png\nwait 0.5\n";
+constexpr const char* kRankingBack = "press picture Back1.png\nwait 0.5\n";
 // The quit confirmation of the chapter map, confirmed.
-constexpr const char* kQuit = "back\nwait 0.5\ntap 140 372\nwait 0.2\n";
+constexpr const char* kQuit = "back\nwait 0.5\npress picture MsgBox/Sure1.png\nwait 0.2\n";
 
-// A run of level 1 played with the charge key; a revival offer is taken (its confirm
-// button lies where the taps go); then the level complete panel's confirm.
+// Level 1 won: its 30 rows are planned before it starts (one bone each in the runner's
+// lane, nothing else), so the runner eats every bone and nothing hits it; then the level
+// complete panel's confirm.
+std::string level1Rows() {
+    std::string rows;
+    for (int i = 0; i < 30; ++i)
+        rows += "row bone 2\n";
+    return rows;
+}
 std::string playLevel1() {
-    std::string script;
-    for (int i = 0; i < 100; ++i)
-        script += "key action\nwait 0.25\ntap 140 75\nwait 0.25\n";
-    return script + "tap 163 257\nreplies\nwait 0.5\nreplies\nwait 0.5\n";
+    return "wait 34\npress picture MsgBox/Sure1.png\nreplies\nwait 0.5\nreplies\nwait 0.5\n";
 }
 
 class JourneyTest : public ::testing::Test {
@@ -121,15 +134,17 @@ TEST_F(JourneyTest, AnAccountRegistersPlaysUpgradesAndIsLoggedInAgainOnTheNextSt
     const std::string first =
         std::string(kOpenTitlePage) +
         // Switch account, then register from the login screen.
-        "tap 240 112\nwait 0.5\ntap 345 234\nwait 0.5\n"
-        "tap 318 558\ntext 13912340001\ntap 318 483\ntext 小狗\n"
-        "tap 318 408\ntext pw&secret\ntap 318 333\ntext pw&secret\n"
-        "tap 240 257\nreplies\nwait 0.5\n"
+        "press picture FirstPage/SwitchAcc1.png\nwait 0.5\n"
+        "press picture GameLogin/RegistBtnBg1.png\nwait 0.5\n"
+        "press text 请输入手机号\ntext 13912340001\npress text 请输入昵称\ntext 小狗\n"
+        "press text 请输入密码\ntext pw&secret\npress text 请确认密码\ntext pw&secret\n"
+        "press picture GameRegist/SureRegist1.png\nreplies\nwait 0.5\n"
         // "registered": to the login screen, filled in; log in.
-        "tap 240 372\nwait 0.5\ntap 135 234\nreplies\nwait 0.5\nreplies\nwait 0.5\n" +
-        kStartLevel1 + playLevel1() + kOpenRanking + "dump ranking.json\n" +
+        "press picture MsgBox/Sure1.png\nwait 0.5\n"
+        "press picture GameLogin/LoginBtnBg1.png\nreplies\nwait 0.5\nreplies\nwait 0.5\n" +
+        level1Rows() + kStartLevel1 + playLevel1() + kOpenRanking + "dump ranking.json\n" +
         // Back from the leaderboard; a prop upgraded on the server; then quit.
-        "tap 432 843\nwait 0.5\n" + kUpgradeCharge + kPropsBack;
+        kRankingBack + kClosePicker + kUpgradeCharge + kCloseNotice + kPropsBack;
     json upgraded = stage("account1", first, server.baseUrl(), true);
     ASSERT_FALSE(upgraded.is_discarded());
     EXPECT_EQ(upgraded["global"]["isOnline"], 1);
@@ -169,7 +184,7 @@ TEST_F(JourneyTest, AGuestsProgressSurvivesTheRestart) {
     // 300 bones: the charge prop first (70 left), then a level won without a revival.
     json played = stage("guest1",
                         std::string(kOpenTitlePage) + kStart + kUpgradeCharge + kPropsBack +
-                            kStartLevel1 + playLevel1(),
+                            level1Rows() + kStartLevel1 + playLevel1() + kClosePicker,
                         server.baseUrl(), true);
     ASSERT_FALSE(played.is_discarded());
     EXPECT_EQ(played["global"]["isOnline"], 0);

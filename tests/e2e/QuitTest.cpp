@@ -24,7 +24,8 @@ namespace {
 
 // The title page's buttons come after its intro; its start button starts a guest on the
 // chapter map.
-constexpr const char* kGuestStart = "wait 2.1\ntap 240 225\nwait 0.5\n";
+constexpr const char* kGuestStart =
+    "wait 2.1\npress picture FirstPage/StartGameBtnBg1.png\nwait 0.5\n";
 
 class QuitTest : public ::testing::Test {
 protected:
@@ -63,7 +64,8 @@ protected:
     void seedProgress(const fs::path& data) {
         ASSERT_EQ(game(data, "setting IsGuide1 true\nquit\n").exitCode, 0);
         // The panel stands 3 s after the third row; its left button confirms.
-        auto won = game(data, "wait 8\ntap 163 255\nwait 1\nquit\n", {"--level", "1"});
+        auto won =
+            game(data, "wait 8\npress picture MsgBox/Sure1.png\nwait 1\nquit\n", {"--level", "1"});
         ASSERT_EQ(won.exitCode, 0) << won.output;
         ASSERT_EQ(guestPlayer(data)["curpoints"], "2") << "level 1 was not won";
     }
@@ -178,12 +180,12 @@ TEST_F(QuitTest, TerminationSignalsRunTheChapterMapsQuitPathAndSaySo) {
 // prints nothing at all.
 TEST_F(QuitTest, NoLogLineCarriesTheDeviceIdOrAStoredValue) {
     const std::string onMap = std::string(kGuestStart);
-    // From the chapter map, once its leaderboard request has failed (its loading overlay
-    // takes the touches until then): chapter 1, level 1, start (twice: select, then go),
-    // then the run for three seconds.
+    // From the chapter map: chapter 1, level 1, start (twice: select, then go), then the
+    // run for three seconds (the guide was seen when the progress was seeded).
     const std::string run = onMap +
-                            "replies\ntap 196 322\nwait 0.5\ntap 352 232\nwait 0.3\ntap 352 232\n"
-                            "wait 0.5\ntap 240 450\nwait 0.5\ntap 240 450\nwait 3\n";
+                            "press type ControlButton tag 1000\nwait 0.5\n"
+                            "press type ControlButton tag 100\nwait 0.3\n"
+                            "press type ControlButton tag 100\nwait 3\n";
     struct Case {
         const char* name;
         std::string script;
@@ -220,4 +222,33 @@ TEST_F(QuitTest, NoLogLineCarriesTheDeviceIdOrAStoredValue) {
     const nlohmann::json dump = nlohmann::json::parse(text.str(), nullptr, false);
     EXPECT_EQ(dump["scene"]["tag"], 8);
     EXPECT_EQ(dump["global"]["runLevel"], 1);
+}
+
+// A back key while the chapter map's quit question stands asks again, and the second box
+// is refused; the game knows it and goes on, so the refusal is said only with --verbose,
+// as a debug line, and the one question stands.
+TEST_F(QuitTest, ASecondQuitQuestionIsRefusedQuietly) {
+    const std::string refused =
+        "MsgBox: a message box is already shown; \"确定退出游戏吗？\" refused";
+    for (bool verbose : {false, true}) {
+        const fs::path data = m_dir / (verbose ? "verbose" : "quiet");
+        const fs::path dump = m_dir / "boxes.json";
+        auto result =
+            game(data,
+                 std::string(kGuestStart) + "back\nwait 0.5\nback\nwait 0.5\ndump \"" +
+                     dump.string() + "\"\nquit\n",
+                 verbose ? std::vector<std::string>{"--verbose"} : std::vector<std::string>{});
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        if (verbose)
+            EXPECT_NE(result.output.find("hoofcharge: debug: " + refused), std::string::npos)
+                << result.output;
+        else
+            EXPECT_EQ(result.output.find(refused), std::string::npos) << result.output;
+        const std::string text = readText(dump);
+        std::size_t boxes = 0;
+        for (std::size_t at = text.find("\"MsgBox\""); at != std::string::npos;
+             at = text.find("\"MsgBox\"", at + 1))
+            ++boxes;
+        EXPECT_EQ(boxes, 1u) << "one question stands";
+    }
 }

@@ -54,6 +54,13 @@ void statesOf(const json& node, const std::string& type, std::vector<json>* foun
         statesOf(child, type, found);
 }
 
+// The nodes of one type in a dumped tree, whether or not they carry a state.
+void nodesOf(const json& node, const std::string& type, std::vector<json>* found) {
+    if (node["type"] == type) found->push_back(node);
+    for (const json& child : node["children"])
+        nodesOf(child, type, found);
+}
+
 json onlyStateOf(const json& dump, const std::string& type) {
     std::vector<json> found;
     statesOf(dump["scene"], type, &found);
@@ -99,15 +106,27 @@ TEST_F(RunTest, LevelOptionStartsAGuestRunWhoseStateTheDumpCarries) {
     }
 }
 
-TEST_F(RunTest, PauseKeyPausesTheRunAndOpensThePauseBox) {
-    auto result = play(2, "wait 1\nkey pause\nwait 1\ndump paused.json\n");
+TEST_F(RunTest, PauseKeyPausesTheRunAndASecondPressGoesOn) {
+    auto result = play(2,
+                       "row pigs 1 3\nwait 1.5\nkey pause\nwait 1\ndump paused.json\n"
+                       "key pause\nwait 0.5\ndump resumed.json\n");
     ASSERT_EQ(result.exitCode, 0) << result.output;
-    json dump = readJson("paused.json");
-    EXPECT_EQ(onlyStateOf(dump, "GameInterface")["pause"], true);
-    std::vector<json> pigs;
-    statesOf(dump["scene"], "ClassPig", &pigs);
-    for (const json& pig : pigs)
-        EXPECT_EQ(pig["state"], "paused");
+    struct Case {
+        const char* dump;
+        bool paused;
+    } cases[] = {{"paused.json", true}, {"resumed.json", false}};
+    for (const Case& c : cases) {
+        json dump = readJson(c.dump);
+        EXPECT_EQ(onlyStateOf(dump, "GameInterface")["pause"], c.paused) << c.dump;
+        std::vector<json> boxes;
+        nodesOf(dump["scene"], "MsgBox", &boxes);
+        EXPECT_EQ(boxes.size(), c.paused ? 1u : 0u) << c.dump << ": the pause box";
+        std::vector<json> pigs;
+        statesOf(dump["scene"], "ClassPig", &pigs);
+        EXPECT_FALSE(pigs.empty()) << c.dump;
+        for (const json& pig : pigs)
+            EXPECT_EQ(pig["state"] == "paused", c.paused) << c.dump;
+    }
 }
 
 TEST_F(RunTest, BadLevelIsRefusedNamingTheOption) {

@@ -81,12 +81,87 @@ TEST(ScriptTest, ErrorsNameTheLine) {
         {"key\n", "s:1: usage: key"},
         {"replies 1 2\n", "s:1: usage: replies [SECONDS]"},
         {"replies -3\n", "s:1: seconds must not be negative"},
+        {"press\n", "s:1: usage: press [type T] [tag N] [picture P] [text S]"},
+        {"press tag\n", "s:1: usage: press"},
+        {"press tag three\n", "s:1: tag \"three\" is not a number"},
+        {"press colour red\n", "s:1: \"colour\" is not type, tag, picture or text"},
+        {"press tag 1 tag 2\n", "s:1: press names tag twice"},
+        {"press text \"open\n", "s:1: a \" quote is not closed"},
+        {"row pigs\n", "s:1: pigs takes one or two lanes"},
+        {"row pigs 1 2 3\n", "s:1: pigs takes one or two lanes"},
+        {"row pigs 2 2\n", "s:1: pigs: lane 2 is named twice"},
+        {"row bone 5\n", "s:1: bone: lane \"5\" is not 0-4"},
+        {"row bone 1 2\n", "s:1: bone takes one lane"},
+        {"row debris -1\n", "s:1: debris: lane \"-1\" is not 0-4"},
+        {"row 3 pigs 1\n", "s:1: \"3\" is not a part of a row"},
+        {"row bone 1 bone 2\n", "s:1: row names bone twice"},
+        {"row award blood\n", "s:1: award needs a chest"},
+        {"row chest 1 award gold\n", "s:1: award is bones, blood or charge"},
+        {"row creature up\n", "s:1: creature comes from left or right"},
     };
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(parseScript(c.source, "s", &error)) << c.source;
         EXPECT_EQ(error.rfind(c.expected, 0), 0u) << "got: " << error;
     }
+}
+
+TEST(ScriptTest, PressNamesTheNodeAsTheDumpShowsIt) {
+    using std::nullopt;
+    struct Case {
+        const char* source;
+        std::optional<std::string> type;
+        std::optional<int> tag;
+        std::optional<std::string> picture;
+        std::optional<std::string> text;
+        const char* described;
+    } cases[] = {
+        {"press text \"开始 游戏\"", nullopt, nullopt, nullopt, "开始 游戏", "text \"开始 游戏\""},
+        {"press tag 12", nullopt, 12, nullopt, nullopt, "tag 12"},
+        {"press picture FirstPage/start.png", nullopt, nullopt, "FirstPage/start.png", nullopt,
+         "picture FirstPage/start.png"},
+        {"press tag -1 type ControlButton # a comment", "ControlButton", -1, nullopt, nullopt,
+         "type ControlButton tag -1"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto script = parseScript(c.source, "s", &error);
+        ASSERT_TRUE(script) << c.source << ": " << error;
+        const frontend::ScriptCommand& command = script->commands.at(0);
+        EXPECT_EQ(command.kind, Kind::Press);
+        EXPECT_EQ(command.query.type, c.type) << c.source;
+        EXPECT_EQ(command.query.tag, c.tag) << c.source;
+        EXPECT_EQ(command.query.picture, c.picture) << c.source;
+        EXPECT_EQ(command.query.text, c.text) << c.source;
+        EXPECT_EQ(command.query.describe(), c.described);
+    }
+}
+
+TEST(ScriptTest, RowPlansEveryPartOfTheSpawnersNextRow) {
+    std::string error;
+    auto script = parseScript(
+        "row pigs 0 4 bone 2 debris 1 3 chest 3 award charge stone 2 boss 1 creature right\n"
+        "row\n"
+        "row creature left chest 0\n",
+        "s", &error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->commands.size(), 3u);
+    const PlannedRow& full = script->commands[0].row;
+    EXPECT_EQ(script->commands[0].kind, Kind::Row);
+    EXPECT_EQ(full.pigLanes, (std::vector<int>{0, 4}));
+    EXPECT_EQ(full.debrisLanes, (std::vector<int>{1, 3}));
+    EXPECT_EQ(full.boneLane, 2);
+    EXPECT_EQ(full.chestLane, 3);
+    EXPECT_EQ(full.chestAward, 2);
+    EXPECT_EQ(full.stoneLane, 2);
+    EXPECT_EQ(full.smallBossLane, 1);
+    EXPECT_EQ(full.creatureFromRight, true);
+    const PlannedRow& empty = script->commands[1].row;
+    EXPECT_TRUE(empty.pigLanes.empty() && empty.debrisLanes.empty());
+    EXPECT_FALSE(empty.boneLane || empty.chestLane || empty.stoneLane || empty.smallBossLane ||
+                 empty.creatureFromRight);
+    EXPECT_EQ(script->commands[2].row.creatureFromRight, false);
+    EXPECT_FALSE(script->commands[2].row.chestAward) << "the panel draws it";
 }
 
 TEST(ScriptTest, FileNamesMayBeQuoted) {

@@ -2,7 +2,8 @@
 # scripts/run seen from outside: with its port held by another listener it takes another
 # port and leaves no process of its own behind; SIGTERM to it stops the game and the
 # server; a server that cannot start means the game is never started; a port that cannot
-# be listened on although nothing listens there makes it take the next.
+# be listened on although nothing listens there makes it take the next; --web serves the
+# browser game and says where, or says that there is none.
 # Usage: run_test.sh SOURCE_DIR BIN_DIR
 set -euo pipefail
 src=$1
@@ -107,4 +108,37 @@ grep -q "port $port was taken meanwhile; the server uses port" "$tmp/raced.log" 
   fail "no word about the port taken meanwhile"
 [ -s "$tmp/raced.json" ] || fail "the game did not run"
 no_process_left "$run_pid"
+# 5. --web without a browser game: said, and nothing started.
+HOOF_WEB_ROOT="$tmp/none" start_run noweb "$tmp/xdg5" --web
+await "$run_pid" 60
+[ "$run_status" -eq 1 ] || fail "scripts/run --web without a web build ended with $run_status"
+grep -q "no browser game in $tmp/none/" "$tmp/noweb.log" || fail "no word about the missing web build"
+no_process_left "$run_pid"
+
+# 6. --web: the server serves the browser game at /play/ and the address to open is said;
+#    SIGTERM stops it. Only with a server that serves one.
+server_help=$("$bin/hoofcharge-server" --help 2>&1 || true)
+if [[ $server_help == *--web-root* ]]; then
+  mkdir -p "$tmp/web"
+  echo '<!doctype html><title>hoof web probe</title>' >"$tmp/web/index.html"
+  HOOF_WEB_ROOT="$tmp/web" start_run web "$tmp/xdg6" --web
+  served=""
+  for _ in $(seq 600); do
+    served=$(grep -o 'open http://127.0.0.1:[0-9]*/play/' "$tmp/web.log" | grep -o ':[0-9]*/' | tr -d ':/' || true)
+    [ -n "$served" ] && break
+    kill -0 "$run_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$served" ] || fail "scripts/run --web did not say where to open the game"
+  page=$(exec 3<>"/dev/tcp/127.0.0.1/$served"
+    printf 'GET /play/ HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n' >&3
+    cat <&3)
+  [[ $page == *"hoof web probe"* ]] || fail "/play/ did not serve the browser game: $page"
+  kill -TERM "$run_pid"
+  await "$run_pid" 60
+  [ "$run_status" -eq 143 ] || fail "scripts/run --web ended with status $run_status after SIGTERM"
+  no_process_left "$run_pid"
+else
+  echo "scripts/run --web: the serving case skipped (this server has no --web-root)"
+fi
 echo "scripts/run: all cases passed"

@@ -79,6 +79,30 @@ TEST_F(AccountTest, LoginAnswersTheRecordAsStringsAndSetsASessionCookie) {
     EXPECT_NE(other.sessionCookie(), token);
 }
 
+TEST_F(AccountTest, AnEmptyPasswordLogsInOnlyWithTheAccountsOwnValidSession) {
+    Client owner;
+    Client other;
+    ASSERT_FALSE(newPlayer(owner, "13900000041").empty());
+    ASSERT_FALSE(newPlayer(other, "13900000042").empty());
+    const std::string before = owner.sessionCookie();
+    Client nobody;
+    Client forged;
+    forged.setSessionCookie(std::string(64, 'a'));
+    Client borrowed;  // another account's valid session
+    borrowed.setSessionCookie(other.sessionCookie());
+    for (Client* refused : {&nobody, &forged, &borrowed}) {
+        EXPECT_EQ(login(*refused, "13900000041", "").message(), "账号或密码错误");
+    }
+    const Reply again = login(owner, "13900000041", "");
+    ASSERT_EQ(again.code(), "1") << again.body;
+    EXPECT_EQ(again.result("name"), "tester");
+    EXPECT_NE(owner.sessionCookie(), before) << "a fresh session for the new login";
+    EXPECT_EQ(login(owner, "13900000041", "").code(), "1") << "the fresh one serves next time";
+
+    advance(std::int64_t{400} * 86400);  // every session has expired
+    EXPECT_EQ(login(owner, "13900000041", "").message(), "账号或密码错误");
+}
+
 TEST_F(AccountTest, DailyGiftOnlyOnTheFirstLoginOfADay) {
     Client c;
     ASSERT_EQ(registerUser(c, "13900000002", "tester", "secret1").code(), "1");

@@ -217,16 +217,25 @@ TEST(ServerDrainTest, SigtermFinishesTheRequestInFlight) {
 
     const std::string body = "acc=13500000009&psw=secret1&name=drain";
     RawConnection slow(port);
+    // "Expect: 100-continue": the server says when it has taken the head, so the request
+    // is in flight before the signal, at any speed.
     ASSERT_TRUE(
         slow.send("POST /pig/register.json HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                  "Content-Type: application/x-www-form-urlencoded\r\n"
+                  "Content-Type: application/x-www-form-urlencoded\r\nExpect: 100-continue\r\n"
                   "Content-Length: " +
-                  std::to_string(body.size()) + "\r\n\r\n" + body.substr(0, 10)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                  std::to_string(body.size()) + "\r\n\r\n"));
+    ASSERT_TRUE(slow.readUntil("HTTP/1.1 100 Continue\r\n\r\n", 5000));
+    ASSERT_TRUE(slow.send(body.substr(0, 10)));
     kill(pid, SIGTERM);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    RawConnection late(port);
-    EXPECT_FALSE(late.connected());  // the listening socket is closed
+    // The listening socket closes once the drain has begun.
+    bool closed = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!closed && std::chrono::steady_clock::now() < until) {
+        RawConnection late(port);
+        closed = !late.connected();
+        if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(closed);
     ASSERT_TRUE(slow.send(body.substr(10)));
     const std::string reply = slow.readReplies(1, 5000);
     EXPECT_NE(reply.find("HTTP/1.1 200"), std::string::npos) << reply;

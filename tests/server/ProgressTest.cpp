@@ -97,6 +97,7 @@ TEST_F(ProgressTest, UploadValueRules) {
 TEST_F(ProgressTest, AnAcceptedUploadCannotBeReplayed) {
     Client c;
     const std::string id = newPlayer(c, "13700000008");
+    advance(600);  // ten minutes of play
     ASSERT_EQ(uploadScore(c, id, "930", "500", "2").code(), "1");
     for (const char* number : {"1001", "1002", "1001"})  // 150 + 180 + 200 bones
         ASSERT_EQ(upgrade(c, id, number).code(), "1");
@@ -162,6 +163,7 @@ TEST_F(ProgressTest, ParallelUpgradesSpendEachBoneOnce) {
 TEST_F(ProgressTest, UpgradeRefusedAtTheTopLevelAndForUnknownProps) {
     Client c;
     const std::string id = newPlayer(c, "13700000006");
+    advance(3600);  // an hour of play
     ASSERT_EQ(uploadScore(c, id, "10000", "0", "1").code(), "1");
     // Prop 1003 starts locked at 0 and tops out at 3: unlock 200, then 300, then 400.
     for (const char* level : {"1", "2", "3"}) {

@@ -58,6 +58,7 @@ TEST_F(ProtocolTest, DataSurvivesARestartInWalMode) {
     if (onPostgres()) GTEST_SKIP() << "reads the SQLite file";
     Client c;
     const std::string id = newPlayer(c, "13600000002");
+    advance(600);  // ten minutes of play
     ASSERT_EQ(uploadScore(c, id, "777", "55", "2").code(), "1");
     stopServer();
 
@@ -102,13 +103,19 @@ TEST_F(ProtocolTest, DataSurvivesARestartInWalMode) {
 TEST_F(ProtocolTest, SchemaIsMigratedAndANewerOneRefused) {
     Client c;
     const std::string id = newPlayer(c, "13600000004");
+    advance(600);  // ten minutes of play
     ASSERT_EQ(uploadScore(c, id, "555", "66", "2").code(), "1");
     stopServer();
-    execSql("DROP TABLE login_failures; DROP TABLE accepted_uploads; " +
-            std::string(onPostgres() ? "DROP FUNCTION hoof_apply_score, hoof_upgrade_prop, "
-                                       "hoof_login_gift, hoof_begin_login; "
-                                       "UPDATE schema_version SET version = 1"
-                                     : "DROP TABLE schema_version"));
+    // Back to the first release's schema: what steps 3 and 2 added goes.
+    execSql(
+        "DROP INDEX sessions_by_user; ALTER TABLE sessions DROP COLUMN address; "
+        "ALTER TABLE accounts DROP COLUMN progress_at; DROP INDEX change_log_by_time; "
+        "DROP INDEX login_log_by_time; DROP TABLE server_secrets; "
+        "DROP TABLE login_failures; DROP TABLE accepted_uploads; " +
+        std::string(onPostgres() ? "DROP FUNCTION hoof_apply_score, hoof_upgrade_prop, "
+                                   "hoof_login_gift, hoof_begin_login; "
+                                   "UPDATE schema_version SET version = 1"
+                                 : "DROP TABLE schema_version"));
     startServer();
     EXPECT_EQ(login(c, "13600000004", "secret1").result("gold"), "555");
     EXPECT_EQ(uploadScore(c, id, "556", "66", "2").code(), "1");
@@ -119,7 +126,7 @@ TEST_F(ProtocolTest, SchemaIsMigratedAndANewerOneRefused) {
     hoofserver::HttpServer newer(m_settings);
     std::string error;
     EXPECT_FALSE(newer.start(&error));
-    EXPECT_NE(error.find("schema version 99 is newer than this server's (2)"), std::string::npos)
+    EXPECT_NE(error.find("schema version 99 is newer than this server's (3)"), std::string::npos)
         << error;
 }
 
@@ -223,7 +230,7 @@ TEST(ServerSettingsTest, FileThenFlagsAndClearErrors) {
     EXPECT_EQ(hoofserver::ServerSettings().parseCommandLine({"--help"}).text, help);
     EXPECT_NE(hoofserver::ServerSettings()
                   .parseCommandLine({"--version"})
-                  .text.find("database schema version 2"),
+                  .text.find("database schema version 3"),
               std::string::npos);
     std::string error;
     {
@@ -252,6 +259,67 @@ TEST(ServerSettingsTest, FileThenFlagsAndClearErrors) {
 
 // The built executable, configured by a file and a flag, talks to a real client, logs one
 // line per refused request (without the password sent) and stops cleanly on SIGTERM.
+// A packaged server: everything from /etc/hoofcharge/server.conf (here a copy in a
+// temporary directory), the signing key from a file of its own or the environment, never
+// on the command line.
+TEST(ServerExecutableTest, TakesTheSigningKeyFromAFileOrTheEnvironment) {
+    if (onPostgres()) GTEST_SKIP() << "no database of its own: run with SQLite only";
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("hoofserver-key-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "signing-key") << "Zz9yXw8V\n";
+    struct Case {
+        const char* what;
+        std::string configLine;
+        const char* environment;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"key file", "signing_key_file = " + (dir / "signing-key").string(), nullptr, "Zz9yXw8V"},
+        {"environment", "", "Qq7rSt6U", "Qq7rSt6U"},
+        {"file over environment", "signing_key_file = " + (dir / "signing-key").string(),
+         "Qq7rSt6U", "Zz9yXw8V"},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const auto config = dir / ("server" + std::to_string(n) + ".conf");
+        std::ofstream(config) << "listen = 127.0.0.1:0\ndb = " << (dir / "key.db").string()
+                              << "\ndata_dir = " << testDataDir() << "/server\n"
+                              << "pwhash_ops = min\npwhash_mem = min\n"
+                              << k.configLine << "\n";
+        if (k.environment) setenv("HOOFCHARGE_SIGNING_KEY", k.environment, 1);
+        int port = 0;
+        const std::string log = (dir / "log.txt").string();
+        const pid_t pid = startExecutable({"--config", config.string()}, log, &port);
+        unsetenv("HOOFCHARGE_SIGNING_KEY");
+        ASSERT_GT(port, 0) << readFile(log);
+        const std::string base = "http://127.0.0.1:" + std::to_string(port);
+        Client c;
+        const std::string phone = "1361000000" + std::to_string(n++);
+        c.post(base + "/pig/register.json", "acc=" + phone + "&psw=secret1&name=k");
+        const std::string id =
+            c.post(base + "/pig/login.json", "acc=" + phone + "&psw=secret1").result("id");
+        const std::string sig = md5Hex(id + "-300-10-1-" + k.key);
+        EXPECT_EQ(c.get(base + "/pig/score.json?userid=" + id +
+                        "&gold=300&score=10&curpoints=1&appkey=" + sig)
+                      .code(),
+                  "1");
+        kill(pid, SIGTERM);
+        EXPECT_EQ(exitCode(pid), 0);
+        EXPECT_EQ(readFile(log).find(k.key), std::string::npos);  // never logged
+    }
+    // An unreadable key file is a clear start-up error that names the setting.
+    int port = 0;
+    const std::string log = (dir / "bad.txt").string();
+    std::ofstream(dir / "empty-key") << "\n";
+    const pid_t pid =
+        startExecutable({"--signing-key-file", (dir / "empty-key").string()}, log, &port);
+    EXPECT_EQ(exitCode(pid), 2);
+    EXPECT_NE(readFile(log).find("signing_key_file: cannot read a key"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(ServerExecutableTest, StartsFromConfigFileAndFlags) {
     if (onPostgres()) GTEST_SKIP() << "no database of its own: run with SQLite only";
     const std::string bin = binDir();

@@ -58,6 +58,9 @@ std::string integrity(const std::string& db) {
 
 class ServerCrashTrialTest : public ServerTest {
 protected:
+    // Every trial registers its players from this one address.
+    void adjust(hoofserver::ServerSettings& s) override { s.registrationsPerAddressHour = 100000; }
+
     // One trial: players made, a burst against a fresh executable, a kill; returns what
     // the executable accepted for each player (and their phone numbers in *phones).
     std::vector<Accepted> burstAndKill(int trial, int killAfter, std::vector<std::string>* phones) {
@@ -65,7 +68,10 @@ protected:
         int port = 0;
         const pid_t pid = startExecutable(
             {"--listen", "127.0.0.1:0", "--db", m_settings.db, "--data-dir", m_settings.dataDir,
-             "--pwhash-ops", "min", "--pwhash-mem", "min", "--threads", "4"},
+             "--pwhash-ops", "min", "--pwhash-mem", "min", "--threads", "4",
+             // The burst uploads more bones than a few seconds of play earn: a chest award
+             // this large lets every upload through the bound on what one may add.
+             "--chest-bone-award", "1000000"},
             log, &port);
         EXPECT_GT(port, 0) << readFile(log);
         if (port == 0) return {};

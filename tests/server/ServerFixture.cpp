@@ -54,6 +54,25 @@ std::string Reply::result(const char* key) const {
     return it != results.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+std::string Reply::header(const std::string& name) const {
+    std::string value;
+    std::size_t at = 0;
+    while (at < headers.size()) {
+        const std::size_t end = std::min(headers.find("\r\n", at), headers.size());
+        const std::string line = headers.substr(at, end - at);
+        at = end + 2;
+        const std::size_t colon = line.find(':');
+        if (colon != name.size()) continue;
+        const bool same = std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) ==
+                   std::tolower(static_cast<unsigned char>(b));
+        });
+        const std::size_t start = line.find_first_not_of(' ', colon + 1);
+        if (same) value = start == std::string::npos ? std::string() : line.substr(start);
+    }
+    return value;
+}
+
 Client::Client() : m_curl(curl_easy_init()) {
     curl_easy_setopt(m_curl, CURLOPT_COOKIEFILE, "");  // in-memory cookie engine
     curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
@@ -87,6 +106,7 @@ Reply Client::perform(curl_slist* headers, bool mustArrive) {
     curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, nullptr);
     curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 0L);
     curl_easy_setopt(m_curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_NOBODY, 0L);
     reply.json = nlohmann::json::parse(reply.body, nullptr, false);
     return reply;
 }
@@ -131,15 +151,24 @@ Reply Client::send(const std::string& method, const std::string& url) {
     return perform(nullptr);
 }
 
+Reply Client::head(const std::string& url) {
+    curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
+    return perform(nullptr);
+}
+
 std::string Client::sessionCookie() const {
+    return cookie(hoofserver::GameService::kSessionCookie);
+}
+
+std::string Client::cookie(const std::string& name) const {
     curl_slist* cookies = nullptr;
     curl_easy_getinfo(m_curl, CURLINFO_COOKIELIST, &cookies);
     std::string value;
     for (curl_slist* c = cookies; c; c = c->next) {
         // Netscape format: domain, flag, path, secure, expiry, name, value (tabs).
         std::string line = c->data;
-        const auto nameAt =
-            line.find(std::string("\t") + hoofserver::GameService::kSessionCookie + "\t");
+        const auto nameAt = line.find("\t" + name + "\t");
         if (nameAt != std::string::npos) value = line.substr(line.rfind('\t') + 1);
     }
     curl_slist_free_all(cookies);
@@ -150,6 +179,12 @@ void Client::setSessionCookie(const std::string& value) {
     curl_easy_setopt(m_curl, CURLOPT_COOKIELIST, "ALL");
     const std::string line = std::string("Set-Cookie: ") + hoofserver::GameService::kSessionCookie +
                              "=" + value + "; Path=/; Domain=127.0.0.1";
+    curl_easy_setopt(m_curl, CURLOPT_COOKIELIST, line.c_str());
+}
+
+void Client::setCookie(const std::string& name, const std::string& value, const std::string& path) {
+    const std::string line =
+        "Set-Cookie: " + name + "=" + value + "; Path=" + path + "; Domain=127.0.0.1";
     curl_easy_setopt(m_curl, CURLOPT_COOKIELIST, line.c_str());
 }
 
@@ -217,6 +252,22 @@ std::string RawConnection::readReplies(int count, int timeoutMs) {
         got.append(buffer, static_cast<std::size_t>(n));
     }
     return got;
+}
+
+bool RawConnection::readUntil(const std::string& marker, int timeoutMs) {
+    std::string got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (m_fd >= 0 && got.find(marker) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              end - std::chrono::steady_clock::now())
+                              .count();
+        pollfd p{m_fd, POLLIN, 0};
+        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) return false;
+        char c = 0;  // one byte at a time: nothing after the marker is taken
+        if (::recv(m_fd, &c, 1, 0) <= 0) return false;
+        got += c;
+    }
+    return got.find(marker) != std::string::npos;
 }
 
 bool RawConnection::closedWithin(int timeoutMs) {
@@ -399,6 +450,30 @@ void ServerTest::execStatement(const std::string& sql, const std::vector<std::st
     }
     sqlite3_finalize(stmt);
     sqlite3_close(db);
+}
+
+long long ServerTest::queryNumber(const std::string& sql) {
+    long long value = -1;
+    if (onPostgres()) {
+        PGconn* conn = PQconnectdb(m_settings.db.c_str());
+        PGresult* r = PQexec(conn, sql.c_str());
+        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
+            value = std::atoll(PQgetvalue(r, 0, 0));
+        PQclear(r);
+        PQfinish(conn);
+        return value;
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open(m_settings.db.c_str(), &db);
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+        value = sqlite3_column_int64(stmt, 0);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return value;
 }
 
 std::string ServerTest::url(const std::string& pathAndQuery) const {

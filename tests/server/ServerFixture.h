@@ -33,6 +33,8 @@ struct Reply {
     std::string message() const;
     // A string member of "results" (empty when absent or not a string).
     std::string result(const char* key) const;
+    // The value of a reply header (name in any case; empty when absent).
+    std::string header(const std::string& name) const;
 };
 
 class Client {
@@ -50,11 +52,16 @@ public:
     // A request with a chunked body (no Content-Length).
     Reply postChunked(const std::string& url, const std::string& body);
     Reply send(const std::string& method, const std::string& url);
+    // A HEAD request: the reply's headers, no body.
+    Reply head(const std::string& url);
 
     // The value of the session cookie this client holds (empty when none).
     std::string sessionCookie() const;
     // Replaces the session cookie with the given value (a forged or borrowed one).
     void setSessionCookie(const std::string& value);
+    // The value of a cookie this client holds (empty when none), and one set by hand.
+    std::string cookie(const std::string& name) const;
+    void setCookie(const std::string& name, const std::string& value, const std::string& path);
     // Connects from this local address (any of 127.0.0.0/8) instead of 127.0.0.1.
     void setSourceAddress(const std::string& address);
     // Sends this header with every request ("Name: value").
@@ -84,6 +91,8 @@ public:
     // Reads until `count` replies have arrived whole, the peer closed, or `timeoutMs`
     // passed; returns everything read.
     std::string readReplies(int count, int timeoutMs);
+    // Reads until `marker` has arrived (true) or `timeoutMs` passed; what came is dropped.
+    bool readUntil(const std::string& marker, int timeoutMs);
     // Waits up to `timeoutMs` for the server to close the connection (a read of 0 bytes).
     bool closedWithin(int timeoutMs);
 
@@ -124,6 +133,8 @@ protected:
     void execSql(const std::string& sql);
     // Runs one statement with text parameters, written $1, $2, ... on both backends.
     void execStatement(const std::string& sql, const std::vector<std::string>& params);
+    // The number the query (one row, one integer column) gives on the test's database.
+    long long queryNumber(const std::string& sql);
 
     std::string url(const std::string& pathAndQuery) const;
     Reply registerUser(Client& c, const std::string& phone, const std::string& name,

@@ -1,4 +1,6 @@
 #pragma once
+// (In the browser the transfers go through the page's fetch() instead, the browser keeping
+// the cookies, with the same order, time-outs and error texts: web/FetchHttpClient.cpp.)
 // The HTTP client (libcurl). Requests are performed one after another, in the order sent,
 // on one worker thread; each reply is queued and delivered on the main thread by
 // dispatchPending(), which the Director calls at the start of every frame, so callbacks
@@ -10,7 +12,8 @@
 //
 // Requests go out as given: the URL unchanged, a POST body byte for byte (libcurl's form
 // content type, no "Expect: 100-continue"), no other headers added. Only http and https
-// URLs are accepted. Redirects are not followed.
+// URLs are accepted. Redirects are not followed. A reply body is taken up to
+// kMaxReplyBytes: a longer one ends its transfer there and fails with kReplyTooLargeText.
 
 #include <atomic>
 #include <condition_variable>
@@ -24,11 +27,21 @@
 
 namespace engine {
 
+// The largest reply body taken, in bytes. The largest real reply is the leaderboard's:
+// 30 rows of a name (at most 12 bytes, 72 with every byte escaped) and a score, about
+// 4 KiB at worst; 1 MiB is far beyond it and any other reply, and small enough that a
+// server (or anything between) streaming without end cannot make the game grow. Every
+// backend of the HTTP client keeps this cap.
+inline constexpr std::size_t kMaxReplyBytes = std::size_t{1} << 20;
+// The error text of a reply cut off at kMaxReplyBytes (HttpResponse::errorBuffer).
+inline constexpr const char* kReplyTooLargeText =
+    "reply body over 1048576 bytes: the transfer was ended there";
+
 struct HttpResponse {
     std::string tag;
     bool succeed = false;     // transport ok AND status 2xx
     long responseCode = 0;    // HTTP status, 0 when none
-    std::string body;         // bytes as received
+    std::string body;         // bytes as received (none of a reply over kMaxReplyBytes)
     std::string errorBuffer;  // curl's error text, or "HTTP status N"
 };
 
@@ -68,6 +81,9 @@ public:
     // promptly, never later than the time-outs. Main thread.
     void shutdown();
 
+    // The browser backend's: the end of fetch number `id` (`error` empty when a reply came).
+    void fetchFinished(std::uint32_t id, int status, std::string body, const std::string& error);
+
 private:
     HttpClient() = default;
     ~HttpClient();
@@ -85,6 +101,7 @@ private:
     };
     void workerMain();
     void deliverQueued();
+    void startNext();  // the browser backend's: fetches the next waiting request
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -8,8 +8,10 @@
 // the text's unless dimensions.height fixes it (the text then aligned top, centre or
 // bottom inside). "\n" always breaks a line.
 //
-// The text is laid out and rasterised (white, tinted by the node colour when drawn) when
-// it or the font changes, not every frame: a first-time Chinese glyph costs about 0.1 ms.
+// The text is laid out (lines and content size, from the fonts' metrics) when it or the
+// font changes; it is rasterised (white, tinted by the node colour when drawn) the first
+// time it is drawn or its texture is asked for after that, not every frame and not for
+// labels that are never shown: a first-time Chinese glyph costs about 0.1 ms.
 // With no usable font the label shows a placeholder box of its would-be size and logs once.
 // Made by create(...), owned by its parent; drawn in the Director's draw step.
 
@@ -23,6 +25,9 @@
 namespace engine {
 
 class Texture;
+namespace text {
+struct Layout;
+}
 
 enum class TextHAlignment { Left, Center, Right };
 enum class TextVAlignment { Top, Center, Bottom };
@@ -35,6 +40,7 @@ public:
     static Label* create(const std::string& text, const std::string& fontName, float fontSize,
                          const Size& dimensions, TextHAlignment hAlignment,
                          TextVAlignment vAlignment = TextVAlignment::Top);
+    using Node::init;
     bool init(const std::string& text, const std::string& fontName, float fontSize);
     bool init(const std::string& text, const std::string& fontName, float fontSize,
               const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment);
@@ -62,8 +68,8 @@ public:
     const std::vector<std::string>& getLines() const { return m_lines; }
     // True when no font could be opened: a placeholder is drawn instead of glyphs.
     bool isFontMissing() const { return m_fontMissing; }
-    // The rasterised text (null for empty text or a missing font).
-    Texture* getTexture() const { return m_texture; }
+    // The rasterised text (null for empty text or a missing font), rasterised on first ask.
+    Texture* getTexture() const;
 
     // Free-size labels take the size of their text. A content size set from outside moves
     // the box the text hangs in (from its top edge) but does not re-wrap: use
@@ -72,6 +78,7 @@ public:
 
 private:
     void refresh();
+    void dropTexture() const;
 
     std::string m_text;
     std::string m_fontName;
@@ -80,7 +87,12 @@ private:
     TextHAlignment m_hAlignment = TextHAlignment::Left;
     TextVAlignment m_vAlignment = TextVAlignment::Top;
     std::vector<std::string> m_lines;
-    Texture* m_texture = nullptr;  // retained
+    // The laid-out text until it is rasterised (null: nothing to rasterise), and the
+    // canvas it goes on.
+    mutable std::unique_ptr<text::Layout> m_layout;
+    int m_canvasWidth = 0;
+    int m_canvasHeight = 0;
+    mutable Texture* m_texture = nullptr;  // retained
     bool m_fontMissing = false;
     bool m_ready = false;  // false while init() sets several properties
 };

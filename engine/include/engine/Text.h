@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace engine {
 
@@ -30,17 +31,34 @@ std::optional<std::string> fromHex(std::string_view hex);
 // The text without its leading and trailing spaces, tabs, carriage returns and newlines.
 std::string trim(std::string_view text);
 
+// std::from_chars / std::to_chars for floating point by the C library, for standard
+// libraries that lack them (the web build's). They read and write exactly what the
+// standard functions do, so a value parsed or written by either build is the same.
+// True (and *out set) when the whole text is one decimal floating-point number: the
+// rules of parseNumber below.
+bool parseFloating(std::string_view text, float* out);
+bool parseFloating(std::string_view text, double* out);
+// The shortest text that reads back as the same float (std::to_chars without a format).
+std::string shortestText(float value);
+
 // True (and *out set) when the whole text is one number of that type in decimal: no sign
 // but '-', no blanks, no trailing characters, within the type's range. Floating-point
 // types also read exponents, "inf" and "nan"; callers that need a finite value check it.
 template <typename Number>
 bool parseNumber(std::string_view text, Number* out) {
-    const char* end = text.data() + text.size();
-    Number value{};
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end) return false;
-    *out = value;
-    return true;
+#if !defined(__cpp_lib_to_chars)
+    if constexpr (std::is_floating_point_v<Number>) {
+        return parseFloating(text, out);
+    } else
+#endif
+    {
+        const char* end = text.data() + text.size();
+        Number value{};
+        auto [ptr, ec] = std::from_chars(text.data(), end, value);
+        if (text.empty() || ec != std::errc() || ptr != end) return false;
+        *out = value;
+        return true;
+    }
 }
 
 }  // namespace engine

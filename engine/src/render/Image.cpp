@@ -10,7 +10,15 @@ namespace {
 // own format, so copies need no conversion.
 constexpr Uint32 kFormat = SDL_PIXELFORMAT_ARGB8888;
 
-Uint32* row(SDL_Surface* surface, int y) {
+// Pixel loops run over every pixel of every picture loaded: coverage instrumentation (the
+// fuzz build's) would add a call per pixel there and finds nothing in them.
+#if defined(__clang__)
+#define HOOF_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define HOOF_NO_COVERAGE
+#endif
+
+HOOF_NO_COVERAGE Uint32* row(SDL_Surface* surface, int y) {
     return reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
 }
 
@@ -66,16 +74,15 @@ void Image::setPixel(int x, int y, Color4B c) {
     if (c.a != 255) m_hasAlpha = true;
 }
 
-void Image::scanAlpha() {
+HOOF_NO_COVERAGE void Image::scanAlpha() {
+    // A row at a time, without a branch per pixel: its alpha bytes all 0xff or not.
     m_hasAlpha = false;
     for (int y = 0; y < m_height && !m_hasAlpha; ++y) {
         const Uint32* pixels = row(m_surface, y);
-        for (int x = 0; x < m_width; ++x) {
-            if ((pixels[x] >> 24) != 0xff) {
-                m_hasAlpha = true;
-                break;
-            }
-        }
+        Uint32 all = 0xffffffffu;
+        for (int x = 0; x < m_width; ++x)
+            all &= pixels[x];
+        m_hasAlpha = (all >> 24) != 0xff;
     }
 }
 

@@ -22,6 +22,9 @@ using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char
 void silentAlsaHandler(const char*, int, const char*, int, const char*, ...) {}
 
 void silenceAlsaErrors() {
+#ifdef __EMSCRIPTEN__
+    return;  // a browser's sound is the page's Web Audio, no ALSA
+#endif
     static bool done = false;
     if (done) return;
     done = true;

@@ -13,9 +13,22 @@ namespace {
 
 std::once_flag g_curlInit;
 
+// Where a transfer's body goes: taken up to kMaxReplyBytes, then the transfer is ended.
+struct BodySink {
+    std::string* body;
+    bool overflowed = false;
+};
+
 std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
+    auto* sink = static_cast<BodySink*>(target);
+    const std::size_t bytes = size * count;
+    if (bytes > kMaxReplyBytes - sink->body->size()) {
+        // Fewer bytes taken than given: libcurl ends the transfer with a write error.
+        sink->overflowed = true;
+        return 0;
+    }
+    sink->body->append(data, bytes);
+    return bytes;
 }
 
 // Lets a transfer in progress notice a shutdown even between two waits of the worker.
@@ -57,7 +70,10 @@ std::optional<HttpResponse> perform(const Transfer& transfer, const std::string&
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::lround(connectSeconds * 1000.0));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::lround(totalSeconds * 1000.0));
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &response.body);
+    BodySink sink{&response.body};
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+    // A body announced as too long is refused before any of it arrives.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBytes));
 
     curl_slist* headers = nullptr;
     if (type == HttpRequest::Type::Post) {
@@ -103,7 +119,10 @@ std::optional<HttpResponse> perform(const Transfer& transfer, const std::string&
     if (aborted || result == CURLE_ABORTED_BY_CALLBACK) return std::nullopt;
 
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.responseCode);
-    if (result != CURLE_OK) {
+    if (sink.overflowed || result == CURLE_FILESIZE_EXCEEDED) {
+        response.errorBuffer = kReplyTooLargeText;
+        std::string().swap(response.body);  // a part of a reply is no reply
+    } else if (result != CURLE_OK) {
         response.errorBuffer = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
     } else if (response.responseCode < 200 || response.responseCode > 299) {
         response.errorBuffer = "HTTP status " + std::to_string(response.responseCode);
@@ -115,41 +134,8 @@ std::optional<HttpResponse> perform(const Transfer& transfer, const std::string&
 
 }  // namespace
 
-HttpClient& HttpClient::getInstance() {
-    static HttpClient instance;
-    return instance;
-}
-
 HttpClient::~HttpClient() {
     shutdown();
-}
-
-void HttpClient::setTimeouts(double connectSeconds, double totalSeconds) {
-    // A day at most: in milliseconds far inside libcurl's long, which a larger value
-    // would overflow into 0, "no limit".
-    constexpr double kMaxSeconds = 86400;
-    auto valid = [](double seconds) {
-        return std::isfinite(seconds) && seconds > 0.0 && seconds <= kMaxSeconds;
-    };
-    if (!valid(connectSeconds) || !valid(totalSeconds)) {
-        // Zero would mean "no limit" to libcurl: exactly what these settings prevent.
-        log("HttpClient: time-outs %g s / %g s refused; keeping %g s / %g s", connectSeconds,
-            totalSeconds, m_connectTimeout, m_totalTimeout);
-        return;
-    }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_connectTimeout = connectSeconds;
-    m_totalTimeout = totalSeconds;
-}
-
-double HttpClient::connectTimeout() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_connectTimeout;
-}
-
-double HttpClient::totalTimeout() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_totalTimeout;
 }
 
 void HttpClient::send(HttpRequest request) {
@@ -206,44 +192,6 @@ void HttpClient::workerMain() {
     }
     if (multi != nullptr) curl_multi_cleanup(multi);
     if (easy != nullptr) curl_easy_cleanup(easy);
-}
-
-void HttpClient::dispatchPending() {
-    HttpClient& client = getInstance();
-    if (client.m_repliesReady.load() == 0 || client.m_dispatching) return;
-    client.deliverQueued();
-}
-
-void HttpClient::deliverQueued() {
-    std::deque<HttpResponse> ready;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        ready.swap(m_replies);
-        m_repliesReady.store(0);
-    }
-    // A callback that calls dispatchPending() again must not overtake the replies still
-    // in `ready`: the flag keeps delivery in the order sent.
-    m_dispatching = true;
-    const std::uint64_t generation = m_generation;
-    for (HttpResponse& response : ready) {
-        // A callback shut the client down: the rest of the batch belongs to requests that
-        // were dropped, and must not be matched with the callbacks of newer ones.
-        if (m_generation != generation || m_callbacks.empty()) break;
-        std::function<void(const HttpResponse&)> callback = std::move(m_callbacks.front());
-        m_callbacks.pop_front();
-        if (!callback) continue;
-        try {
-            callback(response);
-        } catch (const std::exception& error) {
-            log("HttpClient: reply callback for tag \"%s\" threw: %s", response.tag.c_str(),
-                error.what());
-        }
-    }
-    m_dispatching = false;
-}
-
-std::size_t HttpClient::inFlight() const {
-    return m_callbacks.size();
 }
 
 void HttpClient::shutdown() {

@@ -1,7 +1,6 @@
 #include "text/FontLibrary.h"
 
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <map>
 #include <set>
@@ -9,39 +8,10 @@
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "text/FontMatch.h"
 
 namespace engine::text {
 namespace {
-
-struct FontFile {
-    std::string path;
-    int index = 0;
-    bool found = false;
-};
-
-// fontconfig's best match for a pattern ("Arial", "sans-serif:lang=zh-cn").
-FontFile match(const std::string& pattern) {
-    FontFile file;
-    FcPattern* query = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
-    if (!query) return file;
-    FcConfigSubstitute(nullptr, query, FcMatchPattern);
-    FcDefaultSubstitute(query);
-    FcResult result = FcResultNoMatch;
-    FcPattern* found = FcFontMatch(nullptr, query, &result);
-    if (found) {
-        FcChar8* path = nullptr;
-        int index = 0;
-        if (FcPatternGetString(found, FC_FILE, 0, &path) == FcResultMatch && path) {
-            file.path = reinterpret_cast<const char*>(path);
-            if (FcPatternGetInteger(found, FC_INDEX, 0, &index) == FcResultMatch)
-                file.index = index;
-            file.found = true;
-        }
-        FcPatternDestroy(found);
-    }
-    FcPatternDestroy(query);
-    return file;
-}
 
 bool looksLikeFontFile(const std::string& name) {
     for (const char* ext : {".ttf", ".otf", ".ttc", ".TTF", ".OTF", ".TTC"}) {
@@ -62,7 +32,7 @@ FontFile resolve(const std::string& family) {
         if (FileUtils::getInstance().isFileExist(family))
             file = {FileUtils::getInstance().fullPathForFilename(family), 0, true};
     }
-    if (!file.found && !family.empty()) file = match(family);
+    if (!file.found && !family.empty()) file = matchFont(family);
     resolved[family] = file;
     return file;
 }
@@ -74,7 +44,7 @@ struct OpenFonts {
         for (auto& entry : fonts)
             if (entry.second) TTF_CloseFont(entry.second);
         if (TTF_WasInit()) TTF_Quit();
-        FcFini();
+        releaseFontMatcher();
     }
 };
 
@@ -121,7 +91,7 @@ TTF_Font* cjkFallback(int pixelSize) {
     if (pixelSize <= 0 || !ensureTtf()) return nullptr;
     static FontFile file = [] {
         // A font that has the common CJK ideographs (确 U+786E is one of the game's).
-        FontFile f = match("sans-serif:lang=zh-cn");
+        FontFile f = matchFont("sans-serif:lang=zh-cn");
         return f;
     }();
     TTF_Font* font = file.found ? open(file, pixelSize) : nullptr;

@@ -13,7 +13,13 @@ namespace engine {
 Label::Label() = default;
 
 Label::~Label() {
+    dropTexture();
+}
+
+void Label::dropTexture() const {
     if (m_texture) m_texture->release();
+    m_texture = nullptr;
+    m_layout.reset();
 }
 
 Label* Label::create(const std::string& text, const std::string& fontName, float fontSize) {
@@ -82,10 +88,7 @@ void Label::setVerticalAlignment(TextVAlignment alignment) {
 
 void Label::refresh() {
     if (!m_ready) return;
-    if (m_texture) {
-        m_texture->release();
-        m_texture = nullptr;
-    }
+    dropTexture();
     m_lines.clear();
     const bool fixedWidth = m_dimensions.width > 0;
     const bool fixedHeight = fixedWidth && m_dimensions.height > 0;
@@ -105,7 +108,7 @@ void Label::refresh() {
         return;
     }
 
-    const text::Layout layout =
+    text::Layout layout =
         text::layoutText(m_text, primary, fallback == primary ? nullptr : fallback,
                          fixedWidth ? int(std::floor(m_dimensions.width)) : 0);
     for (const text::Line& line : layout.lines)
@@ -121,10 +124,19 @@ void Label::refresh() {
     setContentSize(Size(fixedWidth ? m_dimensions.width : float(canvasWidth),
                         fixedHeight ? m_dimensions.height : float(canvasHeight)));
     if (canvasWidth <= 0 || canvasHeight <= 0) return;
+    m_canvasWidth = canvasWidth;
+    m_canvasHeight = canvasHeight;
+    m_layout = std::make_unique<text::Layout>(std::move(layout));
+}
+
+Texture* Label::getTexture() const {
+    if (!m_layout) return m_texture;
     m_texture = Texture::createWithImage(
-        text::renderLayout(layout, canvasWidth, canvasHeight, m_hAlignment, m_vAlignment),
+        text::renderLayout(*m_layout, m_canvasWidth, m_canvasHeight, m_hAlignment, m_vAlignment),
         std::string("label:").append(m_text, 0, 32));
     if (m_texture) m_texture->retain();
+    m_layout.reset();
+    return m_texture;
 }
 
 void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
@@ -134,8 +146,9 @@ void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
             renderer.fillRect(Rect(Vec2(), content), nodeToWorld, {255, 0, 255, 160});
         return;
     }
-    if (!m_texture) return;
-    const float w = float(m_texture->getPixelsWide()), h = float(m_texture->getPixelsHigh());
+    Texture* texture = getTexture();
+    if (!texture) return;
+    const float w = float(texture->getPixelsWide()), h = float(texture->getPixelsHigh());
     TextureQuad quad;
     quad.source = Rect(0, 0, w, h);
     // The canvas's top row at the top of the content box.
@@ -144,7 +157,7 @@ void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     quad.opacity = getOpacity();
     quad.flipX = isFlipX();
     quad.flipY = isFlipY();
-    renderer.drawQuad(*m_texture, quad, nodeToWorld);
+    renderer.drawQuad(*texture, quad, nodeToWorld);
 }
 
 }  // namespace engine

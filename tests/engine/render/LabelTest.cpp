@@ -180,6 +180,38 @@ TEST_F(LabelTest, TextIsRasterisedOnlyWhenItChangesAndTintedByColour) {
     (void)r;
 }
 
+// A label is rasterised when it is first drawn: what it shows then is its state at that
+// time, laid out as a label made with that state would be.
+TEST_F(LabelTest, ALabelChangedBeforeItIsDrawnShowsItsLastState) {
+    renderer(240, 80);
+    RefPtr<Label> changed =
+        Label::create("Score 10", kFont, kSize, Size(240, 80), TextHAlignment::Left);
+    changed->setString("分数 12 points");
+    changed->setHorizontalAlignment(TextHAlignment::Right);
+    changed->setVerticalAlignment(TextVAlignment::Bottom);
+    RefPtr<Label> made = Label::create("分数 12 points", kFont, kSize, Size(240, 80),
+                                       TextHAlignment::Right, TextVAlignment::Bottom);
+    EXPECT_EQ(changed->getContentSize(), made->getContentSize());
+    EXPECT_EQ(changed->getLines(), made->getLines());
+    for (Label* label : {changed.get(), made.get()})
+        label->setAnchorPoint({0, 0});
+    auto shown = drawn(*changed);
+    auto expected = drawn(*made);
+    int ink = 0, differing = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 240; ++x) {
+            ink += expected->getPixel(x, y).r > 128;
+            differing += !(shown->getPixel(x, y) == expected->getPixel(x, y));
+        }
+    EXPECT_GT(ink, 50);
+    EXPECT_EQ(differing, 0);
+    // Drawn once, the text is not rasterised again for the next frames.
+    Texture* texture = changed->getTexture();
+    ASSERT_NE(texture, nullptr);
+    drawn(*changed);
+    EXPECT_EQ(changed->getTexture(), texture);
+}
+
 // Fontconfig reads its configuration once per process, so the font-less case runs in a
 // child process of this test program with a configuration that has no fonts.
 TEST_F(LabelTest, WithoutAnyFontALabelIsAPlaceholderAndLogsOnce) {

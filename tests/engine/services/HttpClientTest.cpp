@@ -6,6 +6,7 @@
 #include <cmath>
 #include <thread>
 
+#include "EndlessHttpServer.h"
 #include "ScriptedHttpServer.h"
 
 using engine::HttpClient;
@@ -319,6 +320,44 @@ TEST_F(HttpClientTest, UnusableTimeoutsAreRefused) {
         EXPECT_EQ(client.connectTimeout(), 2);
         EXPECT_EQ(client.totalTimeout(), 4);
     }
+}
+
+// A reply of any size is not taken whole: one byte over the cap ends the transfer there,
+// however the body is framed, and fails with the cap's text; a reply at the cap is whole.
+TEST_F(HttpClientTest, AReplyOverTheCapEndsItsTransferAndFails) {
+    using Framing = testsupport::EndlessHttpServer::Framing;
+    for (Framing framing : {Framing::UntilClose, Framing::Chunked, Framing::HugeContentLength}) {
+        SCOPED_TRACE(static_cast<int>(framing));
+        testsupport::EndlessHttpServer endless(framing);
+        replies.clear();
+        HttpRequest request;
+        request.url = endless.baseUrl() + "/pig/userscoretop.json?pages=1&pagesize=30";
+        request.tag = "GetScoreList";
+        request.callback = [this](const HttpResponse& response) { replies.push_back(response); };
+        client.send(std::move(request));
+        ASSERT_TRUE(pumpUntil(1, 20.0));
+        EXPECT_FALSE(replies[0].succeed);
+        EXPECT_EQ(replies[0].errorBuffer, engine::kReplyTooLargeText);
+        EXPECT_TRUE(replies[0].body.empty());
+        endless.stop();
+        // What the socket buffers held when the client let go, no more.
+        EXPECT_LT(endless.bytesSent(), testsupport::EndlessHttpServer::kStreamLimit / 2);
+    }
+
+    server.enqueueReply(ScriptedReply::ok(std::string(engine::kMaxReplyBytes, 'x')));
+    server.enqueueReply(ScriptedReply::ok(std::string(engine::kMaxReplyBytes + 1, 'x')));
+    server.enqueueReply(ScriptedReply::ok("after"));
+    replies.clear();
+    send("/at-the-cap");
+    send("/over-the-cap");
+    send("/after");
+    ASSERT_TRUE(pumpUntil(3));
+    EXPECT_TRUE(replies[0].succeed);
+    EXPECT_EQ(replies[0].body.size(), engine::kMaxReplyBytes);
+    EXPECT_FALSE(replies[1].succeed);
+    EXPECT_EQ(replies[1].errorBuffer, engine::kReplyTooLargeText);
+    EXPECT_TRUE(replies[2].succeed) << "the client goes on after a refused reply";
+    EXPECT_EQ(replies[2].body, "after");
 }
 
 }  // namespace

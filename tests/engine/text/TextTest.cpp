@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -87,3 +91,77 @@ TEST(TextTest, NumbersAreReadOnlyFromAWholeText) {
     EXPECT_FALSE(engine::parseNumber("-1", &seed));
     EXPECT_TRUE(engine::parseNumber("18446744073709551615", &seed));
 }
+
+// The C-library path for floating point (the web build's, whose standard library lacks
+// floating from_chars / to_chars) reads and writes exactly what the standard functions do.
+#if defined(__cpp_lib_to_chars)
+namespace {
+template <typename Number>
+bool standardParse(std::string_view text, Number* out) {
+    const char* end = text.data() + text.size();
+    Number value{};
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end) return false;
+    *out = value;
+    return true;
+}
+
+template <typename Number>
+void expectSameParse(const std::string& text) {
+    Number standard = -7, portable = -7;
+    const bool standardOk = standardParse(text, &standard);
+    const bool portableOk = engine::parseFloating(text, &portable);
+    EXPECT_EQ(portableOk, standardOk) << '"' << text << '"';
+    if (standardOk && portableOk) {
+        if (std::isnan(standard))
+            EXPECT_TRUE(std::isnan(portable)) << text;
+        else
+            EXPECT_EQ(std::memcmp(&standard, &portable, sizeof standard), 0)
+                << '"' << text << "\" " << standard << " vs " << portable;
+    }
+}
+}  // namespace
+
+TEST(TextTest, PortableFloatingParseMatchesFromChars) {
+    const char* cases[] = {
+        "0",           "-0",     "1",      "-1.5",     "3.25",      ".5",     "5.",
+        "1e3",         "1E-3",   "1e+2",   "2.5e-1",   "123456789", "0.1",    "1e",
+        "1e+",         "e5",     "-",      ".",        "",          " 1",     "1 ",
+        "+1",          "0x10",   "-0x1p3", "0X1",      "inf",       "-inf",   "infinity",
+        "INF",         "nan",    "-nan",   "nan(abc)", "nan(",      "1e400",  "-1e400",
+        "1e-400",      "4e-320", "1e-40",  "1e-46",    "3.4e38",    "3.5e38", "3600",
+        "0.016666668", "1,5",    "１",     "00012",    "1..2",      "--1"};
+    for (const char* text : cases) {
+        expectSameParse<float>(text);
+        expectSameParse<double>(text);
+    }
+}
+
+TEST(TextTest, PortableShortestTextMatchesToChars) {
+    std::vector<float> values = {0.0f,     -0.0f,    1.0f,          -1.0f,          0.1f,
+                                 253.125f, 100000.f, 123456.f,      1234567.f,      1e10f,
+                                 1e-4f,    0.001f,   1e-45f,        3.4028235e38f,  1.17549435e-38f,
+                                 0.3f,     2.5e-5f,  std::nanf(""), -std::nanf(""), INFINITY,
+                                 -INFINITY};
+    // Every power of two (where the gaps to the neighbours differ) and a seeded sweep.
+    for (int e = -149; e <= 127; ++e)
+        values.push_back(std::ldexp(1.0f, e));
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 50000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        float value;
+        std::memcpy(&value, &state, sizeof value);
+        values.push_back(value);
+    }
+    int mismatches = 0;
+    for (float value : values) {
+        char text[64];
+        const auto result = std::to_chars(text, text + sizeof text, value);
+        const std::string standard(text, result.ptr);
+        const std::string portable = engine::shortestText(value);
+        if (portable != standard && ++mismatches <= 10)
+            ADD_FAILURE() << standard << " written as " << portable;
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+#endif

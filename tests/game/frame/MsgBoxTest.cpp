@@ -1,6 +1,6 @@
 // The message box driven by real touches through the Director's input queue: which button
-// closed it, the callback, the refusal of a second box, the dimming layer, the swallowed
-// touches, the pop-up and the text view.
+// closed it, the callback, asking the player on behalf of a screen, the refusal of a
+// second box, the dimming layer, the swallowed touches, the pop-up and the text view.
 
 #include "frame/MsgBox.h"
 
@@ -57,6 +57,18 @@ protected:
         return count;
     }
 
+    // A screen that asks the player something; counts its answers and its own end.
+    class Asker : public engine::Node {
+    public:
+        explicit Asker(int* destroyed) : m_destroyed(destroyed) {}
+        ~Asker() override { ++*m_destroyed; }
+        void answer(engine::Node* box) { m_answers.push_back(static_cast<MsgBox*>(box)->m_result); }
+        std::vector<int> m_answers;
+
+    private:
+        int* m_destroyed;
+    };
+
     engine::Scene* m_scene = nullptr;
     TouchCounter* m_under = nullptr;
     engine::Node* m_calledWith = nullptr;
@@ -95,6 +107,53 @@ TEST_F(MsgBoxTest, EachButtonReportsItsTagAndClosesTheBox) {
         EXPECT_EQ(makeBlackCount(), 0);
         EXPECT_EQ(m_under->m_began, 0);  // every touch was the box's
     }
+}
+
+TEST_F(MsgBoxTest, AskingThePlayerCallsTheAskerAndKeepsItWhileTheBoxStands) {
+    struct Case {
+        int buttons;
+        engine::ControlButton* (MsgBox::*button)() const;
+        int answer;
+    } cases[] = {
+        {1, &MsgBox::getOneBtn, 0}, {2, &MsgBox::getSureBtn, 1}, {2, &MsgBox::getCancelBtn, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        int destroyed = 0;
+        auto* asker = new Asker(&destroyed);
+        MsgBox* box = MsgBox::ask(MsgBox::withText("要吗？", c.buttons), asker, &Asker::answer);
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(MsgBox::isShown());
+        asker->release();  // the screen's own reference goes: the box keeps it
+        EXPECT_EQ(destroyed, 0);
+        runSeconds(0.5);
+        tap(centreOf((box->*c.button)()));
+        EXPECT_FALSE(MsgBox::isShown());
+        runFrames(1);  // the pool lets the box go, and with it the asker
+        EXPECT_EQ(destroyed, 1);
+    }
+    // The answers themselves, on an asker that stays.
+    int destroyed = 0;
+    engine::RefPtr<Asker> asker(new Asker(&destroyed));
+    asker->release();
+    for (const Case& c : cases) {
+        MsgBox* box =
+            MsgBox::ask(MsgBox::withText("要吗？", c.buttons), asker.get(), &Asker::answer);
+        ASSERT_NE(box, nullptr);
+        runSeconds(0.5);
+        tap(centreOf((box->*c.button)()));
+    }
+    EXPECT_EQ(asker->m_answers, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(MsgBoxTest, AnAskWhileABoxStandsShowsNothingAndLetsTheAskerGo) {
+    ASSERT_NE(show("第一个", 1), nullptr);
+    int destroyed = 0;
+    engine::RefPtr<Asker> asker(new Asker(&destroyed));
+    asker->release();
+    EXPECT_EQ(MsgBox::ask(MsgBox::withText("第二个", 2), asker.get(), &Asker::answer), nullptr);
+    asker.reset();
+    EXPECT_EQ(destroyed, 1) << "nothing holds the asker of a refused box";
+    EXPECT_EQ(makeBlackCount(), 1);
 }
 
 // A panel that opens while the box stands (a level end panel when the run ends under the

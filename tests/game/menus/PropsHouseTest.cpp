@@ -1,11 +1,13 @@
 // The props house: a guest upgrade with exactly enough bones and with one too few, the
 // top level, the unlock pictures at level 0, the saved level, the row's description, a
-// drag that ends on a button, and an upgrade through the reference server.
+// drag that ends on a button, a storm of touches on upgrades a guest cannot pay (the
+// props house stays, nothing is bought), and an upgrade through the reference server.
 
 #include "../accounts/ScreensFixture.h"
 #include "../http/ReferenceServer.h"
 #include "engine/Json.h"
 #include "engine/LabelAtlas.h"
+#include "engine/Random.h"
 #include "menus/PropsHouse.h"
 #include "net/ServerApi.h"
 #include "persistence/LocalData.h"
@@ -118,6 +120,55 @@ TEST_F(PropsHouseTest, AnUpgradeStartedByADragDoesNothing) {
     EXPECT_TRUE(house->m_moveProps->m_isMoving);
     EXPECT_EQ(levelOf("1002"), "1");
     EXPECT_EQ(GameGlobal::getInstance()->m_playerInfo.gold, "300");
+}
+
+// Seen once in a window: a guest without a server tapped an upgrade it could not pay
+// twice, and the next picture was the title page. Nothing in the props house leads
+// there (only the login screen's back key and the game's start show the title page): two
+// taps on each unaffordable button, then seeded taps, double taps, drags and row touches
+// anywhere but on the back button, with every description box they open, leave the props
+// house in place over the chapter map that pushed it, and buy nothing.
+TEST_F(PropsHouseTest, TouchesOnUpgradesAGuestCannotPayLeaveThePropsHouseInPlace) {
+    GameGlobal::getInstance()->m_playerInfo.gold = "100";  // below 500, 230 and 300
+    PropsHouse* house = open();
+    const std::vector<PropsInfo> props = GameGlobal::getInstance()->m_propsList;
+    auto stays = [&](const std::string& after) {
+        EXPECT_EQ(runningTag(), PropsHouse::kSceneTag) << after;
+        EXPECT_EQ(screen<PropsHouse>(), house) << after;
+        EXPECT_EQ(director().getSceneCount(), 2u) << after;
+        EXPECT_EQ(GameGlobal::getInstance()->m_playerInfo.gold, "100") << after;
+        EXPECT_EQ(GameGlobal::getInstance()->m_propsList, props) << after;
+    };
+    for (unsigned row = 0; row < 3; ++row) {
+        tapNode(upButton(house, row));
+        tapNode(upButton(house, row));
+        runSeconds(0.5);
+        stays("two taps on row " + std::to_string(row));
+        EXPECT_EQ(box(), nullptr) << "too few bones: no message";
+    }
+    const engine::Vec2 back = centreOf(house->getChildByTag(PropsHouse::kBackBtnTag));
+    auto pick = [](int n) { return static_cast<float>(engine::Random::nextMod(n)); };
+    for (int event = 0; event < 1500 && !HasFailure(); ++event) {
+        engine::Vec2 at(pick(480), pick(800));  // below the bar with the back button
+        if (at.distance(back) < 80) continue;
+        switch (engine::Random::nextMod(4)) {
+            case 0:
+                tap(at);
+                break;
+            case 1:  // a double tap: two taps in four frames
+                tap(at);
+                tap(at);
+                break;
+            case 2:
+                swipe(at, {pick(480), pick(800)}, 1 + engine::Random::nextMod(6));
+                break;
+            default:
+                if (box()) closeBox();
+                runFrames(engine::Random::nextMod(30));
+                break;
+        }
+        stays("event " + std::to_string(event));
+    }
 }
 
 TEST_F(PropsHouseTest, TheBackButtonOpensANewChapterMapInPlaceOfTheOldOne) {

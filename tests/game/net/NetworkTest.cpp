@@ -6,13 +6,13 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ThreadCount.h"
 #include "engine/Director.h"
 #include "engine/Ref.h"
 #include "engine/Scheduler.h"
@@ -124,6 +124,16 @@ std::string receiveAtLeast(NetworkManager& manager, std::size_t count) {
     return arrived;
 }
 
+// A text goes out to `server` and its answer comes back in: both worker threads serve
+// the link to it (not an earlier link's closed socket).
+void expectTheLinkCarriesTexts(NetworkManager& manager, MessageServer& server) {
+    manager.sendMessage("hi");
+    ASSERT_TRUE(waitFor([&] { return server.received().size() >= 3; }));
+    EXPECT_EQ(server.received(), std::string("hi\0", 3));
+    server.sendToClient("ok");
+    EXPECT_EQ(receiveAtLeast(manager, 2), "ok");
+}
+
 // Main-loop frames of 1/60 s through the Director's scheduler.
 void frames(int count) {
     for (int i = 0; i < count; ++i)
@@ -163,16 +173,6 @@ TEST(QueueTest, CloseEndsAWaitingReaderAndReopenServesAgain) {
     int item = 0;
     EXPECT_TRUE(queue.get_msg(item));
     EXPECT_EQ(item, 7);
-}
-
-// Threads of this process, from /proc/self/status.
-int threadCount() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
-    }
-    return -1;
 }
 
 // The manager is a process-wide singleton whose threads run until it is stopped (at the
@@ -268,17 +268,7 @@ TEST(NetworkManagerTest, ASecondLinkTakesOverTheRunningWorkerThreads) {
     frames(18);
     EXPECT_EQ(watcher->calls, 2);
 
-    manager->sendMessage("hi");
-    ASSERT_TRUE(waitFor([&] { return second.received().size() >= 3; }));
-    EXPECT_EQ(second.received(), std::string("hi\0", 3));
-    second.sendToClient("ok");
-    std::string arrived;
-    EXPECT_TRUE(waitFor([&] {
-        std::string piece;
-        while (manager->getRecvQueue().try_get_msg(piece))
-            arrived += piece;
-        return arrived == "ok";
-    })) << "the receiving thread still waits on the first link's closed socket";
+    expectTheLinkCarriesTexts(*manager, second);
 }
 
 TEST(NetworkManagerTest, StopJoinsTheWorkerThreadsAndTheNextLinkStartsThemAgain) {
@@ -307,17 +297,7 @@ TEST(NetworkManagerTest, StopJoinsTheWorkerThreadsAndTheNextLinkStartsThemAgain)
     ASSERT_TRUE(waitFor([&] { return manager->getLinkState() == NetworkManager::kConnected; }));
     frames(18);
     EXPECT_EQ(watcher->calls, 2);
-    manager->sendMessage("hi");
-    ASSERT_TRUE(waitFor([&] { return second.received().size() >= 3; }));
-    EXPECT_EQ(second.received(), std::string("hi\0", 3));
-    second.sendToClient("ok");
-    std::string arrived;
-    EXPECT_TRUE(waitFor([&] {
-        std::string piece;
-        while (manager->getRecvQueue().try_get_msg(piece))
-            arrived += piece;
-        return arrived == "ok";
-    }));
+    expectTheLinkCarriesTexts(*manager, second);
 }
 
 TEST(NetworkManagerTest, AConnectionThatHangsIsGivenUpAtTheSeventeenthPoll) {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 
+#include "ThreadCount.h"
 #include "persistence/ActualCountDown.h"
 #include "persistence/DataHide.h"
 #include "persistence/SimulationCurTime.h"
@@ -13,16 +13,6 @@ namespace {
 
 std::string plain(const std::string& cipher) {
     return DataHide::getInstance()->getDataAsPlaintext(cipher);
-}
-
-// Threads of this process, from /proc/self/status.
-int threadCount() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
-    }
-    return -1;
 }
 
 // The clock is a process-wide singleton that runs for ever once started: one test drives

@@ -1,12 +1,13 @@
 // The spawner: a row a second from the run's start, each with one or two pigs in
 // distinct lanes, one or two pieces of debris and one bone; the progress bar; the end of
-// the rows; the pause.
+// the rows; the pause; rows planned beforehand, laid as planned.
 
 #include <map>
 #include <set>
 
 #include "RunFixture.h"
 #include "engine/Sprite.h"
+#include "levelend/ChestUI.h"
 #include "levelend/GameOver.h"
 
 namespace {
@@ -25,6 +26,32 @@ protected:
         for (engine::Node* child : director().getRunningScene()->getChildren())
             if (auto* panel = dynamic_cast<GameOver*>(child)) return panel;
         return nullptr;
+    }
+    // The lanes of the new objects of one class, in order.
+    static std::vector<int> lanesOf(const std::map<std::string, std::vector<ClassPig*>>& made,
+                                    const std::string& type) {
+        std::vector<int> lanes;
+        if (auto found = made.find(type); found != made.end())
+            for (ClassPig* object : found->second)
+                lanes.push_back(object->m_roadNum);
+        return lanes;
+    }
+    // The run layer's children, held so that no new node is born at the address of one
+    // that left.
+    static std::vector<engine::RefPtr<engine::Node>> layerChildren() {
+        const std::vector<engine::Node*>& children = layer()->getChildren();
+        return {children.begin(), children.end()};
+    }
+    static std::size_t newChildrenOf(const std::vector<engine::RefPtr<engine::Node>>& before,
+                                     const std::string& type) {
+        std::size_t count = 0;
+        for (engine::Node* child : layer()->getChildren()) {
+            bool old = false;
+            for (const auto& held : before)
+                old = old || held.get() == child;
+            count += !old && child->getTypeName() == type;
+        }
+        return count;
     }
     static std::set<ClassPig*> current() {
         std::vector<ClassPig*> all = roadObjects();
@@ -103,4 +130,75 @@ TEST_F(PigFactoryTest, PausingStopsTheRowsAndResumingGoesOn) {
     hud()->resumeGame();
     runSeconds(1);
     EXPECT_EQ(factory()->m_rowCount, 2);
+}
+
+TEST_F(PigFactoryTest, PlannedRowsComeAsPlannedAndDrawnRowsFollow) {
+    PlannedRow full;
+    full.pigLanes = {0, 4};
+    full.debrisLanes = {1};
+    full.boneLane = 3;
+    full.stoneLane = 2;
+    full.smallBossLane = 1;
+    full.creatureFromRight = true;
+    PlannedRow onlyABone;
+    onlyABone.boneLane = 0;
+    global()->m_plannedRows = {full, PlannedRow{}, onlyABone};
+    startRun(2, false);  // chapter 1: the creature is a spider
+    person()->m_isInCd = true;
+    runSeconds(0.9);
+    struct Expected {
+        std::vector<int> pigs, debris, bones, stones, bosses;
+        std::size_t spiders;
+    } rows[] = {
+        {{0, 4}, {1}, {3}, {2}, {1}, 1},
+        {{}, {}, {}, {}, {}, 0},
+        {{}, {}, {0}, {}, {}, 0},
+    };
+    for (const Expected& row : rows) {
+        std::set<ClassPig*> before = current();
+        std::vector<engine::RefPtr<engine::Node>> held = layerChildren();
+        runSeconds(1);
+        person()->m_isInCd = true;
+        auto made = newObjects(before);
+        EXPECT_EQ(lanesOf(made, "ClassPig"), row.pigs);
+        EXPECT_EQ(lanesOf(made, "RoadDebris"), row.debris);
+        EXPECT_EQ(lanesOf(made, "ClassProps"), row.bones);
+        EXPECT_EQ(lanesOf(made, "MoveDownStone"), row.stones);
+        EXPECT_EQ(lanesOf(made, "SmallBoss"), row.bosses);
+        EXPECT_EQ(newChildrenOf(held, "Spiders"), row.spiders);
+    }
+    EXPECT_TRUE(global()->m_plannedRows.empty());
+    std::set<ClassPig*> before = current();
+    runSeconds(1);
+    auto drawn = newObjects(before);
+    EXPECT_EQ(drawn["ClassProps"].size(), 1u) << "a drawn row again";
+    EXPECT_GE(drawn["ClassPig"].size(), 1u);
+    EXPECT_EQ(factory()->m_rowCount, 4);
+}
+
+TEST_F(PigFactoryTest, APlannedChestOpensWithItsAwardWhenThePropsAllowIt) {
+    struct Case {
+        int planned;
+        const char* bloodLevel;  // of 10
+        int expected;            // -1: drawn, not the planned one
+    } cases[] = {{2, "3", 2}, {1, "3", 1}, {0, "3", 0}, {1, "10", -1}};
+    for (const Case& c : cases) {
+        global()->m_propsList = {prop("1001", c.bloodLevel), prop("1002", "4")};
+        for (PropsInfo& info : global()->m_propsList)
+            info.maxLevel = "10";
+        global()->m_runChests = 0;
+        PlannedRow chest;
+        chest.chestLane = 2;  // the runner's lane
+        chest.chestAward = c.planned;
+        global()->m_plannedRows = {chest};
+        startRun(2, false);
+        runSeconds(4);
+        auto* panel = dynamic_cast<ChestUI*>(layer()->getChildByTag(NodeTag::kChestUI));
+        ASSERT_NE(panel, nullptr) << "award " << c.planned;
+        if (c.expected >= 0)
+            EXPECT_EQ(panel->getAwardType(), c.expected);
+        else
+            EXPECT_NE(panel->getAwardType(), c.planned) << "blood at its top level";
+        EXPECT_EQ(global()->m_plannedChestAward, -1) << "used up";
+    }
 }

@@ -162,16 +162,47 @@ TEST_F(RunnerTest, DesktopKeysGoThroughTheSwipeAndTheHudButtons) {
     EXPECT_TRUE(hud()->m_isPause);
     ASSERT_NE(openBox(), nullptr);
     EXPECT_EQ(hud()->getPauseBtn()->getPictureName(), "GameInterface/Play.png");
-    // The pause box covers the run: keys are as dead as touches beneath it.
+    // The pause box covers the run: keys are as dead as touches beneath it...
     int lane = person()->roadNum;
     director().queueGameKey(engine::GameKey::Left);
-    director().queueGameKey(engine::GameKey::Pause);
+    director().queueGameKey(engine::GameKey::Action);
     runFrames(1);
     EXPECT_EQ(person()->roadNum, lane);
     EXPECT_TRUE(hud()->m_isPause);
-    tapButton(openBox()->getSureBtn());  // go on
+    ASSERT_NE(openBox(), nullptr);
+    // ...but the pause key answers its box with go on: it toggles, as the box's button does.
+    for (bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "the pause key" : "the go-on button");
+        engine::AudioEngine::getInstance().clearRecentCalls();
+        if (byKey) {
+            director().queueGameKey(engine::GameKey::Pause);
+            runFrames(1);
+        } else {
+            tapButton(openBox()->getSureBtn());
+        }
+        EXPECT_FALSE(hud()->m_isPause);
+        EXPECT_EQ(openBox(), nullptr);
+        EXPECT_FALSE(hud()->isPauseBoxShown());
+        EXPECT_EQ(hud()->getPauseBtn()->getPictureName(), "GameInterface/Pause.png");
+        EXPECT_TRUE(audioCalled("playEffect Music/btn.wav"));
+        EXPECT_EQ(m_chapterMapAsks.size(), 0u) << "going on, not quitting";
+        director().queueGameKey(engine::GameKey::Pause);  // and paused again
+        runFrames(1);
+        EXPECT_TRUE(hud()->m_isPause);
+        ASSERT_NE(openBox(), nullptr);
+    }
+}
+
+// A box other than the pause box (here the back key's question) keeps the pause key as
+// dead as the others: it is not answered, and the run does not pause beneath it.
+TEST_F(RunnerTest, ThePauseKeyAnswersOnlyThePauseBox) {
+    layer()->keyBackClicked();
+    ASSERT_NE(openBox(), nullptr);
+    director().queueGameKey(engine::GameKey::Pause);
+    runFrames(1);
+    EXPECT_NE(openBox(), nullptr);
     EXPECT_FALSE(hud()->m_isPause);
-    EXPECT_EQ(hud()->getPauseBtn()->getPictureName(), "GameInterface/Pause.png");
+    EXPECT_FALSE(hud()->isPauseBoxShown());
 }
 
 TEST_F(RunnerTest, ChargeLastsLevelHalfPlusTenAndTheButtonRefillsInThirtyLessLevel) {
