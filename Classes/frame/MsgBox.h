@@ -47,6 +47,7 @@ public:
     // when the box must add itself and no scene runs.
     static MsgBox* create(const MsgBoxObj& obj, bool addedByCaller);
     bool init(bool addedByCaller);
+    using engine::ModalLayer::init;
     ~MsgBox() override;
 
     // Asks the player: a box of `obj` over the running scene whose click calls

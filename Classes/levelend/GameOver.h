@@ -37,6 +37,7 @@ public:
     // the background picture is missing. Both callers pass true.
     static GameOver* create(bool won);
     bool init(bool won);
+    using engine::ModalLayer::init;
 
     // Touch-up-inside of both buttons, told apart by tag.
     void onBtnClick(engine::Node* button);

@@ -26,6 +26,7 @@ public:
 
     static ChoiceSmallPoints* create(int chapter);
     virtual bool init(int chapter);
+    using engine::Node::init;
 
     // The cloud band: two copies of "ChooseLayer/SmallPointsBg.png" taking turns.
     void showBg();

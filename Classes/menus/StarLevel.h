@@ -12,6 +12,7 @@ public:
     // `count` is clamped to 0-3 (more only comes from a damaged stored value).
     static StarLevel* create(int count);
     virtual bool init(int count);
+    using engine::Node::init;
     // The dump: stars, the filled slots.
     void describeState(engine::NodeState& state) const override;
 };

@@ -17,6 +17,7 @@ public:
     // Null when no run layer is registered.
     static PigHittedFly* create(const std::string& picture, const engine::Vec2& point);
     bool init(const std::string& picture, const engine::Vec2& point);
+    using engine::Node::init;
 
     void describeState(engine::NodeState& state) const override;
 };

@@ -39,6 +39,7 @@ public:
     static engine::Scene* scene(int level);
     static GameScene* create(int level);
     bool init(int level);
+    using engine::Layer::init;
     // Builds the run's objects in their order (see the source).
     void initScene();
 

@@ -22,6 +22,7 @@ public:
     static SpriteBatchNode* createWithTexture(Texture* texture,
                                               std::size_t capacity = kDefaultCapacity);
     bool init(Texture* texture, std::size_t capacity);
+    using Node::init;
     SpriteBatchNode();
     ~SpriteBatchNode() override;
 
