@@ -13,4 +13,15 @@ namespace hoofserver {
 extern const char* const kSqliteSchemaSteps[kSchemaVersion];
 extern const char* const kPostgresSchemaSteps[kSchemaVersion];
 
+// board_counts (step 4) lets a rank or a deep page of the board (score descending, then
+// account id) cost about the same on a board of any size: for each score it holds the
+// players of that score (span 63: block 0), of each block of 2^20 account ids (span 20:
+// block id >> 20) and of each block of 2^10 (span 10: block id >> 10). The rows ahead of a
+// player are then the sum over the higher scores (one row each), over at most 2^10 blocks
+// of each span within the player's score, and at most 2^10 index entries. Triggers on
+// accounts keep it in the transaction of every insert, delete and change of a score; a
+// bulk load may count afresh with kBoardCountsRefill once done instead: on SQLite it drops
+// the triggers meanwhile, on PostgreSQL it sets hoof.board_recount to 'on' (SET LOCAL).
+extern const char* const kBoardCountsRefill;
+
 }  // namespace hoofserver

@@ -568,31 +568,118 @@ GameStore::Result SqliteStore::upgradeProp(std::int64_t id, const PropRule& rule
     });
 }
 
+namespace {
+
+// Where row `offset` of the board stands, found through board_counts (schema step 4): the
+// score of that row and how many of that score come before it (?1: the offset), then the
+// block of 2^20 account ids within that score (?2: the score) and the block of 2^10 within
+// that (?3: the block of 2^20). Each reads the counts of one score or of the scores, never
+// the players ahead. Rows: the key and the offset left within it.
+constexpr const char* kSqliteLocateSteps[] = {
+    "SELECT score, ?1 - before FROM (SELECT score, players, "
+    "sum(players) OVER (ORDER BY score DESC) - players AS before FROM board_counts "
+    "WHERE span = 63 AND players > 0) WHERE before + players > ?1 ORDER BY score DESC LIMIT 1",
+    "SELECT block, ?1 - before FROM (SELECT block, players, "
+    "sum(players) OVER (ORDER BY block) - players AS before FROM board_counts "
+    "WHERE span = 20 AND score = ?2 AND players > 0) WHERE before + players > ?1 "
+    "ORDER BY block LIMIT 1",
+    "SELECT block, ?1 - before FROM (SELECT block, players, "
+    "sum(players) OVER (ORDER BY block) - players AS before FROM board_counts "
+    "WHERE span = 10 AND score = ?2 AND block >= (?3 << 10) AND block < ((?3 + 1) << 10) "
+    "AND players > 0) WHERE before + players > ?1 ORDER BY block LIMIT 1",
+};
+
+GameStore::Result readRows(Statement& s, std::vector<BoardRow>* rows) {
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW)
+        rows->push_back({s.integer(0), s.text(1), s.integer(2), s.integer(3)});
+    return rc == SQLITE_DONE ? GameStore::Result::Ok : GameStore::Result::Error;
+}
+
+}  // namespace
+
+GameStore::Result SqliteStore::locateRow(Connection& c, std::int64_t offset, std::int64_t* score,
+                                         std::int64_t* id) {
+    std::int64_t left = offset;
+    std::int64_t key[3] = {};
+    for (int step = 0; step < 3; ++step) {
+        Statement s(c.db, c.statements, kSqliteLocateSteps[step]);
+        s.bind(1, left).bind(2, key[0]).bind(3, step == 2 ? key[1] : 0);
+        const int rc = s.step();
+        if (rc == SQLITE_DONE) return Result::NotFound;  // past the end of the board
+        if (rc != SQLITE_ROW) return Result::Error;
+        key[step] = s.integer(0);
+        left = s.integer(1);
+    }
+    // At most 2^10 index entries of one score are stepped over here.
+    Statement s(c.db, c.statements,
+                "SELECT id FROM accounts WHERE score = ? AND id >= ? ORDER BY id LIMIT 1 OFFSET ?");
+    s.bind(1, key[0]).bind(2, key[2] << 10).bind(3, left);
+    const int rc = s.step();
+    if (rc == SQLITE_DONE) return Result::NotFound;
+    if (rc != SQLITE_ROW) return Result::Error;
+    *score = key[0];
+    *id = s.integer(0);
+    return Result::Ok;
+}
+
 GameStore::Result SqliteStore::topScores(std::int64_t offset, std::int64_t limit,
                                          std::vector<BoardRow>* rows) {
     auto lease = borrow();
     if (!lease) return Result::Error;
     Connection& c = *lease;
-    Statement s(c.db, c.statements,
-                "SELECT id, name, score, curpoints FROM accounts ORDER BY score DESC, id "
-                "LIMIT ? OFFSET ?");
-    s.bind(1, limit).bind(2, offset);
-    int rc;
-    while ((rc = s.step()) == SQLITE_ROW)
-        rows->push_back({s.integer(0), s.text(1), s.integer(2), s.integer(3)});
-    return rc == SQLITE_DONE ? Result::Ok : Result::Error;
+    if (offset == 0) {
+        Statement s(c.db, c.statements,
+                    "SELECT id, name, score, curpoints FROM accounts ORDER BY score DESC, id "
+                    "LIMIT ?");
+        s.bind(1, limit);
+        return readRows(s, rows);
+    }
+    // One read transaction: the counts and the rows come from one snapshot.
+    if (!exec(c.db, "BEGIN")) return Result::Error;
+    std::int64_t score = 0, id = 0;
+    Result result = locateRow(c, offset, &score, &id);
+    if (result == Result::NotFound)
+        result = Result::Ok;  // an empty page
+    else if (result == Result::Ok) {
+        // From the row found on: the rest of its score, then the lower scores (two ranges
+        // of the score index).
+        Statement same(
+            c.db, c.statements,
+            "SELECT id, name, score, curpoints FROM accounts WHERE score = ? AND id >= ? "
+            "ORDER BY id LIMIT ?");
+        same.bind(1, score).bind(2, id).bind(3, limit);
+        result = readRows(same, rows);
+        const auto left = limit - static_cast<std::int64_t>(rows->size());
+        if (result == Result::Ok && left > 0) {
+            Statement lower(c.db, c.statements,
+                            "SELECT id, name, score, curpoints FROM accounts WHERE score < ? "
+                            "ORDER BY score DESC, id LIMIT ?");
+            lower.bind(1, score).bind(2, left);
+            result = readRows(lower, rows);
+        }
+    }
+    exec(c.db, "COMMIT");
+    return result;
 }
 
 GameStore::Result SqliteStore::playerRank(std::int64_t id, BoardRow* row, std::int64_t* rank) {
     auto lease = borrow();
     if (!lease) return Result::Error;
     Connection& c = *lease;
-    // The rank counts the rows that topScores puts before this one (a range of the score
-    // index).
+    // The rows that topScores puts before this one, from board_counts: the higher scores,
+    // then the earlier id blocks of this score, then at most 2^10 index entries.
     Statement s(c.db, c.statements,
-                "SELECT a.id, a.name, a.score, a.curpoints, "
-                "(SELECT COUNT(*) FROM accounts b WHERE b.score > a.score "
-                "OR (b.score = a.score AND b.id < a.id)) + 1 "
+                "SELECT a.id, a.name, a.score, a.curpoints, 1 "
+                "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
+                "   WHERE span = 63 AND score > a.score) "
+                "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
+                "   WHERE span = 20 AND score = a.score AND block < (a.id >> 20)) "
+                "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
+                "   WHERE span = 10 AND score = a.score AND block >= ((a.id >> 20) << 10) "
+                "   AND block < (a.id >> 10)) "
+                "+ (SELECT count(*) FROM accounts b WHERE b.score = a.score "
+                "   AND b.id >= ((a.id >> 10) << 10) AND b.id < a.id) "
                 "FROM accounts a WHERE a.id = ?");
     s.bind(1, id);
     const int rc = s.step();
