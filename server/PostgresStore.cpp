@@ -411,21 +411,32 @@ GameStore::Result PostgresStore::upgradeProp(std::int64_t id, const PropRule& ru
 namespace {
 
 // As SqliteStore's steps: where row `offset` of the board stands, through board_counts
-// ($1: the offset left, $2: the score, $3: the block of 2^20 account ids).
+// ($1: the offset left, $2: the band or the score, $3: the block above).
 constexpr const char* kPostgresLocateSteps[] = {
     "SELECT score, $1::bigint - before FROM (SELECT score, players, "
     "(sum(players) OVER (ORDER BY score DESC))::bigint - players AS before FROM board_counts "
-    "WHERE span = 63 AND players > 0) AS c WHERE before + players > $1::bigint "
+    "WHERE span = 64 AND players > 0) AS c WHERE before + players > $1::bigint "
+    "ORDER BY score DESC LIMIT 1",
+    "SELECT score, $1::bigint - before FROM (SELECT score, players, "
+    "(sum(players) OVER (ORDER BY score DESC))::bigint - players AS before FROM board_counts "
+    "WHERE span = 63 AND score >= ($2::bigint << 8) AND score < (($2::bigint + 1) << 8) AND "
+    "players > 0) AS c WHERE before + players > $1::bigint "
     "ORDER BY score DESC LIMIT 1",
     "SELECT block, $1::bigint - before FROM (SELECT block, players, "
     "(sum(players) OVER (ORDER BY block))::bigint - players AS before FROM board_counts "
-    "WHERE span = 20 AND score = $2::bigint AND players > 0) AS c "
-    "WHERE before + players > $1::bigint ORDER BY block LIMIT 1",
+    "WHERE span = 20 AND score = $2::bigint AND players > 0) AS c WHERE before + players > "
+    "$1::bigint "
+    "ORDER BY block LIMIT 1",
     "SELECT block, $1::bigint - before FROM (SELECT block, players, "
     "(sum(players) OVER (ORDER BY block))::bigint - players AS before FROM board_counts "
-    "WHERE span = 10 AND score = $2::bigint AND block >= ($3::bigint << 10) "
-    "AND block < (($3::bigint + 1) << 10) AND players > 0) AS c "
-    "WHERE before + players > $1::bigint ORDER BY block LIMIT 1",
+    "WHERE span = 15 AND score = $2::bigint AND block >= ($3::bigint << 5) AND block < "
+    "(($3::bigint + 1) << 5) AND players > 0) AS c WHERE before + players > $1::bigint "
+    "ORDER BY block LIMIT 1",
+    "SELECT block, $1::bigint - before FROM (SELECT block, players, "
+    "(sum(players) OVER (ORDER BY block))::bigint - players AS before FROM board_counts "
+    "WHERE span = 10 AND score = $2::bigint AND block >= ($3::bigint << 5) AND block < "
+    "(($3::bigint + 1) << 5) AND players > 0) AS c WHERE before + players > $1::bigint "
+    "ORDER BY block LIMIT 1",
 };
 
 void readRows(const Rows& r, std::vector<BoardRow>* rows) {
@@ -437,13 +448,15 @@ void readRows(const Rows& r, std::vector<BoardRow>* rows) {
 
 GameStore::Result PostgresStore::locateRow(Connection& c, std::int64_t offset, std::int64_t* score,
                                            std::int64_t* id) {
+    // The keys found: the band, the score, then its blocks of 2^20, 2^15 and 2^10 ids.
     std::int64_t left = offset;
-    std::int64_t key[3] = {};
-    for (int step = 0; step < 3; ++step) {
+    std::int64_t key[5] = {};
+    for (int step = 0; step < 5; ++step) {
         const char* sql = kPostgresLocateSteps[step];
         Rows r = step == 0   ? c.run(sql, {left})
                  : step == 1 ? c.run(sql, {left, key[0]})
-                             : c.run(sql, {left, key[0], key[1]});
+                 : step == 2 ? c.run(sql, {left, key[1]})
+                             : c.run(sql, {left, key[1], key[step - 1]});
         if (!r.ok()) return Result::Error;
         if (r.count() == 0) return Result::NotFound;  // past the end of the board
         key[step] = r.integer(0, 0);
@@ -452,10 +465,10 @@ GameStore::Result PostgresStore::locateRow(Connection& c, std::int64_t offset, s
     // At most 2^10 index entries of one score are stepped over here.
     Rows r =
         c.run("SELECT id FROM accounts WHERE score = $1 AND id >= $2 ORDER BY id LIMIT 1 OFFSET $3",
-              {key[0], key[2] << 10, left});
+              {key[1], key[4] << 10, left});
     if (!r.ok()) return Result::Error;
     if (r.count() == 0) return Result::NotFound;
-    *score = key[0];
+    *score = key[1];
     *id = r.integer(0, 0);
     return Result::Ok;
 }
@@ -513,11 +526,16 @@ GameStore::Result PostgresStore::playerRank(std::int64_t id, BoardRow* row, std:
     Rows r = (*lease).run(
         "SELECT a.id, a.name, a.score, a.curpoints, 1 "
         "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
-        "   WHERE span = 63 AND score > a.score) "
+        "   WHERE span = 64 AND score > (a.score >> 8)) "
+        "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
+        "   WHERE span = 63 AND score > a.score AND score < (((a.score >> 8) + 1) << 8)) "
         "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
         "   WHERE span = 20 AND score = a.score AND block < (a.id >> 20)) "
         "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
-        "   WHERE span = 10 AND score = a.score AND block >= ((a.id >> 20) << 10) "
+        "   WHERE span = 15 AND score = a.score AND block >= ((a.id >> 20) << 5) "
+        "   AND block < (a.id >> 15)) "
+        "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
+        "   WHERE span = 10 AND score = a.score AND block >= ((a.id >> 15) << 5) "
         "   AND block < (a.id >> 10)) "
         "+ (SELECT count(*) FROM accounts b WHERE b.score = a.score "
         "   AND b.id >= ((a.id >> 10) << 10) AND b.id < a.id) "

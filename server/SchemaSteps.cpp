@@ -5,8 +5,10 @@ namespace hoofserver {
 // Counts board_counts afresh from the accounts (the same SQL on both backends).
 #define HOOF_BOARD_COUNTS_FILL                                                               \
     "INSERT INTO board_counts(span, score, block, players) "                                 \
-    "SELECT 63, score, 0, count(*) FROM accounts GROUP BY score "                            \
+    "SELECT 64, score >> 8, 0, count(*) FROM accounts GROUP BY score >> 8 "                  \
+    "UNION ALL SELECT 63, score, 0, count(*) FROM accounts GROUP BY score "                  \
     "UNION ALL SELECT 20, score, id >> 20, count(*) FROM accounts GROUP BY score, id >> 20 " \
+    "UNION ALL SELECT 15, score, id >> 15, count(*) FROM accounts GROUP BY score, id >> 15 " \
     "UNION ALL SELECT 10, score, id >> 10, count(*) FROM accounts GROUP BY score, id >> 10"
 
 const char* const kBoardCountsRefill = "DELETE FROM board_counts; " HOOF_BOARD_COUNTS_FILL;
@@ -95,25 +97,31 @@ CREATE TABLE board_counts(
     PRIMARY KEY(span, score, block)) WITHOUT ROWID;
 CREATE TRIGGER board_counts_insert AFTER INSERT ON accounts BEGIN
     INSERT INTO board_counts(span, score, block, players)
-        VALUES(63, NEW.score, 0, 1), (20, NEW.score, NEW.id >> 20, 1),
+        VALUES(64, NEW.score >> 8, 0, 1), (63, NEW.score, 0, 1),
+              (20, NEW.score, NEW.id >> 20, 1), (15, NEW.score, NEW.id >> 15, 1),
               (10, NEW.score, NEW.id >> 10, 1)
         ON CONFLICT(span, score, block) DO UPDATE SET players = players + 1;
 END;
 CREATE TRIGGER board_counts_update AFTER UPDATE OF score ON accounts
 WHEN OLD.score <> NEW.score BEGIN
     UPDATE board_counts SET players = players - 1
-        WHERE (span = 63 AND score = OLD.score AND block = 0)
+        WHERE (span = 64 AND score = OLD.score >> 8 AND block = 0)
+           OR (span = 63 AND score = OLD.score AND block = 0)
            OR (span = 20 AND score = OLD.score AND block = OLD.id >> 20)
+           OR (span = 15 AND score = OLD.score AND block = OLD.id >> 15)
            OR (span = 10 AND score = OLD.score AND block = OLD.id >> 10);
     INSERT INTO board_counts(span, score, block, players)
-        VALUES(63, NEW.score, 0, 1), (20, NEW.score, NEW.id >> 20, 1),
+        VALUES(64, NEW.score >> 8, 0, 1), (63, NEW.score, 0, 1),
+              (20, NEW.score, NEW.id >> 20, 1), (15, NEW.score, NEW.id >> 15, 1),
               (10, NEW.score, NEW.id >> 10, 1)
         ON CONFLICT(span, score, block) DO UPDATE SET players = players + 1;
 END;
 CREATE TRIGGER board_counts_delete AFTER DELETE ON accounts BEGIN
     UPDATE board_counts SET players = players - 1
-        WHERE (span = 63 AND score = OLD.score AND block = 0)
+        WHERE (span = 64 AND score = OLD.score >> 8 AND block = 0)
+           OR (span = 63 AND score = OLD.score AND block = 0)
            OR (span = 20 AND score = OLD.score AND block = OLD.id >> 20)
+           OR (span = 15 AND score = OLD.score AND block = OLD.id >> 15)
            OR (span = 10 AND score = OLD.score AND block = OLD.id >> 10);
 END;
 )sql" HOOF_BOARD_COUNTS_FILL,
@@ -372,6 +380,17 @@ CREATE TABLE board_counts(
     block BIGINT NOT NULL,
     players BIGINT NOT NULL,
     PRIMARY KEY(span, score, block));
+CREATE FUNCTION hoof_board_count(p_span INTEGER, p_score BIGINT, p_id BIGINT,
+                                 p_change BIGINT) RETURNS void LANGUAGE plpgsql AS $$
+DECLARE
+    row_score BIGINT := CASE WHEN p_span = 64 THEN p_score >> 8 ELSE p_score END;
+    row_block BIGINT := CASE WHEN p_span >= 63 THEN 0 ELSE p_id >> p_span END;
+BEGIN
+    INSERT INTO board_counts(span, score, block, players)
+        VALUES(p_span, row_score, row_block, p_change)
+        ON CONFLICT ON CONSTRAINT board_counts_pkey
+        DO UPDATE SET players = board_counts.players + p_change;
+END $$;
 CREATE FUNCTION hoof_board_counts() RETURNS trigger LANGUAGE plpgsql AS $$
 DECLARE
     span_bits INTEGER;
@@ -385,20 +404,13 @@ BEGIN
     IF TG_OP = 'DELETE' THEN id := OLD.id; ELSE id := NEW.id; END IF;
     IF TG_OP <> 'INSERT' THEN from_score := OLD.score; END IF;
     IF TG_OP <> 'DELETE' THEN to_score := NEW.score; END IF;
-    FOREACH span_bits IN ARRAY ARRAY[63, 20, 10] LOOP
+    FOREACH span_bits IN ARRAY ARRAY[64, 63, 20, 15, 10] LOOP
         IF from_score IS NOT NULL AND (to_score IS NULL OR from_score < to_score) THEN
-            UPDATE board_counts SET players = players - 1
-                WHERE span = span_bits AND score = from_score AND block = id >> span_bits;
+            PERFORM hoof_board_count(span_bits, from_score, id, -1);
         END IF;
-        IF to_score IS NOT NULL THEN
-            INSERT INTO board_counts(span, score, block, players)
-                VALUES(span_bits, to_score, id >> span_bits, 1)
-                ON CONFLICT ON CONSTRAINT board_counts_pkey
-                DO UPDATE SET players = board_counts.players + 1;
-        END IF;
+        IF to_score IS NOT NULL THEN PERFORM hoof_board_count(span_bits, to_score, id, 1); END IF;
         IF from_score IS NOT NULL AND to_score IS NOT NULL AND from_score > to_score THEN
-            UPDATE board_counts SET players = players - 1
-                WHERE span = span_bits AND score = from_score AND block = id >> span_bits;
+            PERFORM hoof_board_count(span_bits, from_score, id, -1);
         END IF;
     END LOOP;
     RETURN NULL;

@@ -570,23 +570,35 @@ GameStore::Result SqliteStore::upgradeProp(std::int64_t id, const PropRule& rule
 
 namespace {
 
-// Where row `offset` of the board stands, found through board_counts (schema step 4): the
-// score of that row and how many of that score come before it (?1: the offset), then the
-// block of 2^20 account ids within that score (?2: the score) and the block of 2^10 within
-// that (?3: the block of 2^20). Each reads the counts of one score or of the scores, never
-// the players ahead. Rows: the key and the offset left within it.
+// Where row `offset` of the board stands, found through board_counts (see SchemaSteps.h),
+// one level at a time: the band of scores (?1: the offset left), the score within it (?2:
+// the band), the block of 2^20 ids within that score (?2: the score), the block of 2^15
+// within that and of 2^10 within that (?3: the block above). Each reads at most a few
+// hundred count rows, never the players ahead. Rows: the key and the offset left in it.
 constexpr const char* kSqliteLocateSteps[] = {
     "SELECT score, ?1 - before FROM (SELECT score, players, "
     "sum(players) OVER (ORDER BY score DESC) - players AS before FROM board_counts "
-    "WHERE span = 63 AND players > 0) WHERE before + players > ?1 ORDER BY score DESC LIMIT 1",
+    "WHERE span = 64 AND players > 0) WHERE before + players > ?1 "
+    "ORDER BY score DESC LIMIT 1",
+    "SELECT score, ?1 - before FROM (SELECT score, players, "
+    "sum(players) OVER (ORDER BY score DESC) - players AS before FROM board_counts "
+    "WHERE span = 63 AND score >= (?2 << 8) AND score < ((?2 + 1) << 8) AND players > 0) WHERE "
+    "before + players > ?1 "
+    "ORDER BY score DESC LIMIT 1",
     "SELECT block, ?1 - before FROM (SELECT block, players, "
     "sum(players) OVER (ORDER BY block) - players AS before FROM board_counts "
     "WHERE span = 20 AND score = ?2 AND players > 0) WHERE before + players > ?1 "
     "ORDER BY block LIMIT 1",
     "SELECT block, ?1 - before FROM (SELECT block, players, "
     "sum(players) OVER (ORDER BY block) - players AS before FROM board_counts "
-    "WHERE span = 10 AND score = ?2 AND block >= (?3 << 10) AND block < ((?3 + 1) << 10) "
-    "AND players > 0) WHERE before + players > ?1 ORDER BY block LIMIT 1",
+    "WHERE span = 15 AND score = ?2 AND block >= (?3 << 5) AND block < ((?3 + 1) << 5) AND players "
+    "> 0) WHERE before + players > ?1 "
+    "ORDER BY block LIMIT 1",
+    "SELECT block, ?1 - before FROM (SELECT block, players, "
+    "sum(players) OVER (ORDER BY block) - players AS before FROM board_counts "
+    "WHERE span = 10 AND score = ?2 AND block >= (?3 << 5) AND block < ((?3 + 1) << 5) AND players "
+    "> 0) WHERE before + players > ?1 "
+    "ORDER BY block LIMIT 1",
 };
 
 GameStore::Result readRows(Statement& s, std::vector<BoardRow>* rows) {
@@ -600,11 +612,14 @@ GameStore::Result readRows(Statement& s, std::vector<BoardRow>* rows) {
 
 GameStore::Result SqliteStore::locateRow(Connection& c, std::int64_t offset, std::int64_t* score,
                                          std::int64_t* id) {
+    // The keys found: the band, the score, then its blocks of 2^20, 2^15 and 2^10 ids.
     std::int64_t left = offset;
-    std::int64_t key[3] = {};
-    for (int step = 0; step < 3; ++step) {
+    std::int64_t key[5] = {};
+    for (int step = 0; step < 5; ++step) {
         Statement s(c.db, c.statements, kSqliteLocateSteps[step]);
-        s.bind(1, left).bind(2, key[0]).bind(3, step == 2 ? key[1] : 0);
+        s.bind(1, left);
+        if (step > 0) s.bind(2, key[step == 1 ? 0 : 1]);
+        if (step > 2) s.bind(3, key[step - 1]);
         const int rc = s.step();
         if (rc == SQLITE_DONE) return Result::NotFound;  // past the end of the board
         if (rc != SQLITE_ROW) return Result::Error;
@@ -614,11 +629,11 @@ GameStore::Result SqliteStore::locateRow(Connection& c, std::int64_t offset, std
     // At most 2^10 index entries of one score are stepped over here.
     Statement s(c.db, c.statements,
                 "SELECT id FROM accounts WHERE score = ? AND id >= ? ORDER BY id LIMIT 1 OFFSET ?");
-    s.bind(1, key[0]).bind(2, key[2] << 10).bind(3, left);
+    s.bind(1, key[1]).bind(2, key[4] << 10).bind(3, left);
     const int rc = s.step();
     if (rc == SQLITE_DONE) return Result::NotFound;
     if (rc != SQLITE_ROW) return Result::Error;
-    *score = key[0];
+    *score = key[1];
     *id = s.integer(0);
     return Result::Ok;
 }
@@ -672,11 +687,16 @@ GameStore::Result SqliteStore::playerRank(std::int64_t id, BoardRow* row, std::i
     Statement s(c.db, c.statements,
                 "SELECT a.id, a.name, a.score, a.curpoints, 1 "
                 "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
-                "   WHERE span = 63 AND score > a.score) "
+                "   WHERE span = 64 AND score > (a.score >> 8)) "
+                "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
+                "   WHERE span = 63 AND score > a.score AND score < (((a.score >> 8) + 1) << 8)) "
                 "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
                 "   WHERE span = 20 AND score = a.score AND block < (a.id >> 20)) "
                 "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
-                "   WHERE span = 10 AND score = a.score AND block >= ((a.id >> 20) << 10) "
+                "   WHERE span = 15 AND score = a.score AND block >= ((a.id >> 20) << 5) "
+                "   AND block < (a.id >> 15)) "
+                "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
+                "   WHERE span = 10 AND score = a.score AND block >= ((a.id >> 15) << 5) "
                 "   AND block < (a.id >> 10)) "
                 "+ (SELECT count(*) FROM accounts b WHERE b.score = a.score "
                 "   AND b.id >= ((a.id >> 10) << 10) AND b.id < a.id) "

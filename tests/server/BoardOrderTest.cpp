@@ -20,21 +20,23 @@ struct Player {
 
 class BoardOrderTest : public ServerTest {
 protected:
-    // Players with explicit ids: runs that cross the 2^10 and 2^20 blocks the counts keep.
+    // Players with explicit ids and scores: runs that cross the blocks of ids (2^10, 2^15,
+    // 2^20) and the bands of scores (256) that the counts keep.
     void seedBoard() {
         std::vector<std::int64_t> ids;
         for (std::int64_t id = 100; id < 160; ++id)
             ids.push_back(id);
-        for (std::int64_t base : {1LL << 10, 3LL << 10, 1LL << 20, (1LL << 21) + (5LL << 10)}) {
+        for (std::int64_t base : {1LL << 10, 3LL << 10, 1LL << 15, (5LL << 15) + (3LL << 10),
+                                  1LL << 20, (1LL << 21) + (5LL << 10)}) {
             for (std::int64_t d = -4; d <= 4; ++d)
                 ids.push_back(base + d);
         }
-        const std::int64_t scores[] = {0, 10, 10, 500, 0, 30, 10, 0};
+        const std::int64_t scores[] = {0, 10, 10, 500, 0, 30, 10, 0, 250, 256};
         std::string sql =
             "INSERT INTO accounts(id, phone, name, password_hash, gold, score, curpoints, "
             "created) VALUES ";
         for (std::size_t i = 0; i < ids.size(); ++i) {
-            const std::int64_t score = scores[(ids[i] * 7 + static_cast<std::int64_t>(i)) % 8];
+            const std::int64_t score = scores[(ids[i] * 7 + static_cast<std::int64_t>(i)) % 10];
             m_players[ids[i]] = score;
             if (i) sql += ", ";
             sql += "(" + std::to_string(ids[i]) + ", '199" + std::to_string(ids[i]) + "', 'p" +
@@ -113,6 +115,7 @@ TEST_F(BoardOrderTest, RanksAndPagesFollowTheOrderThroughChangesAndMigration) {
     setScore((1LL << 21) + (5LL << 10) - 4, 500);
     setScore(103, 0);
     setScore(1027, 30);
+    setScore(1LL << 15, 255);
     execSql("DELETE FROM accounts WHERE id = 150");
     m_players.erase(150);
     startServer();
@@ -136,7 +139,7 @@ TEST_F(BoardOrderTest, RanksAndPagesFollowTheOrderThroughChangesAndMigration) {
     // A database of the schema before the counts: the migration counts the board afresh.
     stopServer();
     execSql(onPostgres() ? "DROP TRIGGER board_counts ON accounts; DROP FUNCTION "
-                           "hoof_board_counts; DROP TABLE board_counts"
+                           "hoof_board_counts, hoof_board_count; DROP TABLE board_counts"
                          : "DROP TRIGGER board_counts_insert; DROP TRIGGER board_counts_update; "
                            "DROP TRIGGER board_counts_delete; DROP TABLE board_counts");
     execSql("UPDATE schema_version SET version = 3");

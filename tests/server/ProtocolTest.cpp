@@ -108,7 +108,7 @@ TEST_F(ProtocolTest, SchemaIsMigratedAndANewerOneRefused) {
     stopServer();
     // Back to the first release's schema: what steps 4, 3 and 2 added goes.
     execSql(std::string(onPostgres() ? "DROP TRIGGER board_counts ON accounts; "
-                                       "DROP FUNCTION hoof_board_counts; "
+                                       "DROP FUNCTION hoof_board_counts, hoof_board_count; "
                                      : "DROP TRIGGER board_counts_insert; "
                                        "DROP TRIGGER board_counts_update; "
                                        "DROP TRIGGER board_counts_delete; ") +
