@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <regex>
+#include <thread>
 #include <vector>
 
 #include "ServerFixture.h"
@@ -104,6 +105,10 @@ protected:
     std::map<std::int64_t, std::int64_t> m_players;  // id -> score
 };
 
+std::string on(const hoofserver::HttpServer& server, const std::string& path) {
+    return "http://127.0.0.1:" + std::to_string(server.port()) + path;
+}
+
 TEST_F(BoardOrderTest, RanksAndPagesFollowTheOrderThroughChangesAndMigration) {
     stopServer();
     seedBoard();
@@ -147,6 +152,49 @@ TEST_F(BoardOrderTest, RanksAndPagesFollowTheOrderThroughChangesAndMigration) {
     setScore((1LL << 20) + 2, 0);
     startServer();
     EXPECT_EQ(queryNumber("SELECT max(version) FROM schema_version"), 4);
+    expectBoardAsWorkedOut();
+}
+
+// Players' scores rise through the same scores and bands at once, on two instances over
+// PostgreSQL (the count rows are taken in one order: no upload waits in a circle).
+TEST_F(BoardOrderTest, ParallelRisingScoresKeepTheCountsExact) {
+    stopServer();
+    seedBoard();
+    startServer();
+    auto second = onPostgres() ? startInstance() : nullptr;
+    constexpr int kPlayers = 8;
+    constexpr int kUploads = 6;
+    std::vector<std::string> ids, cookies;
+    for (int i = 0; i < kPlayers; ++i) {
+        Client c;
+        ids.push_back(newPlayer(c, "1360000001" + std::to_string(i)));
+        cookies.push_back(c.sessionCookie());
+        execStatement("UPDATE accounts SET name = $1 WHERE id = $2", {"p" + ids[i], ids[i]});
+    }
+    advance(3600);
+    std::vector<int> accepted(kPlayers, 0);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kPlayers; ++i) {
+        threads.emplace_back([&, i] {
+            Client device;
+            device.setSessionCookie(cookies[i]);
+            const hoofserver::HttpServer& server = second && i % 2 ? *second : *m_server;
+            for (int k = 1; k <= kUploads; ++k) {
+                const std::string score = std::to_string(10 * (i + kPlayers * k) + 200 * k);
+                const Reply r = device.get(on(server, scoreTarget(ids[i], "300", score, "1")));
+                accepted[i] += r.code() == "1";
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    for (int i = 0; i < kPlayers; ++i) {
+        EXPECT_EQ(accepted[i], kUploads) << "player " << ids[i];
+        m_players[std::stoll(ids[i])] = 10 * (i + kPlayers * kUploads) + 200 * kUploads;
+    }
+    second.reset();
+    stopServer();  // a fresh instance: no page cached from before the uploads
+    startServer();
     expectBoardAsWorkedOut();
 }
 
