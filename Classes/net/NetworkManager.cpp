@@ -72,10 +72,12 @@ void NetworkManager::connectLink(const std::string& address, int port) {
         Network::DestroyInstance();
         return;
     }
+    // A failure is published only once the instance is dropped, so whoever sees kFailed
+    // finds no instance left.
     if (!network->Create(AF_INET, SOCK_STREAM, 0)) {
         engine::log("socket init failed");
-        m_linkState = kFailed;
         Network::DestroyInstance();
+        m_linkState = kFailed;
         return;
     }
     m_linkState = kConnecting;
@@ -84,9 +86,9 @@ void NetworkManager::connectLink(const std::string& address, int port) {
         CreateSendMsgThread();
         CreateRecvMsgThread();
     } else {
-        m_linkState = kFailed;
         engine::log("socket connect failed");
         Network::DestroyInstance();
+        m_linkState = kFailed;
     }
 }
 
