@@ -233,10 +233,11 @@ TEST(ServerSettingsTest, FileThenFlagsAndClearErrors) {
     }
     EXPECT_EQ(help.find("Hc8pG2bQ"), std::string::npos);
     EXPECT_EQ(hoofserver::ServerSettings().parseCommandLine({"--help"}).text, help);
-    EXPECT_NE(hoofserver::ServerSettings()
-                  .parseCommandLine({"--version"})
-                  .text.find("database schema version 3"),
-              std::string::npos);
+    EXPECT_NE(
+        hoofserver::ServerSettings()
+            .parseCommandLine({"--version"})
+            .text.find("database schema version " + std::to_string(hoofserver::kSchemaVersion)),
+        std::string::npos);
     std::string error;
     {
         std::ofstream out(path);
