@@ -185,8 +185,8 @@ void NetworkManager::recvLoop() {
         if (!m_recvQueue.try_put_msg(std::string(piece, static_cast<std::size_t>(count)))) {
             engine::log("TCP link: %zu pieces arrived that nobody took; the link is closed",
                         kMaxWaitingPieces);
-            m_linkState = kFailed;
             Network::DestroyInstance();
+            m_linkState = kFailed;
         }
     }
 }

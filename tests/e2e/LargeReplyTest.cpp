@@ -30,6 +30,7 @@ constexpr const char* kLogIn =
     "wait 2.1\ntap 240 112\nwait 0.5\ntap 318 501\ntext 13912340001\ntap 318 425\n"
     "text secret1\ntap 135 234\nreplies 20\nwait 0.5\n";
 
+// NOLINTNEXTLINE(bugprone-exception-escape): the check walks into nlohmann::json's noexcept move
 struct GameRun {
     int exitCode = -1;
     long peakKiB = 0;  // the game's peak resident memory

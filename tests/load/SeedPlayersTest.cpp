@@ -106,8 +106,9 @@ protected:
     }
     void startServer() {
         m_pid = servertest::startExecutable(
-            {"--listen", "127.0.0.1:0", "--db", m_db, "--data-dir", HOOF_SOURCE_DIR "/assets/Data",
-             "--pwhash-ops", "min", "--pwhash-mem", "min", "--threads", "2"},
+            {"--listen", "127.0.0.1:0", "--db", m_db, "--data-dir",
+             std::string(HOOF_SOURCE_DIR) + "/assets/Data", "--pwhash-ops", "min", "--pwhash-mem",
+             "min", "--threads", "2"},
             (m_dir / "server.log").string(), &m_port);
         ASSERT_GT(m_port, 0) << servertest::readFile((m_dir / "server.log").string());
     }

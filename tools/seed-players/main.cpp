@@ -122,9 +122,9 @@ void printReport(const Options& o, const SeedReport& r, double seconds) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The tool's work; main() below turns an exception (out of memory, a database driver's)
+// into a message and status 1 rather than an abort.
+int seedPlayers(int argc, char** argv) {
     Options o;
     CLI::App app{
         "Fills a hoofcharge-server database with N realistic players, in one transaction."};
@@ -176,4 +176,15 @@ int main(int argc, char** argv) {
     printReport(o, report,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return seedPlayers(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "seed-players: %s\n", e.what());
+        return 1;
+    }
 }

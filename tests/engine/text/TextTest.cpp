@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace std::string_literals;
@@ -108,6 +110,8 @@ bool standardParse(std::string_view text, Number* out) {
 
 template <typename Number>
 void expectSameParse(const std::string& text) {
+    // Bit for bit: -0 and 0 differ.
+    using Bits = std::conditional_t<sizeof(Number) == 8, std::uint64_t, std::uint32_t>;
     Number standard = -7, portable = -7;
     const bool standardOk = standardParse(text, &standard);
     const bool portableOk = engine::parseFloating(text, &portable);
@@ -116,7 +120,7 @@ void expectSameParse(const std::string& text) {
         if (std::isnan(standard))
             EXPECT_TRUE(std::isnan(portable)) << text;
         else
-            EXPECT_EQ(std::memcmp(&standard, &portable, sizeof standard), 0)
+            EXPECT_EQ(std::bit_cast<Bits>(standard), std::bit_cast<Bits>(portable))
                 << '"' << text << "\" " << standard << " vs " << portable;
     }
 }
