@@ -21,7 +21,7 @@ namespace hoofserver {
 struct PropRule;
 
 // The schema both backends create or migrate to at start-up (see each backend's steps).
-constexpr int kSchemaVersion = 3;
+constexpr int kSchemaVersion = 4;
 
 struct Account {
     std::int64_t id = 0;

@@ -408,29 +408,137 @@ GameStore::Result PostgresStore::upgradeProp(std::int64_t id, const PropRule& ru
     return result;
 }
 
+namespace {
+
+// As SqliteStore's steps: where row `offset` of the board stands, through board_counts
+// ($1: the offset left, $2: the band or the score, $3: the block above).
+constexpr const char* kPostgresLocateSteps[] = {
+    "SELECT score, $1::bigint - before FROM (SELECT score, players, "
+    "(sum(players) OVER (ORDER BY score DESC))::bigint - players AS before FROM board_counts "
+    "WHERE span = 64 AND players > 0) AS c WHERE before + players > $1::bigint "
+    "ORDER BY score DESC LIMIT 1",
+    "SELECT score, $1::bigint - before FROM (SELECT score, players, "
+    "(sum(players) OVER (ORDER BY score DESC))::bigint - players AS before FROM board_counts "
+    "WHERE span = 63 AND score >= ($2::bigint << 8) AND score < (($2::bigint + 1) << 8) AND "
+    "players > 0) AS c WHERE before + players > $1::bigint "
+    "ORDER BY score DESC LIMIT 1",
+    "SELECT block, $1::bigint - before FROM (SELECT block, players, "
+    "(sum(players) OVER (ORDER BY block))::bigint - players AS before FROM board_counts "
+    "WHERE span = 20 AND score = $2::bigint AND players > 0) AS c WHERE before + players > "
+    "$1::bigint "
+    "ORDER BY block LIMIT 1",
+    "SELECT block, $1::bigint - before FROM (SELECT block, players, "
+    "(sum(players) OVER (ORDER BY block))::bigint - players AS before FROM board_counts "
+    "WHERE span = 15 AND score = $2::bigint AND block >= ($3::bigint << 5) AND block < "
+    "(($3::bigint + 1) << 5) AND players > 0) AS c WHERE before + players > $1::bigint "
+    "ORDER BY block LIMIT 1",
+    "SELECT block, $1::bigint - before FROM (SELECT block, players, "
+    "(sum(players) OVER (ORDER BY block))::bigint - players AS before FROM board_counts "
+    "WHERE span = 10 AND score = $2::bigint AND block >= ($3::bigint << 5) AND block < "
+    "(($3::bigint + 1) << 5) AND players > 0) AS c WHERE before + players > $1::bigint "
+    "ORDER BY block LIMIT 1",
+};
+
+void readRows(const Rows& r, std::vector<BoardRow>* rows) {
+    for (int i = 0; i < r.count(); ++i)
+        rows->push_back({r.integer(i, 0), r.text(i, 1), r.integer(i, 2), r.integer(i, 3)});
+}
+
+}  // namespace
+
+GameStore::Result PostgresStore::locateRow(Connection& c, std::int64_t offset, std::int64_t* score,
+                                           std::int64_t* id) {
+    // The keys found: the band, the score, then its blocks of 2^20, 2^15 and 2^10 ids.
+    std::int64_t left = offset;
+    std::int64_t key[5] = {};
+    for (int step = 0; step < 5; ++step) {
+        const char* sql = kPostgresLocateSteps[step];
+        Rows r = step == 0   ? c.run(sql, {left})
+                 : step == 1 ? c.run(sql, {left, key[0]})
+                 : step == 2 ? c.run(sql, {left, key[1]})
+                             : c.run(sql, {left, key[1], key[step - 1]});
+        if (!r.ok()) return Result::Error;
+        if (r.count() == 0) return Result::NotFound;  // past the end of the board
+        key[step] = r.integer(0, 0);
+        left = r.integer(0, 1);
+    }
+    // At most 2^10 index entries of one score are stepped over here.
+    Rows r =
+        c.run("SELECT id FROM accounts WHERE score = $1 AND id >= $2 ORDER BY id LIMIT 1 OFFSET $3",
+              {key[1], key[4] << 10, left});
+    if (!r.ok()) return Result::Error;
+    if (r.count() == 0) return Result::NotFound;
+    *score = key[1];
+    *id = r.integer(0, 0);
+    return Result::Ok;
+}
+
+GameStore::Result PostgresStore::pageFrom(Connection& c, std::int64_t offset, std::int64_t limit,
+                                          std::vector<BoardRow>* rows) {
+    std::int64_t score = 0, id = 0;
+    const Result found = locateRow(c, offset, &score, &id);
+    if (found != Result::Ok) return found == Result::NotFound ? Result::Ok : found;
+    // From the row found on: the rest of its score, then the lower scores (two ranges of
+    // the score index).
+    Rows same = c.run(
+        "SELECT id, name, score, curpoints FROM accounts WHERE score = $1 AND id >= $2 "
+        "ORDER BY id LIMIT $3",
+        {score, id, limit});
+    if (!same.ok()) return Result::Error;
+    readRows(same, rows);
+    const auto left = limit - static_cast<std::int64_t>(rows->size());
+    if (left <= 0) return Result::Ok;
+    Rows lower = c.run(
+        "SELECT id, name, score, curpoints FROM accounts WHERE score < $1 "
+        "ORDER BY score DESC, id LIMIT $2",
+        {score, left});
+    if (!lower.ok()) return Result::Error;
+    readRows(lower, rows);
+    return Result::Ok;
+}
+
 GameStore::Result PostgresStore::topScores(std::int64_t offset, std::int64_t limit,
                                            std::vector<BoardRow>* rows) {
     auto lease = borrow();
     if (!lease) return Result::Error;
-    Rows r = (*lease).run(
-        "SELECT id, name, score, curpoints FROM accounts ORDER BY score DESC, id "
-        "LIMIT $1 OFFSET $2",
-        {limit, offset});
-    if (!r.ok()) return Result::Error;
-    for (int i = 0; i < r.count(); ++i)
-        rows->push_back({r.integer(i, 0), r.text(i, 1), r.integer(i, 2), r.integer(i, 3)});
-    return Result::Ok;
+    Connection& c = *lease;
+    if (offset == 0) {
+        Rows r = c.run(
+            "SELECT id, name, score, curpoints FROM accounts ORDER BY score DESC, id LIMIT $1",
+            {limit});
+        if (!r.ok()) return Result::Error;
+        readRows(r, rows);
+        return Result::Ok;
+    }
+    // One snapshot for the counts and the rows.
+    if (!c.plain("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")) return Result::Error;
+    const Result result = pageFrom(c, offset, limit, rows);
+    if (!c.plain("COMMIT")) return Result::Error;
+    return result;
 }
 
 GameStore::Result PostgresStore::playerRank(std::int64_t id, BoardRow* row, std::int64_t* rank) {
     auto lease = borrow();
     if (!lease) return Result::Error;
-    // One statement, so the row and its rank come from one snapshot; the rank counts the
-    // rows that topScores puts before this one.
+    // One statement, so the row and its rank come from one snapshot. The rows that
+    // topScores puts before this one, from board_counts: the higher scores, then the
+    // earlier id blocks of this score, then at most 2^10 index entries.
     Rows r = (*lease).run(
-        "SELECT a.id, a.name, a.score, a.curpoints, "
-        "(SELECT COUNT(*) FROM accounts b WHERE b.score > a.score "
-        "OR (b.score = a.score AND b.id < a.id)) + 1 "
+        "SELECT a.id, a.name, a.score, a.curpoints, 1 "
+        "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
+        "   WHERE span = 64 AND score > (a.score >> 8)) "
+        "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
+        "   WHERE span = 63 AND score > a.score AND score < (((a.score >> 8) + 1) << 8)) "
+        "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
+        "   WHERE span = 20 AND score = a.score AND block < (a.id >> 20)) "
+        "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
+        "   WHERE span = 15 AND score = a.score AND block >= ((a.id >> 20) << 5) "
+        "   AND block < (a.id >> 15)) "
+        "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
+        "   WHERE span = 10 AND score = a.score AND block >= ((a.id >> 15) << 5) "
+        "   AND block < (a.id >> 10)) "
+        "+ (SELECT count(*) FROM accounts b WHERE b.score = a.score "
+        "   AND b.id >= ((a.id >> 10) << 10) AND b.id < a.id) "
         "FROM accounts a WHERE a.id = $1",
         {id});
     if (!r.ok()) return Result::Error;

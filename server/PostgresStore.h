@@ -69,6 +69,11 @@ private:
     friend Lease;
 
     std::unique_ptr<Connection> connect(std::string* error);
+    // The score and id of row `offset` of the board (NotFound past its end), and the page
+    // that starts there.
+    Result locateRow(Connection& c, std::int64_t offset, std::int64_t* score, std::int64_t* id);
+    Result pageFrom(Connection& c, std::int64_t offset, std::int64_t limit,
+                    std::vector<BoardRow>* rows);
     bool migrate(Connection& c, std::string* error);
     Lease borrow();
     void giveBack(std::unique_ptr<Connection> connection);

@@ -2,6 +2,17 @@
 
 namespace hoofserver {
 
+// Counts board_counts afresh from the accounts (the same SQL on both backends).
+#define HOOF_BOARD_COUNTS_FILL                                                               \
+    "INSERT INTO board_counts(span, score, block, players) "                                 \
+    "SELECT 64, score >> 8, 0, count(*) FROM accounts GROUP BY score >> 8 "                  \
+    "UNION ALL SELECT 63, score, 0, count(*) FROM accounts GROUP BY score "                  \
+    "UNION ALL SELECT 20, score, id >> 20, count(*) FROM accounts GROUP BY score, id >> 20 " \
+    "UNION ALL SELECT 15, score, id >> 15, count(*) FROM accounts GROUP BY score, id >> 15 " \
+    "UNION ALL SELECT 10, score, id >> 10, count(*) FROM accounts GROUP BY score, id >> 10"
+
+const char* const kBoardCountsRefill = "DELETE FROM board_counts; " HOOF_BOARD_COUNTS_FILL;
+
 // The schema's steps: step n takes a database from version n - 1 to n. Step 1 is the
 // schema of the first release (made with IF NOT EXISTS, so a database of that release,
 // which has no version table, passes it unchanged).
@@ -75,6 +86,45 @@ CREATE INDEX change_log_by_time ON change_log(at);
 CREATE INDEX login_log_by_time ON login_log(at);
 CREATE TABLE server_secrets(name TEXT PRIMARY KEY, value TEXT NOT NULL);
 )sql",
+    // Step 4: the board's counts (see SchemaSteps.h), kept by triggers in the transaction
+    // of every change of a score, and filled from the accounts already there.
+    R"sql(
+CREATE TABLE board_counts(
+    span INTEGER NOT NULL,
+    score INTEGER NOT NULL,
+    block INTEGER NOT NULL,
+    players INTEGER NOT NULL,
+    PRIMARY KEY(span, score, block)) WITHOUT ROWID;
+CREATE TRIGGER board_counts_insert AFTER INSERT ON accounts BEGIN
+    INSERT INTO board_counts(span, score, block, players)
+        VALUES(64, NEW.score >> 8, 0, 1), (63, NEW.score, 0, 1),
+              (20, NEW.score, NEW.id >> 20, 1), (15, NEW.score, NEW.id >> 15, 1),
+              (10, NEW.score, NEW.id >> 10, 1)
+        ON CONFLICT(span, score, block) DO UPDATE SET players = players + 1;
+END;
+CREATE TRIGGER board_counts_update AFTER UPDATE OF score ON accounts
+WHEN OLD.score <> NEW.score BEGIN
+    UPDATE board_counts SET players = players - 1
+        WHERE (span = 64 AND score = OLD.score >> 8 AND block = 0)
+           OR (span = 63 AND score = OLD.score AND block = 0)
+           OR (span = 20 AND score = OLD.score AND block = OLD.id >> 20)
+           OR (span = 15 AND score = OLD.score AND block = OLD.id >> 15)
+           OR (span = 10 AND score = OLD.score AND block = OLD.id >> 10);
+    INSERT INTO board_counts(span, score, block, players)
+        VALUES(64, NEW.score >> 8, 0, 1), (63, NEW.score, 0, 1),
+              (20, NEW.score, NEW.id >> 20, 1), (15, NEW.score, NEW.id >> 15, 1),
+              (10, NEW.score, NEW.id >> 10, 1)
+        ON CONFLICT(span, score, block) DO UPDATE SET players = players + 1;
+END;
+CREATE TRIGGER board_counts_delete AFTER DELETE ON accounts BEGIN
+    UPDATE board_counts SET players = players - 1
+        WHERE (span = 64 AND score = OLD.score >> 8 AND block = 0)
+           OR (span = 63 AND score = OLD.score AND block = 0)
+           OR (span = 20 AND score = OLD.score AND block = OLD.id >> 20)
+           OR (span = 15 AND score = OLD.score AND block = OLD.id >> 15)
+           OR (span = 10 AND score = OLD.score AND block = OLD.id >> 10);
+END;
+)sql" HOOF_BOARD_COUNTS_FILL,
 };
 
 // The same steps for PostgreSQL (its types; no IF NOT EXISTS: there was no earlier release).
@@ -321,6 +371,53 @@ BEGIN
     r_result := 'ok';
 END $$;
 )sql",
+    // Step 4: the board's counts (as SQLite's step 4). The trigger takes the count rows'
+    // locks in one order (span, then score): two score changes never wait in a circle.
+    R"sql(
+CREATE TABLE board_counts(
+    span INTEGER NOT NULL,
+    score BIGINT NOT NULL,
+    block BIGINT NOT NULL,
+    players BIGINT NOT NULL,
+    PRIMARY KEY(span, score, block));
+CREATE FUNCTION hoof_board_count(p_span INTEGER, p_score BIGINT, p_id BIGINT,
+                                 p_change BIGINT) RETURNS void LANGUAGE plpgsql AS $$
+DECLARE
+    row_score BIGINT := CASE WHEN p_span = 64 THEN p_score >> 8 ELSE p_score END;
+    row_block BIGINT := CASE WHEN p_span >= 63 THEN 0 ELSE p_id >> p_span END;
+BEGIN
+    INSERT INTO board_counts(span, score, block, players)
+        VALUES(p_span, row_score, row_block, p_change)
+        ON CONFLICT ON CONSTRAINT board_counts_pkey
+        DO UPDATE SET players = board_counts.players + p_change;
+END $$;
+CREATE FUNCTION hoof_board_counts() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE
+    span_bits INTEGER;
+    from_score BIGINT;
+    to_score BIGINT;
+    id BIGINT;
+BEGIN
+    -- A bulk load that counts the board afresh when it is done skips the counting here.
+    IF current_setting('hoof.board_recount', true) = 'on' THEN RETURN NULL; END IF;
+    IF TG_OP = 'UPDATE' AND OLD.score = NEW.score THEN RETURN NULL; END IF;
+    IF TG_OP = 'DELETE' THEN id := OLD.id; ELSE id := NEW.id; END IF;
+    IF TG_OP <> 'INSERT' THEN from_score := OLD.score; END IF;
+    IF TG_OP <> 'DELETE' THEN to_score := NEW.score; END IF;
+    FOREACH span_bits IN ARRAY ARRAY[64, 63, 20, 15, 10] LOOP
+        IF from_score IS NOT NULL AND (to_score IS NULL OR from_score < to_score) THEN
+            PERFORM hoof_board_count(span_bits, from_score, id, -1);
+        END IF;
+        IF to_score IS NOT NULL THEN PERFORM hoof_board_count(span_bits, to_score, id, 1); END IF;
+        IF from_score IS NOT NULL AND to_score IS NOT NULL AND from_score > to_score THEN
+            PERFORM hoof_board_count(span_bits, from_score, id, -1);
+        END IF;
+    END LOOP;
+    RETURN NULL;
+END $$;
+CREATE TRIGGER board_counts AFTER INSERT OR DELETE OR UPDATE OF score ON accounts
+    FOR EACH ROW EXECUTE FUNCTION hoof_board_counts();
+)sql" HOOF_BOARD_COUNTS_FILL,
 };
 
 }  // namespace hoofserver

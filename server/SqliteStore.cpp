@@ -568,31 +568,138 @@ GameStore::Result SqliteStore::upgradeProp(std::int64_t id, const PropRule& rule
     });
 }
 
+namespace {
+
+// Where row `offset` of the board stands, found through board_counts (see SchemaSteps.h),
+// one level at a time: the band of scores (?1: the offset left), the score within it (?2:
+// the band), the block of 2^20 ids within that score (?2: the score), the block of 2^15
+// within that and of 2^10 within that (?3: the block above). Each reads at most a few
+// hundred count rows, never the players ahead. Rows: the key and the offset left in it.
+constexpr const char* kSqliteLocateSteps[] = {
+    "SELECT score, ?1 - before FROM (SELECT score, players, "
+    "sum(players) OVER (ORDER BY score DESC) - players AS before FROM board_counts "
+    "WHERE span = 64 AND players > 0) WHERE before + players > ?1 "
+    "ORDER BY score DESC LIMIT 1",
+    "SELECT score, ?1 - before FROM (SELECT score, players, "
+    "sum(players) OVER (ORDER BY score DESC) - players AS before FROM board_counts "
+    "WHERE span = 63 AND score >= (?2 << 8) AND score < ((?2 + 1) << 8) AND players > 0) WHERE "
+    "before + players > ?1 "
+    "ORDER BY score DESC LIMIT 1",
+    "SELECT block, ?1 - before FROM (SELECT block, players, "
+    "sum(players) OVER (ORDER BY block) - players AS before FROM board_counts "
+    "WHERE span = 20 AND score = ?2 AND players > 0) WHERE before + players > ?1 "
+    "ORDER BY block LIMIT 1",
+    "SELECT block, ?1 - before FROM (SELECT block, players, "
+    "sum(players) OVER (ORDER BY block) - players AS before FROM board_counts "
+    "WHERE span = 15 AND score = ?2 AND block >= (?3 << 5) AND block < ((?3 + 1) << 5) AND players "
+    "> 0) WHERE before + players > ?1 "
+    "ORDER BY block LIMIT 1",
+    "SELECT block, ?1 - before FROM (SELECT block, players, "
+    "sum(players) OVER (ORDER BY block) - players AS before FROM board_counts "
+    "WHERE span = 10 AND score = ?2 AND block >= (?3 << 5) AND block < ((?3 + 1) << 5) AND players "
+    "> 0) WHERE before + players > ?1 "
+    "ORDER BY block LIMIT 1",
+};
+
+GameStore::Result readRows(Statement& s, std::vector<BoardRow>* rows) {
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW)
+        rows->push_back({s.integer(0), s.text(1), s.integer(2), s.integer(3)});
+    return rc == SQLITE_DONE ? GameStore::Result::Ok : GameStore::Result::Error;
+}
+
+}  // namespace
+
+GameStore::Result SqliteStore::locateRow(Connection& c, std::int64_t offset, std::int64_t* score,
+                                         std::int64_t* id) {
+    // The keys found: the band, the score, then its blocks of 2^20, 2^15 and 2^10 ids.
+    std::int64_t left = offset;
+    std::int64_t key[5] = {};
+    for (int step = 0; step < 5; ++step) {
+        Statement s(c.db, c.statements, kSqliteLocateSteps[step]);
+        s.bind(1, left);
+        if (step > 0) s.bind(2, key[step == 1 ? 0 : 1]);
+        if (step > 2) s.bind(3, key[step - 1]);
+        const int rc = s.step();
+        if (rc == SQLITE_DONE) return Result::NotFound;  // past the end of the board
+        if (rc != SQLITE_ROW) return Result::Error;
+        key[step] = s.integer(0);
+        left = s.integer(1);
+    }
+    // At most 2^10 index entries of one score are stepped over here.
+    Statement s(c.db, c.statements,
+                "SELECT id FROM accounts WHERE score = ? AND id >= ? ORDER BY id LIMIT 1 OFFSET ?");
+    s.bind(1, key[1]).bind(2, key[4] << 10).bind(3, left);
+    const int rc = s.step();
+    if (rc == SQLITE_DONE) return Result::NotFound;
+    if (rc != SQLITE_ROW) return Result::Error;
+    *score = key[1];
+    *id = s.integer(0);
+    return Result::Ok;
+}
+
 GameStore::Result SqliteStore::topScores(std::int64_t offset, std::int64_t limit,
                                          std::vector<BoardRow>* rows) {
     auto lease = borrow();
     if (!lease) return Result::Error;
     Connection& c = *lease;
-    Statement s(c.db, c.statements,
-                "SELECT id, name, score, curpoints FROM accounts ORDER BY score DESC, id "
-                "LIMIT ? OFFSET ?");
-    s.bind(1, limit).bind(2, offset);
-    int rc;
-    while ((rc = s.step()) == SQLITE_ROW)
-        rows->push_back({s.integer(0), s.text(1), s.integer(2), s.integer(3)});
-    return rc == SQLITE_DONE ? Result::Ok : Result::Error;
+    if (offset == 0) {
+        Statement s(c.db, c.statements,
+                    "SELECT id, name, score, curpoints FROM accounts ORDER BY score DESC, id "
+                    "LIMIT ?");
+        s.bind(1, limit);
+        return readRows(s, rows);
+    }
+    // One read transaction: the counts and the rows come from one snapshot.
+    if (!exec(c.db, "BEGIN")) return Result::Error;
+    std::int64_t score = 0, id = 0;
+    Result result = locateRow(c, offset, &score, &id);
+    if (result == Result::NotFound)
+        result = Result::Ok;  // an empty page
+    else if (result == Result::Ok) {
+        // From the row found on: the rest of its score, then the lower scores (two ranges
+        // of the score index).
+        Statement same(
+            c.db, c.statements,
+            "SELECT id, name, score, curpoints FROM accounts WHERE score = ? AND id >= ? "
+            "ORDER BY id LIMIT ?");
+        same.bind(1, score).bind(2, id).bind(3, limit);
+        result = readRows(same, rows);
+        const auto left = limit - static_cast<std::int64_t>(rows->size());
+        if (result == Result::Ok && left > 0) {
+            Statement lower(c.db, c.statements,
+                            "SELECT id, name, score, curpoints FROM accounts WHERE score < ? "
+                            "ORDER BY score DESC, id LIMIT ?");
+            lower.bind(1, score).bind(2, left);
+            result = readRows(lower, rows);
+        }
+    }
+    exec(c.db, "COMMIT");
+    return result;
 }
 
 GameStore::Result SqliteStore::playerRank(std::int64_t id, BoardRow* row, std::int64_t* rank) {
     auto lease = borrow();
     if (!lease) return Result::Error;
     Connection& c = *lease;
-    // The rank counts the rows that topScores puts before this one (a range of the score
-    // index).
+    // The rows that topScores puts before this one, from board_counts: the higher scores,
+    // then the earlier id blocks of this score, then at most 2^10 index entries.
     Statement s(c.db, c.statements,
-                "SELECT a.id, a.name, a.score, a.curpoints, "
-                "(SELECT COUNT(*) FROM accounts b WHERE b.score > a.score "
-                "OR (b.score = a.score AND b.id < a.id)) + 1 "
+                "SELECT a.id, a.name, a.score, a.curpoints, 1 "
+                "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
+                "   WHERE span = 64 AND score > (a.score >> 8)) "
+                "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
+                "   WHERE span = 63 AND score > a.score AND score < (((a.score >> 8) + 1) << 8)) "
+                "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
+                "   WHERE span = 20 AND score = a.score AND block < (a.id >> 20)) "
+                "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
+                "   WHERE span = 15 AND score = a.score AND block >= ((a.id >> 20) << 5) "
+                "   AND block < (a.id >> 15)) "
+                "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
+                "   WHERE span = 10 AND score = a.score AND block >= ((a.id >> 15) << 5) "
+                "   AND block < (a.id >> 10)) "
+                "+ (SELECT count(*) FROM accounts b WHERE b.score = a.score "
+                "   AND b.id >= ((a.id >> 10) << 10) AND b.id < a.id) "
                 "FROM accounts a WHERE a.id = ?");
     s.bind(1, id);
     const int rc = s.step();

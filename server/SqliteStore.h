@@ -76,6 +76,8 @@ private:
 
     std::unique_ptr<Connection> openConnection(std::string* error);
     bool migrate(Connection& c, std::string* error);
+    // The score and id of row `offset` of the board (NotFound past its end).
+    Result locateRow(Connection& c, std::int64_t offset, std::int64_t* score, std::int64_t* id);
     Lease borrow();
     void giveBack(std::unique_ptr<Connection> connection);
     struct WriteJob {

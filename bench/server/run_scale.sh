@@ -16,9 +16,11 @@
 # env:   BACKEND=sqlite|postgres SMALL=10000 LARGE=10000000 SAMPLES=20 SERVER_THREADS=4
 #        SERVER_CPUS=0-3 CLIENT_CPUS=4 PG_CPUS=5-7 (taskset lists; keep them apart)
 #        WORK_DIR (the databases; 10^7 players take about 3 GB; default: a new /tmp folder)
-# Seeding 10^7 players takes about 2 minutes into SQLite, 4 into PostgreSQL. Today a deep
-# read at 10^7 takes seconds on SQLite and about a minute on PostgreSQL (whole run: about
-# 10 and 50 minutes with SAMPLES=20; SAMPLES=5 for a quicker look).
+# Seeding 10^7 players takes about 2 minutes into SQLite, 4 into PostgreSQL. Ranks and
+# deep pages come from the board's counts (server/SchemaSteps.h), so a deep read costs
+# about as much at 10^7 as at 10^4 (about 0.2-0.6 ms on SQLite); the run takes about as
+# long as the seeding. A board too small for page 10,000 answers it empty, which is cheaper
+# than a page with rows: compare the last-page figures for a page that exists on both.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)

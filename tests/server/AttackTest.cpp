@@ -66,7 +66,9 @@ TEST_F(AttackTest, StrangersOnManyAddressesCannotLockTheOwnerOut) {
     Client other;
     other.setSourceAddress(address(61));
     EXPECT_EQ(login(other, phone, "secret1").message(), kThrottled);
-    const std::string forgedTokens[] = {token.substr(0, token.size() - 1) + "0", "1.1.abc",
+    // The last digit changed (to another digit: a token that ends in 0 stays itself with a 0).
+    const char otherDigit = token.back() == '0' ? '1' : '0';
+    const std::string forgedTokens[] = {token.substr(0, token.size() - 1) + otherDigit, "1.1.abc",
                                         "999" + token.substr(token.find('.'))};
     for (const std::string& forged : forgedTokens) {
         Client liar;

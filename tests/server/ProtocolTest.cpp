@@ -106,16 +106,21 @@ TEST_F(ProtocolTest, SchemaIsMigratedAndANewerOneRefused) {
     advance(600);  // ten minutes of play
     ASSERT_EQ(uploadScore(c, id, "555", "66", "2").code(), "1");
     stopServer();
-    // Back to the first release's schema: what steps 3 and 2 added goes.
-    execSql(
-        "DROP INDEX sessions_by_user; ALTER TABLE sessions DROP COLUMN address; "
-        "ALTER TABLE accounts DROP COLUMN progress_at; DROP INDEX change_log_by_time; "
-        "DROP INDEX login_log_by_time; DROP TABLE server_secrets; "
-        "DROP TABLE login_failures; DROP TABLE accepted_uploads; " +
-        std::string(onPostgres() ? "DROP FUNCTION hoof_apply_score, hoof_upgrade_prop, "
-                                   "hoof_login_gift, hoof_begin_login; "
-                                   "UPDATE schema_version SET version = 1"
-                                 : "DROP TABLE schema_version"));
+    // Back to the first release's schema: what steps 4, 3 and 2 added goes.
+    execSql(std::string(onPostgres() ? "DROP TRIGGER board_counts ON accounts; "
+                                       "DROP FUNCTION hoof_board_counts, hoof_board_count; "
+                                     : "DROP TRIGGER board_counts_insert; "
+                                       "DROP TRIGGER board_counts_update; "
+                                       "DROP TRIGGER board_counts_delete; ") +
+            "DROP TABLE board_counts; "
+            "DROP INDEX sessions_by_user; ALTER TABLE sessions DROP COLUMN address; "
+            "ALTER TABLE accounts DROP COLUMN progress_at; DROP INDEX change_log_by_time; "
+            "DROP INDEX login_log_by_time; DROP TABLE server_secrets; "
+            "DROP TABLE login_failures; DROP TABLE accepted_uploads; " +
+            std::string(onPostgres() ? "DROP FUNCTION hoof_apply_score, hoof_upgrade_prop, "
+                                       "hoof_login_gift, hoof_begin_login; "
+                                       "UPDATE schema_version SET version = 1"
+                                     : "DROP TABLE schema_version"));
     startServer();
     EXPECT_EQ(login(c, "13600000004", "secret1").result("gold"), "555");
     EXPECT_EQ(uploadScore(c, id, "556", "66", "2").code(), "1");
@@ -126,7 +131,7 @@ TEST_F(ProtocolTest, SchemaIsMigratedAndANewerOneRefused) {
     hoofserver::HttpServer newer(m_settings);
     std::string error;
     EXPECT_FALSE(newer.start(&error));
-    EXPECT_NE(error.find("schema version 99 is newer than this server's (3)"), std::string::npos)
+    EXPECT_NE(error.find("schema version 99 is newer than this server's (4)"), std::string::npos)
         << error;
 }
 
@@ -228,10 +233,11 @@ TEST(ServerSettingsTest, FileThenFlagsAndClearErrors) {
     }
     EXPECT_EQ(help.find("Hc8pG2bQ"), std::string::npos);
     EXPECT_EQ(hoofserver::ServerSettings().parseCommandLine({"--help"}).text, help);
-    EXPECT_NE(hoofserver::ServerSettings()
-                  .parseCommandLine({"--version"})
-                  .text.find("database schema version 3"),
-              std::string::npos);
+    EXPECT_NE(
+        hoofserver::ServerSettings()
+            .parseCommandLine({"--version"})
+            .text.find("database schema version " + std::to_string(hoofserver::kSchemaVersion)),
+        std::string::npos);
     std::string error;
     {
         std::ofstream out(path);

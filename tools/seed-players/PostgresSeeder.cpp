@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "GameStore.h"
+#include "SchemaSteps.h"
 #include "Seeder.h"
 
 namespace seedplayers {
@@ -192,9 +193,16 @@ bool load(PGconn* c, const SeedRequest& request, SeedReport* report, std::string
         if (!dropped) return false;
     }
     if (!exec(c, "SET LOCAL maintenance_work_mem = '512MB'", error)) return false;
+    // A bulk load: the board's counts are made afresh once, not kept row by row.
+    const bool recount = !indexes.empty();
+    if (recount && !exec(c, "SET LOCAL hoof.board_recount = 'on'", error)) return false;
     if (!streamPlayers(c, plan, report, error)) return false;
     for (const auto& index : indexes) {
         if (!exec(c, index.second, error)) return false;
+    }
+    if (recount && (!exec(c, "SET LOCAL hoof.board_recount = 'off'", error) ||
+                    !exec(c, hoofserver::kBoardCountsRefill, error))) {
+        return false;
     }
     return exec(c,
                 "SELECT setval(pg_get_serial_sequence('accounts', 'id'), "

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "GameStore.h"
+#include "SchemaSteps.h"
 #include "Seeder.h"
 
 namespace seedplayers {
@@ -52,11 +53,14 @@ Existing existingPlayers(sqlite3* db) {
 }
 
 // The CREATE statements of the secondary indexes of the seeded tables (not the ones
-// behind PRIMARY KEY and UNIQUE, which SQLite makes itself).
-std::vector<std::pair<std::string, std::string>> secondaryIndexes(sqlite3* db) {
+// behind PRIMARY KEY and UNIQUE, which SQLite makes itself) and of the accounts' triggers
+// (the board's counts, made afresh after the load instead).
+std::vector<std::pair<std::string, std::string>> droppedForTheLoad(sqlite3* db) {
     Prepared s(db,
-               "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
-               "AND tbl_name IN ('accounts', 'prop_levels')");
+               "SELECT type || ' \"' || name || '\"', sql FROM sqlite_master "
+               "WHERE sql IS NOT NULL AND ((type = 'index' AND tbl_name IN ('accounts', "
+               "'prop_levels')) OR (type = 'trigger' AND tbl_name = 'accounts')) "
+               "ORDER BY type");
     std::vector<std::pair<std::string, std::string>> out;
     while (s.stmt && sqlite3_step(s.stmt) == SQLITE_ROW) {
         out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0)),
@@ -131,16 +135,16 @@ bool load(sqlite3* db, const SeedRequest& request, SeedReport* report, std::stri
     report->firstId = plan.firstId;
     report->firstPhone = plan.firstPhone;
     const auto indexes = request.count >= existing.players
-                             ? secondaryIndexes(db)
+                             ? droppedForTheLoad(db)
                              : std::vector<std::pair<std::string, std::string>>{};
     for (const auto& index : indexes) {
-        if (!exec(db, "DROP INDEX \"" + index.first + "\"", error)) return false;
+        if (!exec(db, "DROP " + index.first, error)) return false;
     }
     if (!insertPlayers(db, plan, report, error)) return false;
     for (const auto& index : indexes) {
         if (!exec(db, index.second, error)) return false;
     }
-    return true;
+    return indexes.empty() || exec(db, hoofserver::kBoardCountsRefill, error);
 }
 
 }  // namespace
