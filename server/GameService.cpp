@@ -158,7 +158,9 @@ std::string hexHash(const std::string& token) {
     return hex;
 }
 
-std::string calendarDay(std::int64_t now) {
+}  // namespace
+
+std::string GameService::calendarDay(std::int64_t now) {
     const std::time_t t = static_cast<std::time_t>(now);
     std::tm local{};
     localtime_r(&t, &local);
@@ -166,8 +168,6 @@ std::string calendarDay(std::int64_t now) {
     std::strftime(text, sizeof text, "%Y-%m-%d", &local);
     return text;
 }
-
-}  // namespace
 
 GameService::GameService(ServerSettings settings)
     : m_settings(std::move(settings)),

@@ -45,6 +45,8 @@ struct ApiReply {
 class GameService {
 public:
     static constexpr const char* kSessionCookie = "hc_session";
+    // The local calendar day ("YYYY-MM-DD") of a Unix time: the day the daily gift counts.
+    static std::string calendarDay(std::int64_t now);
     // Set at every good login, sent back with the next logins: the device it names is
     // known to the account, and strangers' failures cannot lock it out.
     static constexpr const char* kDeviceCookie = "hc_device";

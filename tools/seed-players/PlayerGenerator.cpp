@@ -7,6 +7,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "GameService.h"
+
 namespace seedplayers {
 namespace {
 
@@ -28,15 +30,6 @@ std::string base64(const unsigned char* bytes, std::size_t size) {
     char out[64];
     sodium_bin2base64(out, sizeof out, bytes, size, sodium_base64_VARIANT_ORIGINAL_NO_PADDING);
     return out;
-}
-
-std::string dayOf(std::int64_t time) {
-    const std::time_t t = static_cast<std::time_t>(time);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-    return text;
 }
 
 }  // namespace
@@ -125,7 +118,7 @@ void PlayerGenerator::make(std::int64_t index, SeededPlayer* p) {
                                            static_cast<double>(count));
     const std::int64_t seen =
         p->created + below(std::max<std::int64_t>(1, m_settings.createdTo - p->created));
-    p->giftDay = unit() < 0.1 ? "" : dayOf(seen);
+    p->giftDay = unit() < 0.1 ? "" : hoofserver::GameService::calendarDay(seen);
     const bool device = unit() < 0.9;
     p->imei = device ? "86" + digits(13) : "";
     p->imsi = device ? "460" + digits(12) : "";

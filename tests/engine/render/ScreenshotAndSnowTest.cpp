@@ -1,5 +1,6 @@
 // Off-screen pictures of the running scene saved as PNG, and the snow effect.
 
+#include <chrono>
 #include <filesystem>
 
 #include "RenderFixture.h"
@@ -17,7 +18,11 @@ protected:
     void SetUp() override {
         RenderFixture::SetUp();
         m_dir =
-            std::filesystem::temp_directory_path() / ("hoof-render-" + std::to_string(::getpid()));
+            // The clock too: under node every process has the same id, and the web build's
+            // tests run side by side.
+            std::filesystem::temp_directory_path() /
+            ("hoof-render-" + std::to_string(::getpid()) + "-" +
+             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
         std::filesystem::remove_all(m_dir);
         FileUtils::getInstance().setWritablePath(m_dir.string());
     }
