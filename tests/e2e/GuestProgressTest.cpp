@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "Process.h"
 #include "ShortLevels.h"
+#include "persistence/LocalData.h"
 
 namespace fs = std::filesystem;
 using testsupport::runProgram;
@@ -50,6 +54,17 @@ protected:
         return nlohmann::json::parse(text.str());
     }
 
+    // The save files of the player record (level, bones, score) in the data directory.
+    std::vector<fs::path> recordFiles() const {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(m_dir / "data/sdcard")) {
+            const std::string name = entry.path().filename().string();
+            for (const char* key :
+                 {LocalData::kCurpointsKey, LocalData::kGoldKey, LocalData::kScoreKey})
+                if (name.rfind(key, 0) == 0) files.push_back(entry.path());
+        }
+        return files;
+    }
     // The first node of that type in a dumped tree (null when there is none).
     static nlohmann::json findNode(const nlohmann::json& node, const std::string& type) {
         if (node["type"] == type) return node;
@@ -100,15 +115,20 @@ TEST_F(GuestProgressTest, AWonLevelIsWhereTheNextRunStarts) {
     EXPECT_EQ(start["settings"]["StarNum_SmallPoints.1"], std::to_string(stars));
     EXPECT_FALSE(fs::is_empty(m_dir / "data/sdcard"));
 
-    // A visit that quits from the chapter map writes back what it read; the progress stays.
-    // (--verbose: the guest save's line is a debug line.)
-    auto quit =
-        game(std::string(kGuestStart) +
-                 "back\nwait 0.5\npress picture MsgBox/Sure1.png\nwait 0.2\ndump after.json\n",
-             {"--verbose"});
+    // A visit that quits from the chapter map writes back what it read: the record's files
+    // are written anew (dated long ago before the visit); the progress stays.
+    const std::vector<fs::path> record = recordFiles();
+    ASSERT_EQ(record.size(), 3u) << "level, bones and score";
+    const fs::file_time_type longAgo =
+        fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+    for (const fs::path& file : record)
+        fs::last_write_time(file, longAgo);
+    auto quit = game(std::string(kGuestStart) +
+                     "back\nwait 0.5\npress picture MsgBox/Sure1.png\nwait 0.2\ndump after.json\n");
     ASSERT_EQ(quit.exitCode, 0) << quit.output;
-    EXPECT_NE(quit.output.find("游客模式保存数据"), std::string::npos) << quit.output;
     EXPECT_FALSE(fs::exists(m_dir / "after.json")) << "the confirmed quit ended the game";
+    for (const fs::path& file : recordFiles())
+        EXPECT_GT(fs::last_write_time(file), longAgo) << file << " was not saved";
     auto last = game(std::string(kGuestStart) + "dump last.json\nquit\n");
     ASSERT_EQ(last.exitCode, 0) << last.output;
     EXPECT_EQ(dump("last.json")["global"]["player"], player);

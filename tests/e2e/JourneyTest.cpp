@@ -173,10 +173,13 @@ TEST_F(JourneyTest, AnAccountRegistersPlaysUpgradesAndIsLoggedInAgainOnTheNextSt
 
     // The password stays out of the settings store and the log.
     EXPECT_EQ(m_output.find("pw&secret"), std::string::npos);
+    int filesRead = 0;
     for (const auto& entry : fs::recursive_directory_iterator(m_dir / "data")) {
         if (!entry.is_regular_file() || entry.path().filename() == "credentials") continue;
         EXPECT_EQ(readAll(entry.path()).find("pw&secret"), std::string::npos) << entry.path();
+        ++filesRead;
     }
+    EXPECT_GT(filesRead, 0) << "the data directory holds the settings and the saves";
 }
 
 TEST_F(JourneyTest, AGuestsProgressSurvivesTheRestart) {

@@ -48,7 +48,6 @@ TEST_F(ShareNoticeTest, TellsWhereThePictureIsAndGoesBySelf) {
     ASSERT_EQ(strip->getChildrenCount(), 1u);
     EXPECT_EQ(strip->getChildren()[0]->getDisplayText(),
               std::string(DesktopJavaSide::kShareNoticePrefix) + path);
-    EXPECT_TRUE(logged(path));
     // On screen, along the bottom, within the window's width.
     const engine::Rect box = strip->boundingBox();
     EXPECT_FLOAT_EQ(box.getMinY(), 0);

@@ -48,15 +48,19 @@ protected:
 };
 
 TEST_F(BossesTest, ASmallBossCostsItsDamageOnEveryTickOfContact) {
-    pigRow(SmallBoss::tableRow(1)).damage = 1;  // chapter 1's small boss
-    pigRow(1).damage = 3;                       // an ordinary pig would kill at once
+    PigsProperties& row = pigRow(SmallBoss::tableRow(1));  // chapter 1's small boss
+    row.damage = 1;
+    row.speed = 230;  // not the fixture's 200 for every pig: the boss's own row
+    row.speedRange = 3;
+    pigRow(1).damage = 3;  // an ordinary pig would kill at once
     startRun(3);
     putRunner(2);
     engine::RefPtr<SmallBoss> boss = SmallBoss::create(0, 2);
     ASSERT_TRUE(boss);
     EXPECT_EQ(boss->m_damage, 1);
+    EXPECT_GE(boss->m_speed, 230) << "its row's speed";
+    EXPECT_LT(boss->m_speed, 230 + 3) << "plus less than its row's range";
     EXPECT_TRUE(audioCalled("playEffect Music/pigmove.wav"));
-    EXPECT_TRUE(logged("小boss 速度"));
     ASSERT_TRUE([&] {
         for (int frames = 0; frames < 600 && person()->m_blood == 3; ++frames)
             runFrames(1);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -228,26 +229,39 @@ protected:
     // A new account on the server, logged in; the run is started afterwards.
     void signIn(httptest::ReferenceServer& server) {
         GameConfig::getInstance().serverBaseUrl = server.baseUrl();
-        std::string reply;
-        auto keep = [&](engine::Node*, const std::string& text, const std::string&) {
-            reply = text;
-        };
-        Http::getInstance()->setReceiver(RequestTag::kRegist, SceneTag::kGameRegist, keep);
-        Http::getInstance()->setReceiver(RequestTag::kLogin, SceneTag::kGameLogin, keep);
-        onScreen(SceneTag::kGameRegist);
-        ServerApi::send(ServerApi::regist("13912345678", "secret1", "chest"));
-        ASSERT_TRUE(pumpUntil([&] { return !reply.empty(); }));
-        reply.clear();
-        onScreen(SceneTag::kGameLogin);
-        ServerApi::send(ServerApi::login("13912345678", "secret1"));
-        ASSERT_TRUE(pumpUntil([&] { return !reply.empty(); }));
-        engine::Json results = engine::Json::parse(reply)->get("results");
+        ASSERT_EQ(exchange(ServerApi::regist(kPhone, kPassword, "chest"), RequestTag::kRegist,
+                           SceneTag::kGameRegist)
+                      .getString("code"),
+                  "1");
+        const engine::Json results = serverRecord();
         global()->m_isOnline = 1;
         global()->m_playerInfo.id = results.getString("id");
         global()->m_playerInfo.gold = results.getString("gold");
         global()->m_playerInfo.score = results.getString("score");
         global()->m_playerInfo.curpoints = results.getString("curpoints");
     }
+    // The account's record as the server holds it: the results of a new login.
+    static engine::Json serverRecord() {
+        return exchange(ServerApi::login(kPhone, kPassword), RequestTag::kLogin,
+                        SceneTag::kGameLogin)
+            .get("results");
+    }
+    // Sends the request from a screen of `sceneTag` and returns its JSON reply.
+    static engine::Json exchange(const ServerRequest& request, const char* tag, int sceneTag) {
+        std::string reply;
+        Http::getInstance()->setReceiver(
+            tag, sceneTag,
+            [&reply](engine::Node*, const std::string& text, const std::string&) { reply = text; });
+        onScreen(sceneTag);
+        ServerApi::send(request);
+        EXPECT_TRUE(pumpUntil([&] { return !reply.empty(); })) << tag;
+        Http::getInstance()->setReceiver(tag, sceneTag, nullptr);
+        std::optional<engine::Json> json = engine::Json::parse(reply);
+        EXPECT_TRUE(json) << tag << ": " << reply;
+        return json ? *json : engine::Json();
+    }
+    static constexpr const char* kPhone = "13912345678";
+    static constexpr const char* kPassword = "secret1";
 };
 
 TEST_F(ChestServerTest, APropAwardThroughTheServerLeavesTheBonesWhereTheyWere) {
@@ -267,8 +281,6 @@ TEST_F(ChestServerTest, APropAwardThroughTheServerLeavesTheBonesWhereTheyWere) {
     EXPECT_EQ(run.level, "2");
     EXPECT_EQ(run.gold, "310");  // 150 + 80 x 2
     EXPECT_EQ(global()->m_runChests, 1);
-    EXPECT_TRUE(logged("Code: 200, tag = PutScoreForUpRun"));
-    EXPECT_TRUE(logged("Code: 200, tag = ChestUpgradeRun"));
     closeBox();
     EXPECT_EQ(panel(), nullptr);
     EXPECT_FALSE(hud()->m_isPause);
@@ -279,6 +291,8 @@ TEST_F(ChestServerTest, APropAwardThroughTheServerLeavesTheBonesWhereTheyWere) {
     dataLoadPropsList();
     ASSERT_TRUE(pumpUntil([] { return engine::HttpClient::getInstance().inFlight() == 0; }));
     EXPECT_EQ(global()->getPropsById("1002").level, "2");
+    // And the bones: the price the award gave (the score upload) paid for the upgrade.
+    EXPECT_EQ(serverRecord().getString("gold"), bones);
 }
 
 TEST_F(ChestServerTest, AFailedRequestTakesThePriceBackAndTheRunGoesOn) {

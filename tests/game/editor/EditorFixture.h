@@ -11,6 +11,7 @@
 #include "../frame/FrameFixture.h"
 #include "editor/SelfDefBtn.h"
 #include "editor/SpriteLayer.h"
+#include "editor/Tip.h"
 #include "editor/UIedit.h"
 #include "engine/EditBox.h"
 #include "engine/FileUtils.h"
@@ -37,6 +38,20 @@ protected:
     void tapNode(const engine::Node* node) { tap(centreOf(node)); }
     void tapEditorBtn(UIedit* editor, int tag) { tapNode(editor->getChildByTag(tag)); }
 
+    // The text of the newest notice on the screen ("" when none).
+    static std::string notice() {
+        std::string text;
+        for (engine::Node* child : director().getRunningScene()->getChildren())
+            if (auto* tip = dynamic_cast<Tip*>(child)) text = tip->getMsg();
+        return text;
+    }
+    // How many notices stand on the screen.
+    static int noticeCount() {
+        int count = 0;
+        for (engine::Node* child : director().getRunningScene()->getChildren())
+            count += dynamic_cast<Tip*>(child) != nullptr;
+        return count;
+    }
     // The panel standing in the running scene (the last one added), or null.
     static SpriteLayer* openPanel() {
         SpriteLayer* found = nullptr;

@@ -28,14 +28,6 @@ protected:
     static std::string readLayoutFile() {
         return engine::FileUtils::readFile(UIedit::layoutFilePath()).value_or("<missing>");
     }
-    // The text of the newest notice on the screen ("" when none).
-    static std::string notice() {
-        std::string text;
-        for (engine::Node* child : director().getRunningScene()->getChildren())
-            if (auto* tip = dynamic_cast<Tip*>(child)) text = tip->getMsg();
-        return text;
-    }
-
     UIedit* m_editor = nullptr;
 };
 

@@ -112,12 +112,13 @@ TEST_F(UiRresolveTest, AMalformedLayoutIsRefusedAndNothingIsLost) {
     const std::string before = m_editor->getLayoutText();
     for (const Case& c : cases) {
         writeLayout(c.text);
-        clearLog();
+        const int notices = noticeCount();
         std::string error;
         EXPECT_FALSE(m_editor->loadLayout(&error)) << c.text;
         EXPECT_NE(error.find("uilayout.txt"), std::string::npos) << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.text << "\n -> " << error;
-        EXPECT_TRUE(logged("layout not loaded: " + error));
+        EXPECT_EQ(noticeCount(), notices + 1) << c.text;
+        EXPECT_EQ(notice(), error) << "the editor shows why";
         EXPECT_EQ(readLayout(), c.text);
         EXPECT_EQ(UiRresolve::create(UIedit::layoutFilePath()), nullptr);
     }

@@ -65,6 +65,15 @@ protected:
         std::lock_guard<std::mutex> lock(m_logMutex);
         return m_log;
     }
+    // Fails when a logged line carries `secret`, and when nothing was logged at all: a scan
+    // of no lines proves nothing.
+    void expectNotLogged(const std::string& secret) {
+        ASSERT_FALSE(secret.empty());
+        const std::vector<std::string> lines = logLines();
+        EXPECT_FALSE(lines.empty()) << "nothing was logged to look through";
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    }
     static bool audioCalled(const std::string& call) {
         for (const auto& line : engine::AudioEngine::getInstance().recentCalls())
             if (line == call) return true;

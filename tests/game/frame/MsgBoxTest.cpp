@@ -204,7 +204,8 @@ TEST_F(MsgBoxTest, ASecondBoxIsRefusedWhileOneIsShown) {
     runFrames(1);
     EXPECT_EQ(m_scene->getChildByTag(MsgBox::kTag), first);
     EXPECT_EQ(makeBlackCount(), 1);  // the refused ones left no dimming behind
-    EXPECT_TRUE(logged("\"第二个\" refused"));
+    EXPECT_EQ(first->getTextView()->getContainer()->getChildren()[0]->getDisplayText(), "第一个")
+        << "the box shown keeps its text";
 
     // A callback that asks for a box at once is refused too: the closing box still stands.
     MsgBox* fromCallback = first;

@@ -101,7 +101,6 @@ TEST_F(HttpChannelTest, TwoRequestsInFlightKeepTheScreenBlockedUntilTheSecondRep
     EXPECT_EQ(countChildrenOf<MakeBlack>(), 0u);
     tap({240, 450});
     EXPECT_EQ(screen->m_began, 1) << "free after the second";
-    EXPECT_TRUE(logged("Code: 200, tag = CommitInfo"));
     ASSERT_EQ(m_server.requests().size(), 2u);
     EXPECT_EQ(m_server.requests()[1].body, "userid=0 中&") << "the channel sends bodies as given";
 }
@@ -207,6 +206,10 @@ TEST_F(HttpChannelTest, FailuresFollowTheirRules) {
     ASSERT_TRUE(http->setFailureReceiver("PutScore", 8, record));
     ASSERT_TRUE(http->setFailureReceiver("ChestUpgradeBlood", Http::kAnyScene, record));
     EXPECT_FALSE(http->setFailureReceiver("Login", Http::kAnyScene, nullptr));
+    // A failed reply never reaches the rows that take replies.
+    ASSERT_TRUE(http->setReceiver("PutScore", 8, recorder("gamescene")));
+    for (const char* chest : {"PutScoreForUpblood", "ChestUpgradeRun", "ChestUpgradeBlood"})
+        ASSERT_TRUE(http->setReceiver(chest, Http::kAnyScene, recorder("chest")));
 
     const FailureCase cases[] = {
         {"Login", 1, true, false},
@@ -226,9 +229,11 @@ TEST_F(HttpChannelTest, FailuresFollowTheirRules) {
         SCOPED_TRACE(std::string(c.tag) + " in scene " + std::to_string(c.sceneTag));
         runScreen(c.sceneTag, c.sceneTag);
         failed.clear();
+        m_calls.clear();
         ASSERT_TRUE(http->send(m_server.baseUrl() + "/x", Http::kGet, c.tag, ""));
         ASSERT_TRUE(pumpUntilAnswered());
         runFrames(1);
+        EXPECT_TRUE(m_calls.empty()) << m_calls[0];
         engine::Node* box = director().getRunningScene()->getChildByTag(MsgBox::kTag);
         EXPECT_EQ(box != nullptr, c.message);
         if (box) {
@@ -240,8 +245,6 @@ TEST_F(HttpChannelTest, FailuresFollowTheirRules) {
         }
         EXPECT_EQ(countChildren(Loading::kTag), 0u);
     }
-    EXPECT_TRUE(logged("reponse failed"));
-    EXPECT_TRUE(logged("error buffer: HTTP status 500"));
 }
 
 TEST_F(HttpChannelTest, AServerThatNeverAnswersEndsInTheFailurePathWithinTheTimeOut) {

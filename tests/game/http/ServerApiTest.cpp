@@ -3,17 +3,17 @@
 // login report), the stored copies when the server cannot be reached, and how a props
 // reply is applied.
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HttpFixture.h"
 #include "ReferenceServer.h"
 #include "ScriptedHttpServer.h"
 #include "engine/Json.h"
+#include "frame/MsgBox.h"
 #include "net/DataHandlers.h"
 #include "net/ServerApi.h"
 #include "persistence/LocalData.h"
@@ -25,19 +25,6 @@ using testsupport::ScriptedHttpServer;
 using testsupport::ScriptedReply;
 
 constexpr const char* kChannelName = "%E5%A2%A8%E5%B7%9D%E7%BD%91%E7%9B%9F";  // 墨川网盟
-
-// A base URL on which nothing listens: the port was free a moment ago.
-std::string unreachableBaseUrl() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    ::close(fd);
-    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-}
 
 class ServerApiTest : public HttpFixture {
 protected:
@@ -60,6 +47,45 @@ protected:
         EXPECT_TRUE(answered) << request.tag << " got no reply";
         Http::getInstance()->setReceiver(request.tag, rowScene, nullptr);
         return text;
+    }
+    // Sends the request through the engine's HTTP client alone, past the channel and its
+    // routing; returns the reply text ("" when the request failed or no reply came).
+    static std::string sendAlone(const ServerRequest& request) {
+        struct Outcome {
+            bool done = false;
+            std::string text;
+        };
+        auto outcome = std::make_shared<Outcome>();
+        engine::HttpRequest http;
+        http.url = request.url;
+        http.type = request.type == Http::kPost ? engine::HttpRequest::Type::Post
+                                                : engine::HttpRequest::Type::Get;
+        http.body = request.params;
+        http.tag = request.tag;
+        http.callback = [outcome](const engine::HttpResponse& reply) {
+            outcome->done = true;
+            if (reply.succeed) outcome->text = reply.body;
+        };
+        engine::HttpClient::getInstance().send(std::move(http));
+        EXPECT_TRUE(pumpUntil([outcome] { return outcome->done; })) << request.tag;
+        return outcome->text;
+    }
+    // Waits, without running a frame, until the HTTP client holds a reply for the next frame.
+    static bool waitForQueuedReply(double seconds = 10.0) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (engine::HttpClient::getInstance().repliesQueued() == 0) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    // The paths of the requests `server` received, in order.
+    static std::vector<std::string> paths(const ScriptedHttpServer& server) {
+        std::vector<std::string> list;
+        for (const testsupport::RecordedRequest& request : server.requests())
+            list.push_back(request.path);
+        return list;
     }
     static engine::Json parse(const std::string& text) {
         auto json = engine::Json::parse(text);
@@ -143,11 +169,10 @@ TEST_F(ServerApiTest, TheGamePlaysAnAccountAgainstTheReferenceServer) {
     EXPECT_EQ(result(reply, "score"), "420");
     EXPECT_EQ(result(reply, "curpoints"), "2");
     EXPECT_EQ(result(reply, "gold"), global->m_playerInfo.gold);
-    // The upload is logged, its signature never: with the record's numbers it would let
-    // anyone who reads the log search for the signing constant.
-    EXPECT_TRUE(logged("积分上传，通关"));
-    EXPECT_FALSE(logged(
-        ScoreSignature::appKey(global->m_playerInfo.id, global->m_playerInfo.gold, "420", "2")));
+    // The upload's signature is never logged: with the record's numbers it would let anyone
+    // who reads the log search for the signing constant.
+    expectNotLogged(
+        ScoreSignature::appKey(global->m_playerInfo.id, global->m_playerInfo.gold, "420", "2"));
     GameConfig::getInstance().scoreSigningKey = "Xx0000Xx";
     PlayerInfo more = global->m_playerInfo;
     more.score = "500";
@@ -183,21 +208,30 @@ TEST_F(ServerApiTest, TheGamePlaysAnAccountAgainstTheReferenceServer) {
     dataLoadPropsList();
     EXPECT_EQ(engine::HttpClient::getInstance().inFlight(), 0u) << "loaded once per process";
 
-    // The login report, answered with the login log (its reply goes to nobody).
-    ServerApi::send(ServerApi::changelog(global->m_playerInfo));
+    // The login report and the login log, as the game builds them: the server takes both.
+    EXPECT_EQ(parse(sendAlone(ServerApi::changelog(global->m_playerInfo))).getString("code"), "1");
+    EXPECT_EQ(parse(sendAlone(ServerApi::loginlog(global->m_playerInfo.id))).getString("code"),
+              "1");
+    // Through the channel: the report taken, the game follows it with the login log, whose
+    // reply goes to nobody and leaves the screen as it was.
+    ASSERT_TRUE(ServerApi::send(ServerApi::changelog(global->m_playerInfo)));
+    ASSERT_TRUE(waitForQueuedReply());
+    runFrames(1);
+    EXPECT_EQ(engine::HttpClient::getInstance().inFlight(), 1u) << "the login log went out";
     ASSERT_TRUE(pumpUntilAnswered());
-    ASSERT_TRUE(pumpUntilAnswered());
-    EXPECT_TRUE(logged("Code: 200, tag = CommitInfo"));
-    EXPECT_TRUE(logged("Code: 200, tag = recordLogin"));
-    EXPECT_TRUE(logged("reply \"recordLogin\" dropped"));
-    for (const std::string& line : logLines()) {
-        EXPECT_EQ(line.find(password), std::string::npos) << line;
-        EXPECT_EQ(line.find(GameConfig().scoreSigningKey), std::string::npos) << line;
-    }
+    EXPECT_EQ(countChildren(Loading::kTag), 0u);
+    EXPECT_EQ(director().getRunningScene()->getChildByTag(MsgBox::kTag), nullptr);
+
+    expectNotLogged(password);
+    expectNotLogged(GameConfig().scoreSigningKey);
 }
 
 TEST_F(ServerApiTest, WithoutTheServerTheListsComeFromTheStoredCopies) {
-    GameConfig::getInstance().serverBaseUrl = unreachableBaseUrl();
+    // A server that takes each request and closes the connection without a word: every
+    // request fails, and what was asked for is on record.
+    ScriptedHttpServer silent;
+    silent.setDefaultReply(ScriptedReply::closeWithoutAnswer());
+    GameConfig::getInstance().serverBaseUrl = silent.baseUrl();
     GameGlobal* global = GameGlobal::getInstance();
     runScreen(3, 3);
 
@@ -212,7 +246,9 @@ TEST_F(ServerApiTest, WithoutTheServerTheListsComeFromTheStoredCopies) {
     ASSERT_TRUE(pumpUntilAnswered());
     EXPECT_EQ(global->m_rankingList, std::vector<RankingInfo>{RankingInfo{}});
     EXPECT_EQ(global->m_propsList.size(), 1u);
-    EXPECT_TRUE(logged("tag = GetPropsList")) << "asked for after the leaderboard failed";
+    EXPECT_EQ(paths(silent),
+              (std::vector<std::string>{"/pig/userscoretop.json", "/pig/proplist.json"}))
+        << "the prop levels are asked for after the leaderboard failed";
 
     const std::string board =
         R"({"code":"1","results":[{"username":"阿猪","score":"900"},{"username":7,"score":"1"},)"
@@ -235,11 +271,12 @@ TEST_F(ServerApiTest, WithoutTheServerTheListsComeFromTheStoredCopies) {
 
     // A guest: the next visit asks again, but not for prop levels.
     global->m_isOnline = 0;
-    clearLog();
+    const std::size_t asked = silent.requestCount();
     dataLoadScoreList();
     ASSERT_TRUE(pumpUntilAnswered());
-    EXPECT_TRUE(logged("tag = GetScoreList"));
-    EXPECT_FALSE(logged("tag = GetPropsList"));
+    const std::vector<std::string> sent = paths(silent);
+    ASSERT_EQ(sent.size(), asked + 1) << "the leaderboard alone";
+    EXPECT_EQ(sent.back(), "/pig/userscoretop.json");
 }
 
 // A props reply and what the cache holds after it (level/price), with prop 1001 stored at

@@ -13,6 +13,7 @@
 #include "ScriptedHttpServer.h"
 #include "engine/Json.h"
 #include "net/ServerApi.h"
+#include "persistence/ScoreSignature.h"
 #include "run/PigFactory.h"
 
 namespace {
@@ -85,15 +86,17 @@ TEST_F(ScoreUploadTest, TheServerKeepsTheWonLevelAndTheGameTakesItsValues) {
     const std::string score = std::to_string(bones * 10 + 100);
     global->m_scoreListLoaded = false;  // the chapter map will ask for the leaderboard
     confirm(shown);
-    // The upload is logged, its signature never.
-    EXPECT_TRUE(logged("积分上传，通关"));
-    EXPECT_FALSE(logged("key = "));
     ASSERT_TRUE(pumpUntil([] { return runningSceneTag() == SceneTag::kChooseLayer; }));
     ASSERT_NE(chapterMap()->getPicker(), nullptr);
     EXPECT_EQ(chapterMap()->getPicker()->m_bigPoints, 1);
     EXPECT_EQ(global->m_playerInfo.score, score);
     EXPECT_EQ(global->m_playerInfo.curpoints, "2");
     EXPECT_EQ(global->m_playerInfo.gold, std::to_string(std::stoi(goldBefore) + bones));
+    // The upload's signature (of the values sent, which the server gave back) is never
+    // logged, nor the constant it is made with.
+    expectNotLogged(
+        ScoreSignature::appKey(global->m_playerInfo.id, global->m_playerInfo.gold, score, "2"));
+    expectNotLogged(GameConfig().scoreSigningKey);
 
     // What the server holds: the leaderboard the chapter map asked for, and a new login.
     ASSERT_TRUE(pumpUntil([global] { return global->m_scoreListLoaded; }));

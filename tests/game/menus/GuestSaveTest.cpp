@@ -92,7 +92,6 @@ TEST_F(GuestSaveTest, TheChapterMapSavesWhatTheGuestPlayed) {
     global->m_playerInfo.gold = "1010";
     global->m_propsList[0].level = "4";
     confirmQuit();
-    EXPECT_TRUE(logged("游客模式保存数据"));
     EXPECT_EQ(LocalData::getLocalPlayerInfo().curpoints, "8");
     EXPECT_EQ(LocalData::getLocalPlayerInfo().gold, "1010");
     EXPECT_EQ(bloodLevel(), "4");

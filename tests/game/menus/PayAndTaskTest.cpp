@@ -49,8 +49,8 @@ TEST_F(PayAndTaskTest, ARowBodyShowsItsDescriptionATenthOfASecondLater) {
     EXPECT_EQ(tasks->m_moveTask->m_curClick, 1);
     EXPECT_EQ(box(), nullptr) << "not yet";
     runSeconds(0.1);
+    EXPECT_EQ(boxText(), tasks->m_taskDataList[1].desc);
     EXPECT_EQ(boxText(), "待定，please 稍等");
-    EXPECT_TRUE(logged("响应cell事件"));
 }
 
 TEST_F(PayAndTaskTest, TheReceiveButtonTakesTheTouchAndGrantsNothing) {
@@ -59,23 +59,32 @@ TEST_F(PayAndTaskTest, TheReceiveButtonTakesTheTouchAndGrantsNothing) {
     const std::string gold = GameGlobal::getInstance()->m_playerInfo.gold;
     engine::AudioEngine::getInstance().clearRecentCalls();
     tapNode(findNode<engine::ControlButton>(cell(tasks, 2)));
+    EXPECT_EQ(tasks->m_moveTask->m_curClick, 2);
+    EXPECT_TRUE(tasks->m_moveTask->m_isBtnClick);
     runSeconds(0.2);
-    EXPECT_EQ(box(), nullptr);
-    EXPECT_TRUE(logged("curclick = 2"));
-    EXPECT_TRUE(logged("不响应cell事件"));
+    EXPECT_EQ(box(), nullptr) << "the row's description is not shown";
     EXPECT_TRUE(audioCalled("playEffect Music/btn.wav"));
     EXPECT_EQ(GameGlobal::getInstance()->m_playerInfo.gold, gold);
 }
 
 TEST_F(PayAndTaskTest, ADragThatEndsOnAReceiveButtonDoesNothing) {
+    engine::UserDefault::getInstance().setBoolForKey("IsTurnOnEffect", true);
     PayAndTask* tasks = open();
-    engine::Vec2 button = centreOf(findNode<engine::ControlButton>(cell(tasks, 3)));
-    clearLog();
+    tapNode(findNode<engine::ControlButton>(cell(tasks, 2)));  // a row touched before the drag
+    runSeconds(0.2);
+    ASSERT_EQ(tasks->m_moveTask->m_curClick, 2);
+    auto* receive = findNode<engine::ControlButton>(cell(tasks, 3));
+    ASSERT_NE(receive, nullptr);
+    int released = 0;
+    receive->addTargetWithActionForControlEvents([&released](engine::Node*) { ++released; },
+                                                 engine::Control::kEventTouchUpInside);
+    engine::AudioEngine::getInstance().clearRecentCalls();
+    engine::Vec2 button = centreOf(receive);
     swipe(button, button + engine::Vec2(0, 20), 4);  // the list scrolls with the finger
     runSeconds(0.2);
     EXPECT_TRUE(tasks->m_moveTask->m_isMoving);
-    EXPECT_TRUE(logged("move le")) << "the button took the touch";
-    EXPECT_FALSE(logged("curclick = "));
+    EXPECT_EQ(released, 1) << "the button took the touch";
+    EXPECT_FALSE(audioCalled("playEffect Music/btn.wav")) << "and did not answer it";
     EXPECT_EQ(box(), nullptr);
 }
 

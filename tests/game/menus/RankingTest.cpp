@@ -1,15 +1,44 @@
 // The leaderboard: cups and chests on the first three rows, rank numbers after them, the
-// share's screenshot with the list back in place afterwards, the chest that grants
-// nothing, and the ways back to the chapter map under it.
+// share's screenshot (saved before the Java side is asked to share it) with the list back
+// in place afterwards, the chest that grants nothing, and the ways back to the chapter map
+// under it.
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "../accounts/ScreensFixture.h"
 #include "engine/FileUtils.h"
 #include "menus/Ranking.h"
+#include "platform/JavaSide.h"
+#include "platform/TheThirdParty.h"
 
 namespace {
+
+// A phone's Java side that answers no query and notes, when asked to share, whether the
+// picture it is to share lies on disk.
+class ShareRecorder : public JavaSide {
+public:
+    explicit ShareRecorder(std::filesystem::path picture) : m_picture(std::move(picture)) {}
+    std::optional<std::string> getSDPath() override { return std::nullopt; }
+    std::optional<std::string> get_imsi() override { return std::nullopt; }
+    std::optional<std::string> get_imei() override { return std::nullopt; }
+    std::optional<int> getVersionCode() override { return std::nullopt; }
+    std::optional<bool> isNetworkAvailable() override { return std::nullopt; }
+    std::optional<bool> isWifi() override { return std::nullopt; }
+    bool upGrade() override { return false; }
+    bool share() override {
+        ++m_shares;
+        m_pictureThere = std::filesystem::exists(m_picture);
+        return true;
+    }
+    std::filesystem::path m_picture;
+    int m_shares = 0;
+    bool m_pictureThere = false;
+};
 
 class RankingTest : public ScreensFixture {
 protected:
@@ -74,11 +103,15 @@ TEST_F(RankingTest, TheShareSavesTheScreenAndPutsTheListBack) {
     Ranking* ranking = open();
     MoveRanking* list = ranking->m_moveRanking;
     const engine::Vec2 position = list->getPosition();
-    clearLog();
-    tapNode(ranking->getChildByTag(Ranking::kShareBtnTag));
-
     const std::filesystem::path shot =
         engine::FileUtils::getInstance().getWritablePath() + GameConfig().screenshotFileName;
+    auto side = std::make_shared<ShareRecorder>(shot);
+    TheThirdParty::setJavaSide(side);
+    tapNode(ranking->getChildByTag(Ranking::kShareBtnTag));
+    TheThirdParty::setJavaSide(nullptr);
+
+    EXPECT_EQ(side->m_shares, 1);
+    EXPECT_TRUE(side->m_pictureThere) << "the picture is saved before it is shared";
     ASSERT_TRUE(std::filesystem::exists(shot));
     std::ifstream in(shot, std::ios::binary);
     unsigned char header[24] = {};
@@ -86,7 +119,6 @@ TEST_F(RankingTest, TheShareSavesTheScreenAndPutsTheListBack) {
     EXPECT_EQ(header[1], 'P');
     EXPECT_EQ((header[18] << 8) | header[19], 480) << "width";
     EXPECT_EQ((header[22] << 8) | header[23], 900) << "height";
-    EXPECT_TRUE(logged("path = " + engine::FileUtils::getInstance().getWritablePath()));
     EXPECT_EQ(list->m_tableView->getViewSize(), engine::Size(400, 480));
     EXPECT_EQ(list->getPosition(), position);
     EXPECT_EQ(list->m_tableView->cellAtIndex(0)->getParent(), list->m_tableView->getContainer());
