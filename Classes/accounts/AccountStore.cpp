@@ -1,6 +1,7 @@
 #include "accounts/AccountStore.h"
 
 #include "engine/CredentialStore.h"
+#include "engine/HttpClient.h"
 #include "engine/UserDefault.h"
 #include "frame/MyLog.h"
 
@@ -21,4 +22,8 @@ void AccountStore::save(const std::string& account, const std::string& password)
     else
         credentials.set(kPasswordName, password);
     MyLog("in AccountStore::save end");
+}
+
+void AccountStore::keepDeviceToken() {
+    engine::HttpClient::getInstance().keepCookie(kDeviceCookie, kDeviceTokenName);
 }

@@ -145,6 +145,7 @@ void LoginForm::login(engine::Node* panel) {
 
 void LoginForm::sendLogin(const std::string& account, const std::string& password) {
     GameGlobal::getInstance()->m_isOnline = 1;
+    AccountStore::keepDeviceToken();
     ServerApi::send(ServerApi::login(account, password));
 }
 

@@ -57,7 +57,7 @@ public:
     // The login button: the phone and password of `panel` are checked (the first failing
     // check shows its message and stops); then online mode, the account stored, "Login" sent.
     static void login(engine::Node* panel);
-    // Online mode and the "Login" request with these values.
+    // Online mode and the "Login" request with these values, carrying the device token.
     static void sendLogin(const std::string& account, const std::string& password);
     // The "Login" reply: a refusal shows the server's message; a success makes the reply's
     // record GameGlobal's player, opens the chapter map with the day's gift and reports

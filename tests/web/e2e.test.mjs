@@ -3,8 +3,9 @@
 // the title page, a guest's start, settings and a prop bought on the chapter map, level 1
 // and its lane changes by swipes; a reload keeps the guest's progress and settings; an
 // account registered and logged in through the page's on-screen keyboard, its password
-// nowhere in the browser's storage; a reload logs it in again by itself. Screens
-// are compared with the native build's screenshots of the same screens at the same size.
+// nowhere in the browser's storage; a reload logs it in again by itself, the device token
+// kept. Screens are compared with the native build's screenshots of the same screens at
+// the same size.
 // Every button is found in the game's dump (its node's box), not at fixed points.
 import assert from "node:assert/strict";
 import fs from "node:fs";
@@ -266,6 +267,13 @@ test("a reload logs the account in again by itself", async () => {
   assert.equal(map.global.player.name, NICKNAME);
   assert.equal(map.settings.IsTurnOnMusic, "false");
   assert.equal(map.settings.PlayerAcc, PHONE_NUMBER);
+  // The device token of the logins is kept by the browser beyond this session, out of the
+  // page's scripts' reach, and goes with the logins only.
+  const device = (await context.cookies()).find((cookie) => cookie.name === "hc_device");
+  assert.ok(device, "the login set the device cookie");
+  assert.equal(device.httpOnly, true);
+  assert.equal(device.path, "/pig/login.json");
+  assert.ok(device.expires > Date.now() / 1000 + 300 * 86400, `it expires at ${device.expires}`);
 });
 
 test("the server's policy refused nothing the journey did", async () => {

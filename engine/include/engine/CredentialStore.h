@@ -18,14 +18,17 @@ public:
     // The secret under `name`; std::nullopt when none is stored, or when the file is
     // missing, damaged, not this user's or open to others.
     std::optional<std::string> get(const std::string& name);
-    // Stores `secret` under `name` (letters, digits, '_', '-', '.'; 1..64 characters).
-    // False (logged) for a bad name or when the file cannot be written; the old file stays.
+    // Stores `secret` under `name` (see isValidName). False (logged) for a bad name or
+    // when the file cannot be written; the old file stays.
     bool set(const std::string& name, const std::string& secret);
     // Forgets the secret under `name`; true when none is stored afterwards.
     bool remove(const std::string& name);
 
     // The file's full path (writable directory + "credentials").
     static std::string path();
+    // Whether set() takes `name`: letters, digits, '_', '-', '.'; 1..64 characters. The
+    // same on every platform, so a name the game uses is stored everywhere.
+    static bool isValidName(const std::string& name);
 
 private:
     CredentialStore() = default;

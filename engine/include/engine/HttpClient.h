@@ -6,9 +6,10 @@
 // dispatchPending(), which the Director calls at the start of every frame, so callbacks
 // run between frames and in the order the requests were sent. One cookie engine serves
 // every request of the process: session cookies the server sets are sent back on later
-// requests. Connect and total time-outs (seconds) bound every request, so a server that
-// never answers ends in a failed reply. One process-wide instance; send() and
-// dispatchPending() on the main thread.
+// requests. They live in memory only, except the one cookie named by keepCookie(), which
+// the credential store keeps across runs. Connect and total time-outs (seconds) bound
+// every request, so a server that never answers ends in a failed reply. One process-wide
+// instance; send() and dispatchPending() on the main thread.
 //
 // Requests go out as given: the URL unchanged, a POST body byte for byte (libcurl's form
 // content type, no "Expect: 100-continue"), no other headers added. Only http and https
@@ -75,10 +76,21 @@ public:
     // Replies performed and waiting for dispatchPending(); any thread.
     std::size_t repliesQueued() const { return m_repliesReady.load(); }
 
+    // Keeps the cookie `cookieName` across runs, in the credential store under
+    // `credentialName` (its lines in the cookie-file format: domain, path, expiry, value):
+    // before the next request the stored cookie joins the cookie engine, and whenever a
+    // reply sets, replaces or ends it the store is updated before that reply is queued.
+    // Only a cookie with an expiry still to come is stored (one without lasts this run).
+    // A stored entry that is not such a cookie is ignored (logged, its value never). Every
+    // other cookie stays in memory. The same names again change nothing. Main thread.
+    // In the browser the page keeps every cookie itself, so this has no effect there.
+    void keepCookie(const std::string& cookieName, const std::string& credentialName);
+
     // Stops the worker: a transfer in progress is aborted at once, queued requests and
     // undelivered replies are dropped (their callbacks never run, also those of a batch
-    // being delivered when a callback calls this) and the cookies are forgotten. Returns
-    // promptly, never later than the time-outs. Main thread.
+    // being delivered when a callback calls this) and the cookies are forgotten, as is
+    // what keepCookie() named (what it stored stays stored). Returns promptly, never
+    // later than the time-outs. Main thread.
     void shutdown();
 
     // The browser backend's: the end of fetch number `id` (`error` empty when a reply came).
@@ -99,6 +111,12 @@ private:
         std::string body;
         std::string tag;
     };
+    // The cookie keepCookie() named, as the worker reads it.
+    struct KeptCookie {
+        std::string cookieName;
+        std::string credentialName;
+        std::uint64_t version = 0;  // counts keepCookie() changes
+    };
     void workerMain();
     void deliverQueued();
     void startNext();  // the browser backend's: fetches the next waiting request
@@ -115,6 +133,7 @@ private:
     bool m_dispatching = false;
     // Counts shutdowns (main thread), so a batch being delivered stops at one.
     std::uint64_t m_generation = 0;
+    KeptCookie m_kept;  // guarded by m_mutex
     double m_connectTimeout = 10.0;
     double m_totalTimeout = 30.0;
     void* m_multi = nullptr;  // the worker's libcurl multi handle, to wake it on shutdown

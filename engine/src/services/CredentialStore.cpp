@@ -23,23 +23,14 @@ constexpr const char* kFileName = "credentials";
 // File format: one "name<TAB>secret in hexadecimal" per line, so that any bytes survive.
 using Entries = std::map<std::string, std::string>;
 
-bool isValidName(const std::string& name) {
-    if (name.empty() || name.size() > 64) return false;
-    for (unsigned char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                        (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
-        if (!ok) return false;
-    }
-    return true;
-}
-
 bool parse(const std::string& content, Entries* entries) {
     std::istringstream lines(content);
     std::string line;
     while (std::getline(lines, line)) {
         if (line.empty()) continue;
         const std::size_t tab = line.find('\t');
-        if (tab == std::string::npos || !isValidName(line.substr(0, tab))) return false;
+        if (tab == std::string::npos || !CredentialStore::isValidName(line.substr(0, tab)))
+            return false;
         std::optional<std::string> secret = fromHex(std::string_view(line).substr(tab + 1));
         if (!secret) return false;
         (*entries)[line.substr(0, tab)] = std::move(*secret);

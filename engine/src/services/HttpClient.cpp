@@ -2,10 +2,16 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <ctime>
 #include <exception>
 #include <optional>
+#include <string_view>
+#include <vector>
 
+#include "engine/CredentialStore.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -44,7 +50,8 @@ struct Transfer {
 
 // Options that stay the same for every request of the handle. The handle is never reset,
 // so its cookie engine (turned on by the empty cookie file name, which reads and writes
-// no file) keeps the session's cookies for all later requests.
+// no file) keeps the session's cookies for all later requests; the kept cookie goes to
+// the credential store through CookieKeeper, never to a cookie file.
 void setUpHandle(CURL* easy, std::atomic<bool>* abort) {
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -132,6 +139,115 @@ std::optional<HttpResponse> perform(const Transfer& transfer, const std::string&
     return response;
 }
 
+// A cookie-file line: domain, subdomains flag, path, secure flag, expiry (seconds since
+// 1970, 0 for a cookie of this run only), name, value, separated by tabs. Field `index`
+// of `line` when it is one (printable bytes, seven fields), else std::nullopt.
+std::optional<std::string_view> cookieField(std::string_view line, int index) {
+    const bool printable = std::all_of(line.begin(), line.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte == '\t' || (byte >= 0x20 && byte != 0x7f);
+    });
+    if (!printable || std::count(line.begin(), line.end(), '\t') != 6) return std::nullopt;
+    std::size_t start = 0;
+    for (int field = 0; field < index; ++field)
+        start = line.find('\t', start) + 1;
+    return line.substr(start, line.find('\t', start) - start);
+}
+
+std::optional<std::string_view> cookieNameOf(std::string_view line) {
+    return cookieField(line, 5);
+}
+
+// Whether the cookie of `line` outlives this run: it has an expiry, still to come. (The
+// engine lists a cookie the server ended until it next cleans up.)
+bool lastsBeyondThisRun(std::string_view line) {
+    const std::string_view expiry = cookieField(line, 4).value_or("");
+    std::int64_t seconds = 0;
+    const auto [end, error] =
+        std::from_chars(expiry.data(), expiry.data() + expiry.size(), seconds);
+    return error == std::errc() && end == expiry.data() + expiry.size() &&
+           seconds > static_cast<std::int64_t>(std::time(nullptr));
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The cookie engine's lines of the cookie `name` that outlive this run, sorted, each
+// ending in a newline.
+std::string cookieLines(CURL* easy, std::string_view name) {
+    curl_slist* list = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &list) != CURLE_OK) return {};
+    std::vector<std::string> lines;
+    for (const curl_slist* item = list; item != nullptr; item = item->next) {
+        if (cookieNameOf(item->data) == name && lastsBeyondThisRun(item->data))
+            lines.emplace_back(item->data);
+    }
+    curl_slist_free_all(list);
+    std::sort(lines.begin(), lines.end());
+    std::string joined;
+    for (const std::string& line : lines)
+        joined += line + "\n";
+    return joined;
+}
+
+// The worker's side of keepCookie(): the stored cookie into the cookie engine when the
+// names are taken up, and the engine's changes of it back into the credential store
+// after every transfer. The stored lines are the cookie as the engine holds it, so its
+// domain, path and expiry come back with it.
+class CookieKeeper {
+public:
+    void follow(CURL* easy, std::uint64_t version, const std::string& cookieName,
+                const std::string& credentialName) {
+        if (version == m_version) return;
+        m_version = version;
+        m_cookieName = cookieName;
+        m_credentialName = credentialName;
+        m_stored.clear();
+        if (cookieName.empty()) return;
+        m_stored = CredentialStore::getInstance().get(credentialName).value_or("");
+        const std::vector<std::string> lines = splitLines(m_stored);
+        const bool valid = std::all_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return cookieNameOf(line) == std::string_view(cookieName);
+        });
+        if (!valid) {
+            log("HttpClient: the stored cookie %s (credential \"%s\") is not a cookie line; "
+                "ignored and forgotten",
+                cookieName.c_str(), credentialName.c_str());
+            return;
+        }
+        for (const std::string& line : lines)
+            curl_easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str());
+    }
+
+    void storeChanges(CURL* easy) {
+        if (m_cookieName.empty()) return;
+        const std::string current = cookieLines(easy, m_cookieName);
+        if (current == m_stored) return;
+        CredentialStore& store = CredentialStore::getInstance();
+        if (current.empty() ? store.remove(m_credentialName)
+                            : store.set(m_credentialName, current)) {
+            m_stored = current;
+        } else {
+            log("HttpClient: the cookie %s could not be stored; it lasts for this run only",
+                m_cookieName.c_str());
+        }
+    }
+
+private:
+    std::uint64_t m_version = 0;
+    std::string m_cookieName;
+    std::string m_credentialName;
+    std::string m_stored;  // what the credential store holds under m_credentialName
+};
+
 }  // namespace
 
 HttpClient::~HttpClient() {
@@ -161,8 +277,10 @@ void HttpClient::workerMain() {
         m_multi = multi;
     }
     Transfer transfer{easy, multi, &m_abort};
+    CookieKeeper keeper;
     for (;;) {
         Job job;
+        KeptCookie kept;
         double connectSeconds = 0;
         double totalSeconds = 0;
         {
@@ -171,6 +289,7 @@ void HttpClient::workerMain() {
             if (m_stopping) break;
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
+            kept = m_kept;
             connectSeconds = m_connectTimeout;
             totalSeconds = m_totalTimeout;
         }
@@ -178,8 +297,10 @@ void HttpClient::workerMain() {
         if (easy == nullptr || multi == nullptr) {
             response = HttpResponse{job.tag, false, 0, {}, "HTTP client could not start"};
         } else {
+            keeper.follow(easy, kept.version, kept.cookieName, kept.credentialName);
             response = perform(transfer, job.url, job.type, job.body, job.tag, connectSeconds,
                                totalSeconds);
+            if (response) keeper.storeChanges(easy);
         }
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_stopping || !response) break;
@@ -213,6 +334,7 @@ void HttpClient::shutdown() {
     m_jobs.clear();
     m_replies.clear();
     m_repliesReady.store(0);
+    m_kept = KeptCookie{};
     m_stopping = false;
     m_abort = false;
 }

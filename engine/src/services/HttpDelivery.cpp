@@ -1,5 +1,6 @@
-// What every HTTP backend of HttpClient shares: the one instance, the time-outs, and the
-// delivery of queued replies to their callbacks on the main thread in the order sent.
+// What every HTTP backend of HttpClient shares: the one instance, the time-outs, the names
+// of the kept cookie, and the delivery of queued replies to their callbacks on the main
+// thread in the order sent.
 // The transport (libcurl on a worker thread, the browser's fetch) is the backend's own.
 
 #include <cmath>
@@ -41,6 +42,14 @@ double HttpClient::connectTimeout() const {
 double HttpClient::totalTimeout() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_totalTimeout;
+}
+
+void HttpClient::keepCookie(const std::string& cookieName, const std::string& credentialName) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_kept.cookieName == cookieName && m_kept.credentialName == credentialName) return;
+    m_kept.cookieName = cookieName;
+    m_kept.credentialName = credentialName;
+    ++m_kept.version;
 }
 
 void HttpClient::dispatchPending() {

@@ -14,17 +14,6 @@
 namespace engine {
 namespace {
 
-// The names the desktop's store takes: letters, digits, '_', '-', '.'; 1..64 characters.
-bool isValidName(const std::string& name) {
-    if (name.empty() || name.size() > 64) return false;
-    for (unsigned char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                        (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
-        if (!ok) return false;
-    }
-    return true;
-}
-
 std::map<std::string, std::string>& secrets() {
     static std::map<std::string, std::string> held;
     return held;

@@ -1,11 +1,17 @@
 // The title page: the intro before the buttons, the guest start with the local save
 // store's defaults, the auto-login with the stored account against the reference server,
-// a refused login, the switch to the login screen and the quit confirmation.
+// a refused login, the device token that outlives a restart and keeps the owner in when
+// strangers have run up the account's failed logins, the switch to the login screen and
+// the quit confirmation.
+
+#include <sys/stat.h>
 
 #include "../http/ReferenceServer.h"
+#include "LoopbackPeers.h"
 #include "ScreensFixture.h"
 #include "accounts/AccountStore.h"
 #include "accounts/FirstPage.h"
+#include "engine/CredentialStore.h"
 #include "menus/GameLogin.h"
 #include "net/ServerApi.h"
 #include "persistence/LocalData.h"
@@ -43,6 +49,16 @@ protected:
         ASSERT_TRUE(pumpUntilAnswered());
         ASSERT_TRUE(done);
         Http::getInstance()->setReceiver(RequestTag::kRegist, SceneTag::kGameRegist, nullptr);
+    }
+    // The game starts again (its HTTP client and its cookies fresh) and the player presses
+    // start on the title page; runs until the chapter map or a message box shows.
+    void restartAndPressStart() {
+        engine::HttpClient::getInstance().shutdown();
+        FirstPage* page = openTitlePage();
+        runSeconds(2);
+        tapNode(button(page, FirstPage::kStartBtnTag));
+        ASSERT_TRUE(pumpUntil([] { return runningTag() == SceneTag::kChooseLayer || box(); }));
+        ASSERT_TRUE(pumpUntilAnswered());
     }
 };
 
@@ -132,6 +148,53 @@ TEST_F(FirstPageTest, ARefusedLoginShowsTheServersMessageAndStaysOnThePage) {
     EXPECT_EQ(runningTag(), SceneTag::kFirstPage);
     EXPECT_EQ(GameGlobal::getInstance()->m_isOnline, 1);
     EXPECT_EQ(AccountStore::getPassword(), "wrongpass") << "kept for the next try";
+}
+
+// Strangers' wrong passwords from many addresses hold the account for every device the
+// server does not know; the owner's game, restarted on another network, is let in by the
+// device token it stored at its last good login, and the same game without it is not.
+TEST_F(FirstPageTest, TheStoredDeviceTokenKeepsTheOwnerInWhileStrangersHoldTheAccount) {
+    httptest::ReferenceServer server;
+    loopback::SourceRelay home(server.port(), "127.0.0.2");
+    loopback::SourceRelay away(server.port(), "127.0.0.3");
+    GameConfig::getInstance().serverBaseUrl = home.baseUrl();
+    const std::string phone = "13900003333";
+    registerAccount(phone, "secret77");
+    AccountStore::save(phone, "secret77");
+    restartAndPressStart();
+    ASSERT_EQ(runningTag(), SceneTag::kChooseLayer);
+    struct stat info {};
+    ASSERT_EQ(::stat(engine::CredentialStore::path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    auto& credentials = engine::CredentialStore::getInstance();
+    const std::string token = credentials.get(AccountStore::kDeviceTokenName).value_or("");
+    ASSERT_NE(token.find("\thc_device\t" + GameGlobal::getInstance()->m_playerInfo.id + "."),
+              std::string::npos)
+        << token;
+
+    std::string lastReply;
+    for (int stranger = 10; stranger < 15; ++stranger) {
+        for (int guess = 0; guess < 5; ++guess) {
+            lastReply = loopback::postFrom(
+                "127.0.0." + std::to_string(stranger), server.port(), "/pig/login.json",
+                ServerApi::login(phone, "guess" + std::to_string(guess)).params);
+        }
+    }
+    ASSERT_NE(lastReply.find("登录失败次数过多，请稍后再试"), std::string::npos) << lastReply;
+
+    GameConfig::getInstance().serverBaseUrl = away.baseUrl();
+    ASSERT_TRUE(credentials.remove(AccountStore::kDeviceTokenName));
+    restartAndPressStart();
+    EXPECT_EQ(runningTag(), SceneTag::kFirstPage) << "no token: held like a stranger";
+    runSeconds(0.4);
+    EXPECT_EQ(boxText(), "登录失败次数过多，请稍后再试");
+
+    ASSERT_TRUE(credentials.set(AccountStore::kDeviceTokenName, token));
+    restartAndPressStart();
+    EXPECT_EQ(runningTag(), SceneTag::kChooseLayer) << "the stored token lets the owner in";
+    const std::string mac = token.substr(token.rfind('.') + 1, 64);  // HMAC-SHA256, hex
+    for (const std::string& line : logLines())
+        EXPECT_EQ(line.find(mac), std::string::npos) << line;
 }
 
 TEST_F(FirstPageTest, SwitchAccountOpensTheLoginScreen) {
