@@ -6,6 +6,7 @@
 // chapter's omen round it.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "PigParts.h"
@@ -16,6 +17,25 @@ namespace {
 
 double rad(double deg) {
     return deg * M_PI / 180;
+}
+
+// A boss's stride: its shadow on the road and its body lifted by the step, `lift` pig units
+// at the step's height. Returns the step's sine (s of pigLegs), which the legs follow.
+double stride(cairo_t* cr, const PigPose& pose, double shadowRx, double shadowRy,
+              double lift = 1.5) {
+    const double s = std::sin(pose.phase);
+    pigShadow(cr, shadowRx, shadowRy, s);
+    cairo_translate(cr, 0, -lift * std::abs(s));
+    return s;
+}
+
+// A small boss's face: the ordinary pig's eyes, snout and shut mouth (spirals and open when
+// knocked out), and tusks of the given length.
+void smallBossFace(cairo_t* cr, const PigColors& col, const PigPose& pose, double tusks) {
+    pigEyes(cr, 7, 3.4, pose.knockedOut);
+    pigSnout(cr, col);
+    pigMouth(cr, 0, pose.knockedOut);
+    pigTusks(cr, tusks);
 }
 
 void inked(cairo_t* cr, Rgb fill, double width = 2.2) {
@@ -130,9 +150,7 @@ void mossAndMushroom(cairo_t* cr) {
 
 void forestBigBoss(cairo_t* cr, const PigPose& pose) {
     const PigColors col = boarColors();
-    const double s = std::sin(pose.phase);
-    pigShadow(cr, 54, 9, s);
-    cairo_translate(cr, 0, -1.5 * std::abs(s));
+    const double s = stride(cr, pose, 54, 9);
     bristleCrest(cr, 33, 11 + pose.roar * 6, 9, hex(0x4a2e1c));
     pigLegs(cr, col, s * (1 - pose.roar) + pose.roar, 16);
     pigEars(cr, col, pose.phase, false);
@@ -160,9 +178,7 @@ void acornHelmet(cairo_t* cr, double phase) {
 
 void forestSmallBoss(cairo_t* cr, const PigPose& pose) {
     const PigColors col = boarColors();
-    const double s = std::sin(pose.phase);
-    pigShadow(cr, 46, 8.5, s);
-    cairo_translate(cr, 0, -1.5 * std::abs(s));
+    const double s = stride(cr, pose, 46, 8.5);
     bristleCrest(cr, 31, 9, 7, hex(0x4a2e1c));
     pigLegs(cr, col, s);
     pigEars(cr, col, pose.phase, pose.knockedOut);
@@ -170,10 +186,7 @@ void forestSmallBoss(cairo_t* cr, const PigPose& pose) {
     ellipse(cr, 0, 17, 20, 12);
     setColor(cr, hex(0xd8a878, 0.8));
     cairo_fill(cr);
-    pigEyes(cr, 7, 3.4, pose.knockedOut);
-    pigSnout(cr, col);
-    pigMouth(cr, 0, pose.knockedOut);
-    pigTusks(cr, 12);
+    smallBossFace(cr, col, pose, 12);
     acornHelmet(cr, pose.phase);
 }
 
@@ -304,9 +317,7 @@ void toadMouth(cairo_t* cr, double roar) {
 
 void swampBigBoss(cairo_t* cr, const PigPose& pose) {
     const PigColors col = pigColorsOf(hex(0x86a04e), hex(0xf0b0a0));
-    const double s = std::sin(pose.phase);
-    pigShadow(cr, 56, 9, s);
-    cairo_translate(cr, 0, -1.2 * std::abs(s));
+    const double s = stride(cr, pose, 56, 9, 1.2);
     pigLegs(cr, col, s, 20);
     body(cr, col, 44, 28, 7);
     ellipse(cr, 0, 19, 28, 13);  // pale belly
@@ -353,9 +364,7 @@ void bucketHelmet(cairo_t* cr, double phase) {
 
 void swampSmallBoss(cairo_t* cr, const PigPose& pose) {
     const PigColors col = pigColorsOf(hex(0x9aa06a), hex(0xf0b0a0));
-    const double s = std::sin(pose.phase);
-    pigShadow(cr, 46, 8.5, s);
-    cairo_translate(cr, 0, -1.5 * std::abs(s));
+    const double s = stride(cr, pose, 46, 8.5);
     pigLegs(cr, col, s);
     pigEars(cr, col, pose.phase, pose.knockedOut);
     body(cr, col, 35, 30);
@@ -366,10 +375,7 @@ void swampSmallBoss(cairo_t* cr, const PigPose& pose) {
         setColor(cr, hex(0x5a4a22, 0.85));
         cairo_fill(cr);
     }
-    pigEyes(cr, 7, 3.4, pose.knockedOut);
-    pigSnout(cr, col);
-    pigMouth(cr, 0, pose.knockedOut);
-    pigTusks(cr, 10);
+    smallBossFace(cr, col, pose, 10);
     slime(cr, -24, 16, 6);
     bucketHelmet(cr, pose.phase);
 }
@@ -469,9 +475,7 @@ void crook(cairo_t* cr, Point handAt, double top) {
 
 void desertBigBoss(cairo_t* cr, const PigPose& pose) {
     const PigColors col = pigColorsOf(hex(0xe6ac74), hex(0xffa8a0));
-    const double s = std::sin(pose.phase);
-    pigShadow(cr, 52, 9, s);
-    cairo_translate(cr, 0, -1.5 * std::abs(s));
+    const double s = stride(cr, pose, 52, 9);
     pigLegs(cr, col, s, 16);
     body(cr, col, 36, 31);
     usekhCollar(cr);
@@ -525,16 +529,11 @@ void neckScarf(cairo_t* cr, double phase) {
 
 void desertSmallBoss(cairo_t* cr, const PigPose& pose) {
     const PigColors col = pigColorsOf(hex(0xdca070), hex(0xffa8a0));
-    const double s = std::sin(pose.phase);
-    pigShadow(cr, 46, 8.5, s);
-    cairo_translate(cr, 0, -1.5 * std::abs(s));
+    const double s = stride(cr, pose, 46, 8.5);
     pigLegs(cr, col, s);
     pigEars(cr, col, pose.phase, pose.knockedOut);
     body(cr, col, 34, 30);
-    pigEyes(cr, 7, 3.4, pose.knockedOut);
-    pigSnout(cr, col);
-    pigMouth(cr, 0, pose.knockedOut);
-    pigTusks(cr, 9);
+    smallBossFace(cr, col, pose, 9);
     cairo_arc(cr, -30, -10, 3.5, rad(-60), rad(240));  // a gold ring in the ear
     setColor(cr, ink());
     cairo_set_line_width(cr, 3.2);
@@ -650,9 +649,7 @@ void glowingNostrils(cairo_t* cr) {
 }
 
 void volcanoBigBoss(cairo_t* cr, const PigPose& pose) {
-    const double s = std::sin(pose.phase);
-    pigShadow(cr, 54, 9, s);
-    cairo_translate(cr, 0, -1.5 * std::abs(s));
+    const double s = stride(cr, pose, 54, 9);
     glow(cr, 0, -4, 58, hex(0xff6a1a, 0.4));  // its heat, so it stands out on the basalt
     flameMane(cr, pose.phase, pose.roar * 12, 1.0);
     pigLegs(cr, kBasalt, s, 16);
@@ -670,9 +667,7 @@ void volcanoBigBoss(cairo_t* cr, const PigPose& pose) {
 }
 
 void volcanoSmallBoss(cairo_t* cr, const PigPose& pose) {
-    const double s = std::sin(pose.phase);
-    pigShadow(cr, 46, 8.5, s);
-    cairo_translate(cr, 0, -1.5 * std::abs(s));
+    const double s = stride(cr, pose, 46, 8.5);
     glow(cr, 0, -2, 46, hex(0xff6a1a, 0.35));
     cairo_save(cr);
     cairo_translate(cr, 0, -6);
@@ -763,9 +758,7 @@ void yetiFace(cairo_t* cr, const PigColors& face, double roar) {
 void snowBigBoss(cairo_t* cr, const PigPose& pose) {
     const PigColors furCol{kFur, kFurShade, hex(0xd8e6f4)};
     const PigColors face = pigColorsOf(hex(0x9ab8dc), hex(0xe8b0c8));
-    const double s = std::sin(pose.phase);
-    pigShadow(cr, 56, 9.5, s);
-    cairo_translate(cr, 0, -1.5 * std::abs(s));
+    const double s = stride(cr, pose, 56, 9.5);
     pigLegs(cr, furCol, s, 17);
     for (int side = -1; side <= 1; side += 2)
         arm(cr, kFur, side, 30, 2, pose.roar * 0.75, 20);
@@ -821,17 +814,12 @@ void stripedScarf(cairo_t* cr, double phase) {
 
 void snowSmallBoss(cairo_t* cr, const PigPose& pose) {
     const PigColors col = pigColorsOf(hex(0xf5c6d4), hex(0xff9fb0));
-    const double s = std::sin(pose.phase);
-    pigShadow(cr, 46, 8.5, s);
-    cairo_translate(cr, 0, -1.5 * std::abs(s));
+    const double s = stride(cr, pose, 46, 8.5);
     pigLegs(cr, col, s);
     body(cr, col, 34, 30);
     parkaHood(cr);
     pigBlush(cr);
-    pigEyes(cr, 7, 3.4, pose.knockedOut);
-    pigSnout(cr, col);
-    pigMouth(cr, 0, pose.knockedOut);
-    pigTusks(cr, 9);
+    smallBossFace(cr, col, pose, 9);
     stripedScarf(cr, pose.phase);
 }
 
@@ -963,36 +951,25 @@ void omenInFront(cairo_t* cr, int chapter, double t, double roar) {
     }
 }
 
+using BossPainter = void (*)(cairo_t*, const PigPose&);
+
+// Chapters 1-4 by their number; the snowfield's boss stands for any other.
+std::size_t chapterSlot(int chapter) {
+    return chapter >= 1 && chapter <= 4 ? static_cast<std::size_t>(chapter - 1) : 4;
+}
+
 }  // namespace
 
 void drawSmallBoss(cairo_t* cr, int chapter, const PigPose& pose) {
-    switch (chapter) {
-        case 1:
-            return forestSmallBoss(cr, pose);
-        case 2:
-            return swampSmallBoss(cr, pose);
-        case 3:
-            return desertSmallBoss(cr, pose);
-        case 4:
-            return volcanoSmallBoss(cr, pose);
-        default:
-            return snowSmallBoss(cr, pose);
-    }
+    constexpr std::array<BossPainter, 5> kSmallBosses = {
+        forestSmallBoss, swampSmallBoss, desertSmallBoss, volcanoSmallBoss, snowSmallBoss};
+    kSmallBosses[chapterSlot(chapter)](cr, pose);
 }
 
 void drawBigBoss(cairo_t* cr, int chapter, const PigPose& pose) {
-    switch (chapter) {
-        case 1:
-            return forestBigBoss(cr, pose);
-        case 2:
-            return swampBigBoss(cr, pose);
-        case 3:
-            return desertBigBoss(cr, pose);
-        case 4:
-            return volcanoBigBoss(cr, pose);
-        default:
-            return snowBigBoss(cr, pose);
-    }
+    constexpr std::array<BossPainter, 5> kBigBosses = {forestBigBoss, swampBigBoss, desertBigBoss,
+                                                       volcanoBigBoss, snowBigBoss};
+    kBigBosses[chapterSlot(chapter)](cr, pose);
 }
 
 void drawBossCommand(cairo_t* cr, int chapter, double cx, double cy, double scale, double t) {
