@@ -52,9 +52,6 @@ void body(cairo_t* cr, const PigColors& col, double rx, double ry, double cy = 2
 
 // A limb from the shoulder at (x, y), raised by `raise` (0 hanging .. 1 overhead); returns the
 // hand's position.
-struct Point {
-    double x, y;
-};
 Point arm(cairo_t* cr, Rgb skin, int side, double x, double y, double raise, double len = 20) {
     const double theta = rad(side * (-20 - raise * 110));
     cairo_save(cr);
@@ -133,8 +130,7 @@ void mossAndMushroom(cairo_t* cr) {
         {-30, -10, 5}, {-25, -14, 4}, {-34, -4, 3.5}, {27, -12, 4.5}, {32, -6, 3.5}};
     for (const auto& m : moss) {
         ellipse(cr, m[0], m[1], m[2], m[2] * 0.8);
-        setColor(cr, kMoss);
-        cairo_fill(cr);
+        fillColor(cr, kMoss);
     }
     roundRect(cr, -31, -19, 5, 8, 2);  // a toadstool growing on the shoulder
     inked(cr, hex(0xfff2dc), 1.4);
@@ -143,8 +139,7 @@ void mossAndMushroom(cairo_t* cr) {
     inked(cr, hex(0xe0342a), 1.6);
     for (const double dx : {-3.0, 1.5}) {
         ellipse(cr, -28.5 + dx, -21, 1.4, 1.2);
-        setColor(cr, hex(0xffffff));
-        cairo_fill(cr);
+        fillColor(cr, hex(0xffffff));
     }
 }
 
@@ -156,8 +151,7 @@ void forestBigBoss(cairo_t* cr, const PigPose& pose) {
     pigEars(cr, col, pose.phase, false);
     body(cr, col, 37, 31);
     ellipse(cr, 0, 17, 22, 13);  // pale belly
-    setColor(cr, hex(0xd8a878, 0.8));
-    cairo_fill(cr);
+    fillColor(cr, hex(0xd8a878, 0.8));
     mossAndMushroom(cr);
     pigEyes(cr, 8, 3.6, false);
     pigSnout(cr, col, 11, 1.15);
@@ -184,8 +178,7 @@ void forestSmallBoss(cairo_t* cr, const PigPose& pose) {
     pigEars(cr, col, pose.phase, pose.knockedOut);
     body(cr, col, 34, 30);
     ellipse(cr, 0, 17, 20, 12);
-    setColor(cr, hex(0xd8a878, 0.8));
-    cairo_fill(cr);
+    fillColor(cr, hex(0xd8a878, 0.8));
     smallBossFace(cr, col, pose, 12);
     acornHelmet(cr, pose.phase);
 }
@@ -233,11 +226,9 @@ void warts(cairo_t* cr, Rgb c) {
                                 {-34, 10, 2.2}, {14, 22, 2},    {-6, -20, 2}, {6, -22, 1.8}};
     for (const auto& w : spots) {
         ellipse(cr, w[0], w[1], w[2], w[2] * 0.85);
-        setColor(cr, c);
-        cairo_fill(cr);
+        fillColor(cr, c);
         ellipse(cr, w[0] - w[2] * 0.3, w[1] - w[2] * 0.3, w[2] * 0.35, w[2] * 0.3);
-        setColor(cr, hex(0xffffff, 0.45));
-        cairo_fill(cr);
+        fillColor(cr, hex(0xffffff, 0.45));
     }
 }
 
@@ -250,11 +241,9 @@ void toadEyes(cairo_t* cr, Rgb skin, double y) {
         ellipse(cr, ex, y + 1, 7.5, 7);
         fillStroke(cr, hex(0xf2d43a), ink(), 1.6);
         ellipse(cr, ex, y + 1.5, 1.8, 5.5);
-        setColor(cr, hex(0x1a1208));
-        cairo_fill(cr);
+        fillColor(cr, hex(0x1a1208));
         ellipse(cr, ex - 2.5, y - 1.5, 1.5, 1.5);
-        setColor(cr, hex(0xffffff));
-        cairo_fill(cr);
+        fillColor(cr, hex(0xffffff));
         cairo_move_to(cr, ex - 9, y - 5 + side * 2.5);  // the lid, sloping to the nose
         cairo_line_to(cr, ex + 9, y - 5 - side * 2.5);
         cairo_line_to(cr, ex + 8, y - 9);
@@ -288,8 +277,7 @@ void lilyPadHat(cairo_t* cr, double phase) {
         cairo_restore(cr);
     }
     ellipse(cr, 10, -5, 2.2, 2);
-    setColor(cr, hex(0xffe04a));
-    cairo_fill(cr);
+    fillColor(cr, hex(0xffe04a));
     cairo_restore(cr);
 }
 
@@ -321,8 +309,7 @@ void swampBigBoss(cairo_t* cr, const PigPose& pose) {
     pigLegs(cr, col, s, 20);
     body(cr, col, 44, 28, 7);
     ellipse(cr, 0, 19, 28, 13);  // pale belly
-    setColor(cr, hex(0xdfe0a0, 0.85));
-    cairo_fill(cr);
+    fillColor(cr, hex(0xdfe0a0, 0.85));
     warts(cr, darker(col.skin, 0.22));
     const Point handAt = arm(cr, col.skin, -1, 28, 2, 0.1 + pose.roar * 0.35, 18);
     starStaff(cr, handAt, -42 - pose.roar * 9, pose.phase, pose.roar);
@@ -337,19 +324,13 @@ void swampBigBoss(cairo_t* cr, const PigPose& pose) {
 }
 
 void bucketHelmet(cairo_t* cr, double phase) {
-    cairo_move_to(cr, -22, -24);
-    cairo_line_to(cr, -18, -40);
-    cairo_line_to(cr, 18, -40);
-    cairo_line_to(cr, 22, -24);
-    cairo_close_path(cr);
+    polygon(cr, {{-22, -24}, {-18, -40}, {18, -40}, {22, -24}});
     fillPatternStroke(cr, linear(-22, 0, 22, 0, {hex(0x8a9a9a), hex(0xc9d4d4), hex(0x7a8686)}),
                       ink(), 2.2);
     ellipse(cr, -10, -30, 5, 3);  // rust and mud
-    setColor(cr, hex(0x9a5a2a, 0.7));
-    cairo_fill(cr);
+    fillColor(cr, hex(0x9a5a2a, 0.7));
     ellipse(cr, 10, -27, 6, 2.5);
-    setColor(cr, hex(0x6b5a2e, 0.85));
-    cairo_fill(cr);
+    fillColor(cr, hex(0x6b5a2e, 0.85));
     const double hop = std::max(0.0, std::sin(phase)) * 1.5;  // a frog sits on top
     ellipse(cr, 3, -43 - hop, 9, 4.5);
     inked(cr, hex(0x5fb848), 1.6);
@@ -357,8 +338,7 @@ void bucketHelmet(cairo_t* cr, double phase) {
         ellipse(cr, ex, -46.5 - hop, 2.6, 2.6);
         inked(cr, hex(0x5fb848), 1.3);
         ellipse(cr, ex, -46.5 - hop, 1, 1);
-        setColor(cr, ink());
-        cairo_fill(cr);
+        fillColor(cr, ink());
     }
 }
 
@@ -372,8 +352,7 @@ void swampSmallBoss(cairo_t* cr, const PigPose& pose) {
     const double mud[3][3] = {{-20, 14, 7}, {22, 6, 5}, {-4, 24, 4.5}};
     for (const auto& m : mud) {
         ellipse(cr, m[0], m[1], m[2], m[2] * 0.7);
-        setColor(cr, hex(0x5a4a22, 0.85));
-        cairo_fill(cr);
+        fillColor(cr, hex(0x5a4a22, 0.85));
     }
     smallBossFace(cr, col, pose, 10);
     slime(cr, -24, 16, 6);
@@ -403,15 +382,13 @@ void nemesPath(cairo_t* cr) {
 
 void nemes(cairo_t* cr) {
     nemesPath(cr);
-    setColor(cr, kGold);
-    cairo_fill(cr);
+    fillColor(cr, kGold);
     cairo_save(cr);
     nemesPath(cr);
     cairo_clip(cr);
     for (double y = -44; y < 26; y += 7) {
         cairo_rectangle(cr, -40, y, 80, 3.5);
-        setColor(cr, kLapis);
-        cairo_fill(cr);
+        fillColor(cr, kLapis);
     }
     cairo_restore(cr);
     nemesPath(cr);
@@ -612,12 +589,7 @@ void emberRim(cairo_t* cr, double rx, double ry) {
 void rockPlates(cairo_t* cr) {
     for (int side = -1; side <= 1; side += 2) {
         const double s = side;
-        cairo_move_to(cr, s * 22, -24);
-        cairo_line_to(cr, s * 36, -16);
-        cairo_line_to(cr, s * 40, -2);
-        cairo_line_to(cr, s * 30, 0);
-        cairo_line_to(cr, s * 24, -12);
-        cairo_close_path(cr);
+        polygon(cr, {{s * 22, -24}, {s * 36, -16}, {s * 40, -2}, {s * 30, 0}, {s * 24, -12}});
         fillPatternStroke(cr, linear(s * 22, -24, s * 40, 0, {hex(0x6a5a56), hex(0x3a2e2c)}), ink(),
                           2);
     }
@@ -631,11 +603,10 @@ void emberEyes(cairo_t* cr, double heat) {
         ellipse(cr, ex, ey, 6.5, 6);
         fillPatternStroke(cr, radial(ex, ey, 0, 7, {hex(0xfffbe0), hex(0xffd040), hex(0xff7a1a)}),
                           ink(), 1.8);
-        cairo_move_to(cr, ex - side * 9, ey - 9);
-        cairo_line_to(cr, ex + side * 8, ey - 5);
-        cairo_line_to(cr, ex + side * 8, ey - 10);
-        cairo_line_to(cr, ex - side * 8, ey - 14);
-        cairo_close_path(cr);
+        polygon(cr, {{ex - side * 9, ey - 9},
+                     {ex + side * 8, ey - 5},
+                     {ex + side * 8, ey - 10},
+                     {ex - side * 8, ey - 14}});
         inked(cr, hex(0x3a2e2c), 1.8);
     }
 }
@@ -643,8 +614,7 @@ void emberEyes(cairo_t* cr, double heat) {
 void glowingNostrils(cairo_t* cr) {
     for (int side = -1; side <= 1; side += 2) {
         ellipse(cr, side * 4.5, 11, 2.4, 3.4);
-        setColor(cr, hex(0xffa030));
-        cairo_fill(cr);
+        fillColor(cr, hex(0xffa030));
     }
 }
 
@@ -725,10 +695,7 @@ void iceCrown(cairo_t* cr, double shine) {
         {-20, 12, -4}, {-10, 22, -2}, {0, 32, 0}, {10, 22, 2}, {20, 12, 4}};
     for (const auto& sp : spikes) {
         const double x = sp[0], h = sp[1], lean = sp[2], base = -27 - std::abs(x) * 0.12;
-        cairo_move_to(cr, x - 6, base);
-        cairo_line_to(cr, x + lean, base - h);
-        cairo_line_to(cr, x + 6, base);
-        cairo_close_path(cr);
+        polygon(cr, {{x - 6, base}, {x + lean, base - h}, {x + 6, base}});
         fillPatternStroke(
             cr,
             linear(0, base - h, 0, base, {hex(0xffffff, 0.97), hex(0xa8e4ff, 0.95), hex(0x4aa8e8)}),
@@ -795,12 +762,10 @@ void stripedScarf(cairo_t* cr, double phase) {
     cairo_save(cr);
     scarfBand(cr);
     cairo_clip_preserve(cr);
-    setColor(cr, hex(0xe83a3a));
-    cairo_fill(cr);
+    fillColor(cr, hex(0xe83a3a));
     for (double x = -26; x < 28; x += 9) {
         cairo_rectangle(cr, x, 20, 4, 22);
-        setColor(cr, hex(0xffffff));
-        cairo_fill(cr);
+        fillColor(cr, hex(0xffffff));
     }
     cairo_restore(cr);
     scarfBand(cr);
@@ -838,8 +803,7 @@ void dustPuffs(cairo_t* cr, double roar) {
     for (int side = -1; side <= 1; side += 2)
         for (int k = 0; k < 3; ++k) {
             ellipse(cr, side * (26 + k * 8 + roar * 4), 36 - k * 2, 7 - k, 4.5 - k * 0.8);
-            setColor(cr, hex(0xc8b088, 0.7 * roar));
-            cairo_fill(cr);
+            fillColor(cr, hex(0xc8b088, 0.7 * roar));
         }
 }
 
@@ -870,8 +834,7 @@ void sandSwirl(cairo_t* cr, double t, double roar) {
     for (int k = 0; k < 16; ++k) {
         const double a = rnd.uniform(0, 2 * M_PI) + t * 4, r = rnd.uniform(36, 52);
         ellipse(cr, r * std::cos(a), 4 + r * 0.55 * std::sin(a), 1.4, 1.4);
-        setColor(cr, hex(0xc89a50, roar));
-        cairo_fill(cr);
+        fillColor(cr, hex(0xc89a50, roar));
     }
 }
 
@@ -892,8 +855,7 @@ void embers(cairo_t* cr, double t, double roar) {
         const double r = rnd.uniform(1.2, 2.6);
         glow(cr, x, y, r * 3, hex(0xff7a1a, 0.6 * roar));
         ellipse(cr, x, y, r, r);
-        setColor(cr, hex(0xffe080, roar));
-        cairo_fill(cr);
+        fillColor(cr, hex(0xffe080, roar));
     }
 }
 
@@ -904,16 +866,14 @@ void snowflake(cairo_t* cr, double x, double y, double r, double turn, double al
                 y + r * std::sin(a), hex(0xffffff, alpha), 1.6);
     }
     ellipse(cr, x, y, 1.2, 1.2);
-    setColor(cr, hex(0xd8f0ff, alpha));
-    cairo_fill(cr);
+    fillColor(cr, hex(0xd8f0ff, alpha));
 }
 
 void frostOmen(cairo_t* cr, double t, double roar) {
     for (int k = 0; k < 4; ++k) {  // icy breath rolling out of the mouth
         const double side = k % 2 ? 1 : -1, r = 5 + k * 1.5 * roar;
         ellipse(cr, side * (4 + k * 7), 29 + k * 2.5, r, r * 0.7);
-        setColor(cr, hex(0xe8f8ff, 0.8 * roar));
-        cairo_fill(cr);
+        fillColor(cr, hex(0xe8f8ff, 0.8 * roar));
     }
     Rand rnd(seedOf("snow-omen"));
     for (int k = 0; k < 12; ++k) {

@@ -22,24 +22,19 @@ Picture roundIcon(int size, Rgb base, bool pauseGlyph) {
     cairo_t* cr = pic.cr();
     double c = size / 2.0, r = size / 2.0 - 3;
     ellipse(cr, c, c + 2, r, r);
-    setColor(cr, hex(0x000000, 0.25));
-    cairo_fill(cr);
+    fillColor(cr, hex(0x000000, 0.25));
     ellipse(cr, c, c, r, r);
     fillPatternStroke(cr, linear(0, 0, 0, size, {lighter(base, 0.35), base, darker(base, 0.15)}),
                       ink(), 2.5);
     ellipse(cr, c, c - r * 0.45, r * 0.7, r * 0.38);
-    setColor(cr, hex(0xffffff, 0.35));
-    cairo_fill(cr);
+    fillColor(cr, hex(0xffffff, 0.35));
     if (pauseGlyph) {
         for (int side = -1; side <= 1; side += 2) {
             roundRect(cr, c + side * r * 0.28 - r * 0.13, c - r * 0.42, r * 0.26, r * 0.84, 3);
             fillStroke(cr, hex(0xffffff), darker(base, 0.5), 1.8);
         }
     } else {
-        cairo_move_to(cr, c - r * 0.3, c - r * 0.45);
-        cairo_line_to(cr, c + r * 0.5, c);
-        cairo_line_to(cr, c - r * 0.3, c + r * 0.45);
-        cairo_close_path(cr);
+        polygon(cr, {{c - r * 0.3, c - r * 0.45}, {c + r * 0.5, c}, {c - r * 0.3, c + r * 0.45}});
         fillStroke(cr, hex(0xffffff), darker(base, 0.5), 1.8);
     }
     return pic;
@@ -113,11 +108,9 @@ Picture impactButton() {
     fillPatternStroke(cr, linear(0, 0, 0, kImpact, {hex(0xffe07a), hex(0xe8901a), hex(0xb0580a)}),
                       ink(), 2.5);
     ellipse(cr, c, c, c - 14, c - 14);
-    setColor(cr, hex(0x1a3a6a, 0.35));
-    cairo_fill(cr);
+    fillColor(cr, hex(0x1a3a6a, 0.35));
     ellipse(cr, c, c - 16, c - 26, 12);
-    setColor(cr, hex(0xffffff, 0.3));
-    cairo_fill(cr);
+    fillColor(cr, hex(0xffffff, 0.3));
     cairo_move_to(cr, c + 6, c - 26);  // lightning
     cairo_line_to(cr, c - 12, c + 4);
     cairo_line_to(cr, c - 1, c + 4);
@@ -139,8 +132,7 @@ Picture impactBuffer() {
                       {}, 0);
     for (int k = 0; k < 4; ++k) {
         ellipse(cr, c - 18 + k * 12, c + 10 - (k % 2) * 14, 4, 4);
-        setColor(cr, hex(0xffffff, 0.6));
-        cairo_fill(cr);
+        fillColor(cr, hex(0xffffff, 0.6));
     }
     return pic;
 }
