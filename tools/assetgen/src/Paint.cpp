@@ -281,8 +281,10 @@ void fillColor(cairo_t* cr, Rgb c) {
     cairo_fill(cr);
 }
 
-void fillStroke(cairo_t* cr, Rgb fill, Rgb line, double width) {
-    setColor(cr, fill);
+namespace {
+
+// Fills the current path with the source already set, then outlines it when width > 0.
+void fillThenOutline(cairo_t* cr, Rgb line, double width) {
     if (width > 0) {
         cairo_fill_preserve(cr);
         setColor(cr, line);
@@ -293,17 +295,17 @@ void fillStroke(cairo_t* cr, Rgb fill, Rgb line, double width) {
     }
 }
 
+}  // namespace
+
+void fillStroke(cairo_t* cr, Rgb fill, Rgb line, double width) {
+    setColor(cr, fill);
+    fillThenOutline(cr, line, width);
+}
+
 void fillPatternStroke(cairo_t* cr, cairo_pattern_t* fill, Rgb line, double width) {
     cairo_set_source(cr, fill);
     cairo_pattern_destroy(fill);
-    if (width > 0) {
-        cairo_fill_preserve(cr);
-        setColor(cr, line);
-        cairo_set_line_width(cr, width);
-        cairo_stroke(cr);
-    } else {
-        cairo_fill(cr);
-    }
+    fillThenOutline(cr, line, width);
 }
 
 cairo_pattern_t* linear(double x0, double y0, double x1, double y1, std::vector<Rgb> stops) {
