@@ -200,22 +200,12 @@ void starStaff(cairo_t* cr, Point handAt, double top, double phase, double roar)
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_move_to(cr, handAt.x + 2, 38);
     cairo_curve_to(cr, handAt.x - 4, 10, handAt.x + 4, top + 30, handAt.x - 1, top + 8);
-    setColor(cr, ink());
-    cairo_set_line_width(cr, 6.5);
-    cairo_stroke_preserve(cr);
-    setColor(cr, hex(0x6a5434));
-    cairo_set_line_width(cr, 4);
-    cairo_stroke(cr);
+    doubleStroke(cr, ink(), 6.5, hex(0x6a5434), 4);
     for (int side = -1; side <= 1; side += 2) {  // the fork
         cairo_move_to(cr, handAt.x - 1, top + 9);
         cairo_curve_to(cr, handAt.x + side * 9, top + 4, handAt.x + side * 10, top - 4,
                        handAt.x + side * 6, top - 9);
-        setColor(cr, ink());
-        cairo_set_line_width(cr, 4.5);
-        cairo_stroke_preserve(cr);
-        setColor(cr, hex(0x6a5434));
-        cairo_set_line_width(cr, 2.5);
-        cairo_stroke(cr);
+        doubleStroke(cr, ink(), 4.5, hex(0x6a5434), 2.5);
     }
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     purpleStar(cr, handAt.x - 1, top - 1, 8 + roar * 2, phase * 20);
@@ -298,9 +288,7 @@ void toadMouth(cairo_t* cr, double roar) {
     }
     cairo_move_to(cr, -22, 19);
     cairo_curve_to(cr, -10, 26, 10, 26, 22, 19);
-    setColor(cr, ink());
-    cairo_set_line_width(cr, 2.2);
-    cairo_stroke(cr);
+    strokeColor(cr, ink(), 2.2);
 }
 
 void swampBigBoss(cairo_t* cr, const PigPose& pose) {
@@ -392,17 +380,10 @@ void nemes(cairo_t* cr) {
     }
     cairo_restore(cr);
     nemesPath(cr);
-    setColor(cr, ink());
-    cairo_set_line_width(cr, 2.2);
-    cairo_stroke(cr);
+    strokeColor(cr, ink(), 2.2);
     cairo_move_to(cr, -23, -17);  // the gold band across the brow
     cairo_curve_to(cr, -10, -23, 10, -23, 23, -17);
-    setColor(cr, ink());
-    cairo_set_line_width(cr, 6);
-    cairo_stroke_preserve(cr);
-    setColor(cr, kGold);
-    cairo_set_line_width(cr, 3.6);
-    cairo_stroke(cr);
+    doubleStroke(cr, ink(), 6, kGold, 3.6);
     ellipse(cr, 0, -27, 4, 6.5);  // the cobra on the brow, with a ruby
     inked(cr, kGold, 1.6);
     ellipse(cr, 0, -24.5, 2.2, 2.2);
@@ -418,12 +399,7 @@ void usekhCollar(cairo_t* cr) {
     for (int k = 3; k >= 0; --k) {
         cairo_new_path(cr);
         cairo_arc(cr, 0, -4, 29 + k * 3.4, rad(28), rad(152));
-        setColor(cr, ink());
-        cairo_set_line_width(cr, 4.6);
-        cairo_stroke_preserve(cr);
-        setColor(cr, bands[k]);
-        cairo_set_line_width(cr, 3);
-        cairo_stroke(cr);
+        doubleStroke(cr, ink(), 4.6, bands[k], 3);
     }
     cairo_restore(cr);
 }
@@ -439,12 +415,7 @@ void crook(cairo_t* cr, Point handAt, double top) {
     cairo_move_to(cr, handAt.x, handAt.y + 16);
     cairo_line_to(cr, handAt.x, top);
     cairo_curve_to(cr, handAt.x, top - 10, handAt.x - 12, top - 10, handAt.x - 12, top - 1);
-    setColor(cr, ink());
-    cairo_set_line_width(cr, 6.5);
-    cairo_stroke_preserve(cr);
-    setColor(cr, kGold);
-    cairo_set_line_width(cr, 4);
-    cairo_stroke(cr);
+    doubleStroke(cr, ink(), 6.5, kGold, 4);
     for (double y = handAt.y + 12; y > top + 2; y -= 7)  // lapis rings
         pigLine(cr, handAt.x - 2, y, handAt.x + 2, y - 1.5, kLapis, 2.6);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
@@ -474,9 +445,7 @@ void turban(cairo_t* cr) {
     for (int i = -1; i <= 1; ++i) {
         cairo_move_to(cr, -24, -34 + i * 7);
         cairo_curve_to(cr, -8, -28 + i * 7, 8, -28 + i * 7, 24, -34 + i * 7);
-        setColor(cr, hex(0xc9b48a));
-        cairo_set_line_width(cr, 1.4);
-        cairo_stroke(cr);
+        strokeColor(cr, hex(0xc9b48a), 1.4);
     }
     ellipse(cr, 0, -30, 5, 6);
     fillStroke(cr, kTurquoise, ink(), 1.5);
@@ -512,12 +481,7 @@ void desertSmallBoss(cairo_t* cr, const PigPose& pose) {
     body(cr, col, 34, 30);
     smallBossFace(cr, col, pose, 9);
     cairo_arc(cr, -30, -10, 3.5, rad(-60), rad(240));  // a gold ring in the ear
-    setColor(cr, ink());
-    cairo_set_line_width(cr, 3.2);
-    cairo_stroke_preserve(cr);
-    setColor(cr, kGold);
-    cairo_set_line_width(cr, 1.8);
-    cairo_stroke(cr);
+    doubleStroke(cr, ink(), 3.2, kGold, 1.8);
     neckScarf(cr, pose.phase);
     turban(cr);
 }
@@ -572,18 +536,14 @@ void lavaCracks(cairo_t* cr, bool big) {
         setColor(cr, hex(0xff4a10, 0.5));  // the glow, then the molten line in it
         cairo_set_line_width(cr, 5);
         cairo_stroke_preserve(cr);
-        setColor(cr, hex(0xffd040));
-        cairo_set_line_width(cr, 1.8);
-        cairo_stroke(cr);
+        strokeColor(cr, hex(0xffd040), 1.8);
     }
 }
 
 // Lava light along the body's edge, just inside its outline.
 void emberRim(cairo_t* cr, double rx, double ry) {
     ellipse(cr, 0, 2, rx - 2.6, ry - 2.6);
-    setColor(cr, hex(0xff8a2a, 0.75));
-    cairo_set_line_width(cr, 1.8);
-    cairo_stroke(cr);
+    strokeColor(cr, hex(0xff8a2a, 0.75), 1.8);
 }
 
 void rockPlates(cairo_t* cr) {
@@ -769,9 +729,7 @@ void stripedScarf(cairo_t* cr, double phase) {
     }
     cairo_restore(cr);
     scarfBand(cr);
-    setColor(cr, ink());
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    strokeColor(cr, ink(), 2);
     const double flap = std::sin(phase) * 2.5;
     roundRect(cr, -20 + flap, 30, 8, 13, 3);
     inked(cr, hex(0xe83a3a), 1.8);
@@ -826,9 +784,7 @@ void sandSwirl(cairo_t* cr, double t, double roar) {
         cairo_new_path(cr);
         cairo_arc(cr, 0, 0, r, a0, a0 + 2.2);
         cairo_restore(cr);
-        setColor(cr, hex(0xe8c888, 0.75 * roar));
-        cairo_set_line_width(cr, 3 - k * 0.6);
-        cairo_stroke(cr);
+        strokeColor(cr, hex(0xe8c888, 0.75 * roar), 3 - k * 0.6);
     }
     Rand rnd(seedOf("desert-omen"));
     for (int k = 0; k < 16; ++k) {

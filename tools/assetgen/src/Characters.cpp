@@ -50,9 +50,7 @@ Picture impactFrame(int i) {
         double x = rnd.uniform(28, 102), y0 = rnd.uniform(110, 170) + i * 9;
         cairo_move_to(cr, x, y0);
         cairo_line_to(cr, x + (x - 65) * 0.15, y0 + rnd.uniform(40, 90));
-        setColor(cr, hex(0xffffff, 0.75));
-        cairo_set_line_width(cr, rnd.uniform(2, 4));
-        cairo_stroke(cr);
+        strokeColor(cr, hex(0xffffff, 0.75), rnd.uniform(2, 4));
     }
     glow(cr, 65, 62, 64, hex(0xffe066, 0.75));
     DogPose pose;
@@ -61,9 +59,7 @@ Picture impactFrame(int i) {
     drawDogBack(cr, 65, 60, 1.0, pose);
     // Shield arc in front of the dog.
     cairo_arc(cr, 65, 66, 54, M_PI * 1.1, M_PI * 1.9);
-    setColor(cr, hex(0xfff6b0, 0.9));
-    cairo_set_line_width(cr, 5 + i * 2);
-    cairo_stroke(cr);
+    strokeColor(cr, hex(0xfff6b0, 0.9), 5 + i * 2);
     return pic;
 }
 
@@ -155,9 +151,7 @@ void iceBlock(cairo_t* cr, int i) {
     for (const auto& f : facets) {  // facet edges catching the light
         cairo_move_to(cr, f[0], f[1]);
         cairo_line_to(cr, f[2], f[3]);
-        setColor(cr, hex(0xffffff, 0.7));
-        cairo_set_line_width(cr, 1.6);
-        cairo_stroke(cr);
+        strokeColor(cr, hex(0xffffff, 0.7), 1.6);
     }
     cairo_move_to(cr, 16, 16);  // glare
     cairo_line_to(cr, 30, 15);

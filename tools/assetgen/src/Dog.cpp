@@ -249,9 +249,7 @@ void frontFace(cairo_t* cr, int mood) {
     cairo_move_to(cr, -8, -16);
     cairo_curve_to(cr, -5, -12, -1, -13, 0, -17);
     cairo_curve_to(cr, 1, -13, 5, -12, 8, -16);
-    setColor(cr, ink());
-    cairo_set_line_width(cr, 1.8);
-    cairo_stroke(cr);
+    strokeColor(cr, ink(), 1.8);
     ellipse(cr, mood == 1 ? 4 : 0, -11, 4, mood == 1 ? 6 : 4);  // tongue
     fillStroke(cr, hex(0xf06a7a), ink(), 1.4);
 }
@@ -277,9 +275,7 @@ void drawDogFront(cairo_t* cr, double cx, double cy, double scale, int mood, dou
     cairo_set_line_width(cr, 11);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke_preserve(cr);
-    setColor(cr, kFur);
-    cairo_set_line_width(cr, 7);
-    cairo_stroke(cr);
+    strokeColor(cr, kFur, 7);
     ellipse(cr, 0, 18, 25, 24);
     fillPatternStroke(cr, radial(-6, 10, 3, 30, {lighter(kFur, 0.3), kFur}), ink(), 2.6);
     ellipse(cr, 0, 24, 13, 16);  // chest

@@ -99,9 +99,7 @@ void ordinaryMarks(cairo_t* cr, int chapter) {
         cairo_line_to(cr, -20, 18);
         cairo_move_to(cr, 24, -2);
         cairo_line_to(cr, 18, 6);
-        setColor(cr, hex(0xffb23a));
-        cairo_set_line_width(cr, 2);
-        cairo_stroke(cr);
+        strokeColor(cr, hex(0xffb23a), 2);
     }
 }
 
@@ -132,9 +130,7 @@ PigColors pigColorsOf(Rgb skin, Rgb snout) {
 void pigLine(cairo_t* cr, double x0, double y0, double x1, double y1, Rgb c, double w) {
     cairo_move_to(cr, x0, y0);
     cairo_line_to(cr, x1, y1);
-    setColor(cr, c);
-    cairo_set_line_width(cr, w);
-    cairo_stroke(cr);
+    strokeColor(cr, c, w);
 }
 
 // A full soft shadow round the feet, and a dark pad under each front hoof so the pig stands on
@@ -199,9 +195,7 @@ void spiralEye(cairo_t* cr, double ex, double ey, int side) {
         double r = 1 + t * 0.45;
         cairo_line_to(cr, r * std::cos(t * side), r * std::sin(t * side));
     }
-    setColor(cr, ink());
-    cairo_set_line_width(cr, 1.6);
-    cairo_stroke(cr);
+    strokeColor(cr, ink(), 1.6);
     cairo_restore(cr);
 }
 
@@ -244,9 +238,7 @@ void pigMouth(cairo_t* cr, double roar, bool knockedOut, Rgb inside) {
     }
     cairo_move_to(cr, -7, 23);
     cairo_curve_to(cr, -3, 21, 3, 21, 7, 23);
-    setColor(cr, ink());
-    cairo_set_line_width(cr, 1.8);
-    cairo_stroke(cr);
+    strokeColor(cr, ink(), 1.8);
 }
 
 void pigTusks(cairo_t* cr, double length, Rgb tusk) {

@@ -37,12 +37,7 @@ Picture spider(int frame) {
             cairo_move_to(cr, ax, ay);
             cairo_line_to(cr, kx, ky);
             cairo_line_to(cr, fx, fy);
-            setColor(cr, ink());
-            cairo_set_line_width(cr, 5);
-            cairo_stroke_preserve(cr);
-            setColor(cr, hex(0x4a3a6a));
-            cairo_set_line_width(cr, 3);
-            cairo_stroke(cr);
+            doubleStroke(cr, ink(), 5, hex(0x4a3a6a), 3);
         }
     ellipse(cr, 50, 44, 24, 20);
     fillPatternStroke(cr, radial(44, 36, 2, 28, {hex(0x7a62a8), hex(0x3a2a5a)}), ink(), 2.4);
@@ -75,12 +70,7 @@ Picture cobweb() {
             }
         }
     }
-    setColor(cr, hex(0x5a5a7a, 0.8));
-    cairo_set_line_width(cr, 3.5);
-    cairo_stroke_preserve(cr);
-    setColor(cr, hex(0xffffff, 0.95));
-    cairo_set_line_width(cr, 1.8);
-    cairo_stroke(cr);
+    doubleStroke(cr, hex(0x5a5a7a, 0.8), 3.5, hex(0xffffff, 0.95), 1.8);
     return pic;
 }
 
@@ -139,9 +129,7 @@ Picture puddle(Rgb c, int frame, bool sand) {
         for (int k = 0; k < 3; ++k) {
             cairo_arc(cr, 50, 40, 10 + k * 10 + frame * 3, M_PI * (0.2 + frame * 0.3),
                       M_PI * (1.4 + frame * 0.3));
-            setColor(cr, darker(c, 0.25));
-            cairo_set_line_width(cr, 2.2);
-            cairo_stroke(cr);
+            strokeColor(cr, darker(c, 0.25), 2.2);
         }
     } else {
         const double bubbles[2][3][3] = {{{34, 34, 6}, {62, 44, 4}, {52, 28, 3}},
@@ -183,9 +171,7 @@ Picture volcano(int frame) {
     cairo_curve_to(cr, 60, 100, 70, 120, 58, 160);
     cairo_move_to(cr, 84, 70);
     cairo_curve_to(cr, 92, 96, 84, 120, 100, 150);
-    setColor(cr, frame > 1 ? hex(0xffa02a) : hex(0xd8501e));
-    cairo_set_line_width(cr, 5);
-    cairo_stroke(cr);
+    strokeColor(cr, frame > 1 ? hex(0xffa02a) : hex(0xd8501e), 5);
     return pic;
 }
 
@@ -243,9 +229,7 @@ Picture bird(int frame) {
     fillColor(cr, hex(0x1a100c));
     cairo_move_to(cr, 30, 31);
     cairo_line_to(cr, 42, 33);
-    setColor(cr, ink());
-    cairo_set_line_width(cr, 2.4);
-    cairo_stroke(cr);
+    strokeColor(cr, ink(), 2.4);
     return pic;
 }
 
@@ -263,9 +247,7 @@ Picture iceBlock(int w, int h, bool cracked) {
         cairo_line_to(cr, w * 0.5, h * 0.45);
         cairo_line_to(cr, w * 0.68, h * 0.6);
         cairo_line_to(cr, w * 0.6, h * 0.85);
-        setColor(cr, hex(0x2f7fb8));
-        cairo_set_line_width(cr, 1.6);
-        cairo_stroke(cr);
+        strokeColor(cr, hex(0x2f7fb8), 1.6);
         drawSparkle(cr, w * 0.75, h * 0.3, w * 0.14, hex(0xffffff));
     }
     return pic;
@@ -352,9 +334,7 @@ Picture stoneGlow(int frame) {
     groundShadow(cr, 35, 62, 22, 4);  // under the stone drawn on top
     glow(cr, 35, 35, frame == 1 ? 30 : 35, hex(0x8affff, frame == 1 ? 0.75 : 0.95));
     cairo_arc(cr, 35, 35, frame == 1 ? 26 : 30, 0, 2 * M_PI);
-    setColor(cr, hex(0xffffff, 0.8));
-    cairo_set_line_width(cr, 2.5);
-    cairo_stroke(cr);
+    strokeColor(cr, hex(0xffffff, 0.8), 2.5);
     return pic;
 }
 
@@ -370,9 +350,7 @@ Picture eatEffect(int frame) {
     cairo_t* cr = pic.cr();
     double t = frame / 3.0;
     cairo_arc(cr, 40, 40, 12 + 24 * t, 0, 2 * M_PI);
-    setColor(cr, hex(0xfff2a0, 1.1 - t));
-    cairo_set_line_width(cr, 6 - frame);
-    cairo_stroke(cr);
+    strokeColor(cr, hex(0xfff2a0, 1.1 - t), 6 - frame);
     for (int k = 0; k < 5; ++k) {
         double a = k * 2 * M_PI / 5 + frame * 0.4, r = 8 + 26 * t;
         drawSparkle(cr, 40 + r * std::cos(a), 40 + r * std::sin(a), 9 - frame, hex(0xffe14a));
@@ -446,9 +424,7 @@ Picture hitWave() {
         cairo_scale(cr, 1, 0.85);
         cairo_arc(cr, 0, 0, r, M_PI * 1.05, M_PI * 1.95);
         cairo_restore(cr);
-        setColor(cr, k == 0 ? hex(0xffffff, 0.95) : hex(0xfff0a0, 0.7 - k * 0.2));
-        cairo_set_line_width(cr, 14 - k * 4);
-        cairo_stroke(cr);
+        strokeColor(cr, k == 0 ? hex(0xffffff, 0.95) : hex(0xfff0a0, 0.7 - k * 0.2), 14 - k * 4);
     }
     cairo_pattern_t* g = radial(150, 150, 40, 150, {hex(0xffe07a, 0), hex(0xffc040, 0.45)});
     cairo_set_source(cr, g);

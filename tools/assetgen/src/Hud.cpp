@@ -67,9 +67,7 @@ Picture barBox() {
     roundRect(cr, 1.5, 1.5, kBarW - 3, kBarH - 3, kBarH / 2.0 - 1);
     setColor(cr, hex(0x000000, 0.3));
     cairo_fill_preserve(cr);
-    setColor(cr, hex(0xfff2d0));
-    cairo_set_line_width(cr, 2.5);
-    cairo_stroke(cr);
+    strokeColor(cr, hex(0xfff2d0), 2.5);
     return pic;
 }
 
@@ -82,9 +80,7 @@ Picture bar() {
     for (int x = 8; x < kBarW - 8; x += 14) {  // moving stripes
         cairo_move_to(cr, x, kBarH - 4);
         cairo_line_to(cr, x + 6, 4);
-        setColor(cr, hex(0xffffff, 0.25));
-        cairo_set_line_width(cr, 4);
-        cairo_stroke(cr);
+        strokeColor(cr, hex(0xffffff, 0.25), 4);
     }
     return pic;
 }
@@ -147,13 +143,9 @@ Picture impactReady(int frame) {
         cairo_move_to(cr, c + 50 * std::cos(a), c + 50 * std::sin(a));
         cairo_line_to(cr, c + 58 * std::cos(a), c + 58 * std::sin(a));
     }
-    setColor(cr, hex(0xffffff, 0.9));
-    cairo_set_line_width(cr, 4);
-    cairo_stroke(cr);
+    strokeColor(cr, hex(0xffffff, 0.9), 4);
     cairo_arc(cr, c, c, frame == 1 ? 48 : 52, 0, 2 * M_PI);
-    setColor(cr, hex(0xfff6c0));
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
+    strokeColor(cr, hex(0xfff6c0), 3);
     return pic;
 }
 
@@ -203,9 +195,7 @@ Picture guidePage(int page) {
             cairo_move_to(cr, 270 + side * 130, hy - 18);
             cairo_line_to(cr, 270 + side * 152, hy);
             cairo_line_to(cr, 270 + side * 130, hy + 18);
-            setColor(cr, hex(0xffe14a));
-            cairo_set_line_width(cr, 8);
-            cairo_stroke(cr);
+            strokeColor(cr, hex(0xffe14a), 8);
         }
         ellipse(cr, 270, hy + 10, 30, 38);
         fillStroke(cr, hex(0xffe0c0), ink(), 3);

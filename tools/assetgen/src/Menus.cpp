@@ -44,12 +44,7 @@ void greyOut(Picture& pic) {
 
 void padlock(cairo_t* cr, double cx, double cy, double s) {
     cairo_arc(cr, cx, cy - s * 0.35, s * 0.42, M_PI, 2 * M_PI);
-    setColor(cr, ink());
-    cairo_set_line_width(cr, s * 0.22);
-    cairo_stroke_preserve(cr);
-    setColor(cr, hex(0xc8c8d0));
-    cairo_set_line_width(cr, s * 0.12);
-    cairo_stroke(cr);
+    doubleStroke(cr, ink(), s * 0.22, hex(0xc8c8d0), s * 0.12);
     roundRect(cr, cx - s * 0.65, cy - s * 0.35, s * 1.3, s * 1.0, s * 0.18);
     fillPatternStroke(
         cr, linear(0, cy - s * 0.35, 0, cy + s * 0.65, {hex(0xffe07a), hex(0xd8901a)}), ink(), 2.4);
@@ -94,9 +89,7 @@ Picture chapterIsland(int chapter, bool locked) {
             cairo_line_to(cr, 60, 20);
             cairo_move_to(cr, 44, 50);
             cairo_line_to(cr, 26, 34);
-            setColor(cr, hex(0x3b3424));
-            cairo_set_line_width(cr, 6);
-            cairo_stroke(cr);
+            strokeColor(cr, hex(0x3b3424), 6);
             break;
         case 3:
             polygon(cr, {{cx - 40, 94}, {cx + 10, 30}, {cx + 60, 94}});
@@ -111,9 +104,7 @@ Picture chapterIsland(int chapter, bool locked) {
             glow(cr, cx, 24, 30, hex(0xff7a2a, 0.9));
             cairo_move_to(cr, cx - 6, 30);
             cairo_curve_to(cr, cx - 14, 60, cx + 4, 70, cx - 10, 94);
-            setColor(cr, hex(0xff8a1a));
-            cairo_set_line_width(cr, 5);
-            cairo_stroke(cr);
+            strokeColor(cr, hex(0xff8a1a), 5);
             break;
         default:
             polygon(cr,
@@ -188,9 +179,7 @@ Picture levelPicture(int chapter, int variant, LevelLook mode) {
     if (mode == LevelLook::Selected) {  // a ring round the stage and the pig on it
         glow(cr, c, mid, c, hex(0xfff27a, 0.9));
         ellipse(cr, c, mid, f.w * 0.44, std::min(f.h * 0.4, f.previewHalf * 1.1 + 10));
-        setColor(cr, hex(0xffffff));
-        cairo_set_line_width(cr, 5);
-        cairo_stroke(cr);
+        strokeColor(cr, hex(0xffffff), 5);
         for (int k = 0; k < 4; ++k)
             drawSparkle(cr, c + f.w * 0.44 * std::cos(k * M_PI / 2 + 0.6),
                         mid + (f.previewHalf * 1.1 + 10) * std::sin(k * M_PI / 2 + 0.6), 8,
@@ -267,9 +256,7 @@ Picture mapBackground() {
         double x = rnd.uniform(0, 540), y = rnd.uniform(0, 700);
         cairo_move_to(cr, x, y);
         cairo_curve_to(cr, x + 8, y - 4, x + 16, y + 4, x + 24, y);
-        setColor(cr, hex(0xffffff, 0.5));
-        cairo_set_line_width(cr, 2.5);
-        cairo_stroke(cr);
+        strokeColor(cr, hex(0xffffff, 0.5), 2.5);
     }
     return pic;
 }
@@ -284,9 +271,7 @@ Picture frameBar(int h, bool top) {
     for (int x = 0; x < 540; x += 54) {
         cairo_move_to(cr, x, y0);
         cairo_line_to(cr, x, y1);
-        setColor(cr, hex(0x6a3a18, 0.35));
-        cairo_set_line_width(cr, 2);
-        cairo_stroke(cr);
+        strokeColor(cr, hex(0x6a3a18, 0.35), 2);
     }
     // Scalloped edge towards the screen's middle.
     double edge = top ? y1 : y0;
@@ -297,9 +282,7 @@ Picture frameBar(int h, bool top) {
     fillStroke(cr, hex(0xb06a30), ink(), 2.4);
     cairo_move_to(cr, 0, edge);
     cairo_line_to(cr, 540, edge);
-    setColor(cr, hex(0xffd090, 0.6));
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
+    strokeColor(cr, hex(0xffd090, 0.6), 3);
     return pic;
 }
 
@@ -327,9 +310,7 @@ Picture smallRoundButton(Rgb base, int glyph) {
         cairo_move_to(cr, 11, 19);
         cairo_line_to(cr, 27, 19);
     }
-    setColor(cr, hex(0xffffff));
-    cairo_set_line_width(cr, 4);
-    cairo_stroke(cr);
+    strokeColor(cr, hex(0xffffff), 4);
     return pic;
 }
 
@@ -344,9 +325,7 @@ Picture closeButton() {
         cairo_move_to(cr, 32 - 11, 32 - 11 * k);
         cairo_line_to(cr, 32 + 11, 32 + 11 * k);
     }
-    setColor(cr, hex(0xffffff));
-    cairo_set_line_width(cr, 6);
-    cairo_stroke(cr);
+    strokeColor(cr, hex(0xffffff), 6);
     return pic;
 }
 
@@ -418,9 +397,7 @@ Picture buttonGlow(int frame) {
     }
     double pulse = 0.5 + 0.5 * std::sin(frame * 2 * M_PI / 22);
     roundRect(cr, x0 - 4, y0 - 4, w + 8, h + 8, 22);
-    setColor(cr, hex(0xfff6a0, 0.25 + 0.35 * pulse));
-    cairo_set_line_width(cr, 5);
-    cairo_stroke(cr);
+    strokeColor(cr, hex(0xfff6a0, 0.25 + 0.35 * pulse), 5);
     return pic;
 }
 

@@ -281,15 +281,26 @@ void fillColor(cairo_t* cr, Rgb c) {
     cairo_fill(cr);
 }
 
+void strokeColor(cairo_t* cr, Rgb c, double width) {
+    setColor(cr, c);
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+}
+
+void doubleStroke(cairo_t* cr, Rgb under, double underWidth, Rgb over, double overWidth) {
+    setColor(cr, under);
+    cairo_set_line_width(cr, underWidth);
+    cairo_stroke_preserve(cr);
+    strokeColor(cr, over, overWidth);
+}
+
 namespace {
 
 // Fills the current path with the source already set, then outlines it when width > 0.
 void fillThenOutline(cairo_t* cr, Rgb line, double width) {
     if (width > 0) {
         cairo_fill_preserve(cr);
-        setColor(cr, line);
-        cairo_set_line_width(cr, width);
-        cairo_stroke(cr);
+        strokeColor(cr, line, width);
     } else {
         cairo_fill(cr);
     }

@@ -90,6 +90,11 @@ void starPath(cairo_t* cr, double cx, double cy, double outer, double inner, int
 void setColor(cairo_t* cr, Rgb c);
 // Fills the current path in `c` and clears it; `c` stays the source for what follows.
 void fillColor(cairo_t* cr, Rgb c);
+// Strokes the current path `width` wide in `c` and clears it.
+void strokeColor(cairo_t* cr, Rgb c, double width);
+// Strokes the current path twice, `under` `underWidth` wide and `over` on top of it (an
+// outlined line), and clears it.
+void doubleStroke(cairo_t* cr, Rgb under, double underWidth, Rgb over, double overWidth);
 void fillStroke(cairo_t* cr, Rgb fill, Rgb line, double width);
 void fillPatternStroke(cairo_t* cr, cairo_pattern_t* fill, Rgb line, double width);
 cairo_pattern_t* linear(double x0, double y0, double x1, double y1, std::vector<Rgb> stops);

@@ -95,9 +95,7 @@ Picture chapterBackground(int chapter) {
                 cairo_line_to(cr, x + 26, b - h * 0.85);
                 cairo_move_to(cr, x + 3, b - h * 0.45);
                 cairo_line_to(cr, x - 22, b - h * 0.7);
-                setColor(cr, hex(0x3b3424));
-                cairo_set_line_width(cr, 6);
-                cairo_stroke(cr);
+                strokeColor(cr, hex(0x3b3424), 6);
             }
             break;
         case 3:
@@ -353,9 +351,7 @@ Picture debris(int chapter, int kind) {
             cairo_line_to(cr, 30, 26);
             cairo_line_to(cr, 38, 30);
             cairo_line_to(cr, 44, 22);
-            setColor(cr, hex(0xff8a2a));
-            cairo_set_line_width(cr, kind == 1 ? 2.5 : 3.5);
-            cairo_stroke(cr);
+            strokeColor(cr, hex(0xff8a2a), kind == 1 ? 2.5 : 3.5);
             break;
         case 44:
             glow(cr, 32, 32, 22, hex(0xff6a1a, 0.8));

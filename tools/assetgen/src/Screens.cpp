@@ -134,9 +134,7 @@ Picture openChest() {
         cairo_move_to(cr, 85, 64);
         cairo_line_to(cr, 85 + 90 * std::cos(a), 64 + 90 * std::sin(a));
     }
-    setColor(cr, hex(0xffffff, 0.5));
-    cairo_set_line_width(cr, 6);
-    cairo_stroke(cr);
+    strokeColor(cr, hex(0xffffff, 0.5), 6);
     polygon(cr, {{30, 66}, {40, 20}, {130, 20}, {140, 66}});
     fillPatternStroke(cr, linear(0, 20, 0, 66, {hex(0xd89048), hex(0xa85a28)}), ink(), 2.6);
     for (int k = 0; k < 5; ++k) {
@@ -193,14 +191,10 @@ Picture propIcon(int id) {
         fillStroke(cr, hex(0x7a4a1a), ink(), 2);
         cairo_move_to(cr, 26, 44);
         cairo_line_to(cr, 33, 52);
-        setColor(cr, hex(0xc0302a));
-        cairo_set_line_width(cr, 4);
-        cairo_stroke(cr);
+        strokeColor(cr, hex(0xc0302a), 4);
         for (int k = 0; k < 2; ++k) {
             cairo_arc(cr, 52, 18, 10 + k * 6, -M_PI * 0.45, M_PI * 0.05);
-            setColor(cr, hex(0x3a7ad8, 0.9));
-            cairo_set_line_width(cr, 2.5);
-            cairo_stroke(cr);
+            strokeColor(cr, hex(0x3a7ad8, 0.9), 2.5);
         }
     }
     return pic;

@@ -45,12 +45,7 @@ Picture cup(Rgb metal, int rank) {
     cairo_t* cr = pic.cr();
     for (int side = -1; side <= 1; side += 2) {
         cairo_arc(cr, 28 + side * 16, 18, 8, 0, 2 * M_PI);
-        setColor(cr, ink());
-        cairo_set_line_width(cr, 5);
-        cairo_stroke_preserve(cr);
-        setColor(cr, metal);
-        cairo_set_line_width(cr, 3);
-        cairo_stroke(cr);
+        doubleStroke(cr, ink(), 5, metal, 3);
     }
     cairo_move_to(cr, 12, 6);
     cairo_line_to(cr, 44, 6);
