@@ -149,13 +149,13 @@ private:
     }
 
     void handle(const SDL_Event& event) {
-        if (auto touch = fingerTouch(event)) {
-            queueTouch(*touch);
-        } else if (takesMouse(event)) {
-            if (auto pointer = m_mouse.take(event, mapping())) queueTouch(*pointer);
-        } else if (event.type == SDL_KEYDOWN) {
+        if (event.type == SDL_KEYDOWN) {
             handleKey(event.key.keysym.sym, event.key.repeat != 0);
+            return;
         }
+        std::optional<PointerTouch> touch = fingerTouch(event);
+        if (!touch && takesMouse(event)) touch = m_mouse.take(event, mapping());
+        if (touch) queueTouch(*touch);
     }
 
     // The first finger down is the touch until it lifts; other fingers are ignored.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "Figures.h"
 #include "Registry.h"
@@ -159,6 +160,7 @@ struct Placed {
 
 void buildSheet(Sink& sink, const std::string& stem, const std::vector<FrameDef>& defs) {
     std::vector<Picture> pics;
+    pics.reserve(defs.size());
     for (const auto& d : defs)
         pics.push_back(d.draw());
     std::vector<size_t> order(defs.size());
@@ -226,7 +228,8 @@ void buildSheet(Sink& sink, const std::string& stem, const std::vector<FrameDef>
 }
 
 void addSheet(std::vector<Job>& jobs, const std::string& stem, std::vector<FrameDef> defs) {
-    jobs.push_back(Job{stem, [stem, defs](Sink& sink) { buildSheet(sink, stem, defs); }});
+    jobs.push_back(
+        Job{stem, [stem, defs = std::move(defs)](Sink& sink) { buildSheet(sink, stem, defs); }});
 }
 
 }  // namespace
