@@ -11,7 +11,6 @@
 #include "frame/MyLog.h"
 #include "frame/MyTools.h"
 #include "frame/SceneFlow.h"
-#include "frame/UiTools.h"
 #include "levelend/GameOver.h"
 #include "levelend/PanelParts.h"
 #include "run/GameScene.h"
@@ -84,15 +83,9 @@ void GameFaile::showUI() {
          &m_shareBtn},
     };
     for (const Button& spec : buttons) {
-        engine::ControlButton* button = UiTools::createPictureButton(spec.normal, spec.pressed);
-        if (!button) continue;
-        button->setPosition(spec.x, 0.45f * h);
-        button->setTag(spec.tag);
-        button->addTargetWithActionForControlEvents(this, &GameFaile::onBtnClick,
-                                                    engine::Control::kEventTouchUpInside);
-        addChild(button);
-        addModalPart(button);
-        *spec.slot = button;
+        *spec.slot =
+            PanelParts::addButton(this, spec.normal, spec.pressed, {spec.x, 0.45f * h}, spec.tag,
+                                  [this](engine::Node* button) { onBtnClick(button); });
     }
 }
 

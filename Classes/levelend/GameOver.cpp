@@ -23,7 +23,6 @@
 #include "frame/MyTools.h"
 #include "frame/SceneFlow.h"
 #include "frame/Tags.h"
-#include "frame/UiTools.h"
 #include "levelend/PanelParts.h"
 #include "net/ServerApi.h"
 #include "persistence/LocalData.h"
@@ -160,23 +159,11 @@ void GameOver::initUI() {
     m_scoreLabel = PanelParts::addNumber(this, MyTools::IntToStr(m_score), {0.4f * w, 0.45f * h});
     m_goldLabel = PanelParts::addNumber(this, MyTools::IntToStr(m_gold), {0.4f * w, 0.3f * h});
 
-    m_confirmBtn =
-        makeButton("MsgBox/Sure1.png", "MsgBox/Sure2.png", w / 3, 0.125f * h, kConfirmBtnTag);
-    m_shareBtn = makeButton("GameOver/ShareBtnBg1.png", "GameOver/ShareBtnBg2.png", 2 * w / 3,
-                            0.125f * h, kShareBtnTag);
-}
-
-engine::ControlButton* GameOver::makeButton(const std::string& normal, const std::string& pressed,
-                                            float x, float y, int tag) {
-    engine::ControlButton* button = UiTools::createPictureButton(normal, pressed);
-    if (!button) return nullptr;
-    button->setPosition(x, y);
-    button->setTag(tag);
-    button->addTargetWithActionForControlEvents(this, &GameOver::onBtnClick,
-                                                engine::Control::kEventTouchUpInside);
-    addChild(button);
-    addModalPart(button);
-    return button;
+    const auto onClick = [this](engine::Node* button) { onBtnClick(button); };
+    m_confirmBtn = PanelParts::addButton(this, "MsgBox/Sure1.png", "MsgBox/Sure2.png",
+                                         {w / 3, 0.125f * h}, kConfirmBtnTag, onClick);
+    m_shareBtn = PanelParts::addButton(this, "GameOver/ShareBtnBg1.png", "GameOver/ShareBtnBg2.png",
+                                       {2 * w / 3, 0.125f * h}, kShareBtnTag, onClick);
 }
 
 void GameOver::showStars() {

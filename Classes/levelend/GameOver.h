@@ -70,8 +70,6 @@ public:
 
 private:
     void initUI();
-    engine::ControlButton* makeButton(const std::string& normal, const std::string& pressed,
-                                      float x, float y, int tag);
     void showStars();
     void confirm();
     void uploadScore(const PlayerInfo& record);

@@ -1,7 +1,12 @@
 #include "levelend/PanelParts.h"
 
+#include <utility>
+
+#include "engine/ControlButton.h"
 #include "engine/LabelAtlas.h"
+#include "engine/ModalLayer.h"
 #include "engine/Sprite.h"
+#include "frame/UiTools.h"
 
 namespace PanelParts {
 
@@ -24,6 +29,20 @@ engine::LabelAtlas* addNumber(engine::Node* panel, const std::string& text, engi
     number->setPosition(at);
     panel->addChild(number);
     return number;
+}
+
+engine::ControlButton* addButton(engine::ModalLayer* panel, const std::string& normal,
+                                 const std::string& pressed, engine::Vec2 at, int tag,
+                                 std::function<void(engine::Node*)> onClick) {
+    engine::ControlButton* button = UiTools::createPictureButton(normal, pressed);
+    if (!button) return nullptr;
+    button->setPosition(at);
+    button->setTag(tag);
+    button->addTargetWithActionForControlEvents(std::move(onClick),
+                                                engine::Control::kEventTouchUpInside);
+    panel->addChild(button);
+    panel->addModalPart(button);
+    return button;
 }
 
 }  // namespace PanelParts

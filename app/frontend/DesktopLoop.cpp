@@ -17,39 +17,19 @@
 #include "frontend/QuitSignals.h"
 #include "frontend/Recorder.h"
 #include "frontend/ScriptRunner.h"
+#include "frontend/SdlInput.h"
 #include "frontend/WindowSize.h"
 
 namespace frontend {
 namespace {
 
-// A frame that took longer (a breakpoint, a stalled window) counts as this long, so the
-// game never jumps ahead.
-constexpr double kMaxFrameSeconds = 0.1;
 // The left stick counts as pushed beyond this (of 32767) and as let go below the second,
 // so a stick held to one side changes lane once, like one swipe.
 constexpr int kStickPushed = 16000;
 constexpr int kStickReleased = 8000;
 
-// Keyboard keys that play the game beside the mouse.
-std::optional<engine::GameKey> gameKeyFor(SDL_Keycode key) {
-    switch (key) {
-        case SDLK_LEFT:
-        case SDLK_a:
-            return engine::GameKey::Left;
-        case SDLK_RIGHT:
-        case SDLK_d:
-            return engine::GameKey::Right;
-        case SDLK_SPACE:
-            return engine::GameKey::Action;
-        case SDLK_p:
-            return engine::GameKey::Pause;
-        default:
-            return std::nullopt;
-    }
-}
-
 // Game controller buttons: the d-pad changes lane, A charges, Start pauses.
-std::optional<engine::GameKey> gameKeyFor(SDL_GameControllerButton button) {
+std::optional<engine::GameKey> controllerGameKey(SDL_GameControllerButton button) {
     switch (button) {
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
             return engine::GameKey::Left;
@@ -142,23 +122,16 @@ public:
     }
 
 private:
-    void touchBegan(engine::Vec2 point) {
-        if (m_recorder)
-            m_recorder->touchBegan(point);
-        else
-            engine::Director::getInstance().queueTouchBegan(point);
-    }
-    void touchMoved(engine::Vec2 point) {
-        if (m_recorder)
-            m_recorder->touchMoved(point);
-        else
-            engine::Director::getInstance().queueTouchMoved(point);
-    }
-    void touchEnded(engine::Vec2 point) {
-        if (m_recorder)
-            m_recorder->touchEnded(point);
-        else
-            engine::Director::getInstance().queueTouchEnded(point);
+    void touch(const PointerTouch& touch) {
+        if (!m_recorder) {
+            queueTouch(touch);
+        } else if (touch.phase == TouchPhase::Began) {
+            m_recorder->touchBegan(touch.point);
+        } else if (touch.phase == TouchPhase::Moved) {
+            m_recorder->touchMoved(touch.point);
+        } else {
+            m_recorder->touchEnded(touch.point);
+        }
     }
     void backKey() {
         if (m_recorder)
@@ -184,22 +157,11 @@ private:
             return;
         }
         if (handleTextEntry(event)) return;
+        if (auto pointer = m_mouse.take(event, mapping())) {
+            touch(*pointer);
+            return;
+        }
         switch (event.type) {
-            case SDL_MOUSEBUTTONDOWN:
-                if (event.button.button == SDL_BUTTON_LEFT) {
-                    m_fingerDown = true;
-                    touchBegan(toDesign(event.button.x, event.button.y));
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if (m_fingerDown) touchMoved(toDesign(event.motion.x, event.motion.y));
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (event.button.button == SDL_BUTTON_LEFT && m_fingerDown) {
-                    m_fingerDown = false;
-                    touchEnded(toDesign(event.button.x, event.button.y));
-                }
-                break;
             case SDL_KEYDOWN:
                 handleKey(event.key.keysym.sym, event.key.repeat != 0);
                 break;
@@ -252,7 +214,7 @@ private:
     void handleButton(SDL_GameControllerButton button) {
         if (button == SDL_CONTROLLER_BUTTON_B) {
             backKey();
-        } else if (auto game = gameKeyFor(button)) {
+        } else if (auto game = controllerGameKey(button)) {
             gameKey(*game);
         }
     }
@@ -294,19 +256,8 @@ private:
         return enter && (key.mod & KMOD_ALT) != 0;
     }
 
-    // Window coordinates (points) -> renderer output pixels -> design units.
-    engine::Vec2 toDesign(int x, int y) const {
-        int windowW = 1, windowH = 1;
-        SDL_GetWindowSize(m_window, &windowW, &windowH);
-        engine::Size output = m_renderer->getOutputSize();
-        float px = static_cast<float>(x) * output.width / static_cast<float>(windowW);
-        float py = static_cast<float>(y) * output.height / static_cast<float>(windowH);
-        engine::Rect viewport = m_renderer->getViewport();
-        float scale = m_renderer->getScale();
-        engine::Size design = m_renderer->getDesignSize();
-        return {(px - viewport.getMinX()) / scale,
-                design.height - (py - viewport.getMinY()) / scale};
-    }
+    // Window coordinates (points) <-> design units.
+    WindowMapping mapping() const { return {m_window, *m_renderer}; }
 
     // What a desktop user expects of a focused edit box: the input method's composition
     // shown as it is typed, Tab (Shift+Tab) to the next (previous) box, Enter to finish,
@@ -371,18 +322,10 @@ private:
         m_textInputBox = focused;
     }
 
-    // Design units -> window coordinates (points), the inverse of toDesign.
+    // Design units -> whole window coordinates (points).
     SDL_Point toWindow(engine::Vec2 point) const {
-        int windowW = 1, windowH = 1;
-        SDL_GetWindowSize(m_window, &windowW, &windowH);
-        engine::Size output = m_renderer->getOutputSize();
-        engine::Rect viewport = m_renderer->getViewport();
-        float scale = m_renderer->getScale();
-        engine::Size design = m_renderer->getDesignSize();
-        float px = viewport.getMinX() + point.x * scale;
-        float py = viewport.getMinY() + (design.height - point.y) * scale;
-        return {static_cast<int>(std::lround(px * static_cast<float>(windowW) / output.width)),
-                static_cast<int>(std::lround(py * static_cast<float>(windowH) / output.height))};
+        engine::Vec2 window = mapping().toWindow(point);
+        return {static_cast<int>(std::lround(window.x)), static_cast<int>(std::lround(window.y))};
     }
 
     const Options& m_options;
@@ -391,7 +334,7 @@ private:
     std::unique_ptr<engine::SdlRenderer> m_renderer;
     std::optional<Fullscreen> m_fullscreen;
     std::pair<int, int> m_windowedSize;
-    bool m_fingerDown = false;
+    MouseTouch m_mouse;
     bool m_background = false;
     engine::EditBox* m_textInputBox = nullptr;  // compared only, never dereferenced
     bool m_controllersOn = false;

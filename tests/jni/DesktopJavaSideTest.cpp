@@ -1,8 +1,4 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "LoopbackListener.h"
 #include "desktop/DesktopJavaSide.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -97,20 +94,13 @@ TEST_F(DesktopJavaSideTest, DamagedDeviceIdIsReplacedOnce) {
 }
 
 TEST_F(DesktopJavaSideTest, NetworkIsUpWhenTheServerAccepts) {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 4), 0);
-    socklen_t size = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
-    const std::string port = std::to_string(ntohs(address.sin_port));
+    LoopbackListener listener;
+    ASSERT_TRUE(listener.listening());
 
     DesktopJavaSide side;
-    GameConfig::getInstance().serverBaseUrl = "http://127.0.0.1:" + port;
+    GameConfig::getInstance().serverBaseUrl = "http://127.0.0.1:" + std::to_string(listener.port());
     EXPECT_EQ(side.isNetworkAvailable(), true);
-    close(listener);
+    listener.close();
     EXPECT_EQ(side.isNetworkAvailable(), false);
     GameConfig::getInstance().serverBaseUrl = "not a url";
     EXPECT_EQ(side.isNetworkAvailable(), false);

@@ -68,7 +68,9 @@ void setStaticBool(JNIEnv* env, const char* field, bool value) {
     env->DeleteLocalRef(type);
 }
 
-void expectFallbacks(JNIEnv* env) {
+// What every bridge operation answers when the platform side cannot: empty texts, version
+// 1, no network; the calls that answer nothing do nothing.
+void expectFallbackAnswers() {
     EXPECT_EQ(TheThirdParty::getSdPath(), "");
     EXPECT_EQ(TheThirdParty::get_imsi(), "");
     EXPECT_EQ(TheThirdParty::get_imei(), "");
@@ -77,6 +79,10 @@ void expectFallbacks(JNIEnv* env) {
     EXPECT_FALSE(TheThirdParty::isConnectedWIFI());
     TheThirdParty::updateGrade();
     TheThirdParty::wxShare();
+}
+
+void expectFallbacks(JNIEnv* env) {
+    expectFallbackAnswers();
     EXPECT_FALSE(env->ExceptionCheck()) << "a Java exception was left pending";
 }
 
@@ -146,13 +152,7 @@ TEST(PlatformBridgeTest, NoJavaClassAtAllFallsBack) {
 
 TEST(PlatformBridgeTest, NoJavaSideFallsBack) {
     TheThirdParty::setJavaSide(nullptr);
-    EXPECT_EQ(TheThirdParty::getSdPath(), "");
-    EXPECT_EQ(TheThirdParty::get_imei(), "");
-    EXPECT_EQ(TheThirdParty::getVersionCode(), 1);
-    EXPECT_FALSE(TheThirdParty::isNetworkAvailable());
-    EXPECT_FALSE(TheThirdParty::isConnectedWIFI());
-    TheThirdParty::updateGrade();
-    TheThirdParty::wxShare();
+    expectFallbackAnswers();
 }
 
 }  // namespace

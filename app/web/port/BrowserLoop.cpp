@@ -31,30 +31,13 @@
 #include "engine/SdlRenderer.h"
 #include "frontend/DesktopLoop.h"
 #include "frontend/ScriptRunner.h"
+#include "frontend/SdlInput.h"
 #include "web/port/TextOverlay.h"
 
 namespace frontend {
 namespace {
 
-constexpr double kMaxFrameSeconds = 0.1;
 constexpr SDL_FingerID kNoFinger = -1;
-
-std::optional<engine::GameKey> gameKeyFor(SDL_Keycode key) {
-    switch (key) {
-        case SDLK_LEFT:
-        case SDLK_a:
-            return engine::GameKey::Left;
-        case SDLK_RIGHT:
-        case SDLK_d:
-            return engine::GameKey::Right;
-        case SDLK_SPACE:
-            return engine::GameKey::Action;
-        case SDLK_p:
-            return engine::GameKey::Pause;
-        default:
-            return std::nullopt;
-    }
-}
 
 // clang-format off
 // The browser's back gesture: the page keeps one history entry of its own pushed; going
@@ -140,7 +123,7 @@ public:
         if (m_script && !m_script->finished()) m_script->beforeFrame();
         director.mainLoop(static_cast<float>(dt));
         m_overlay.follow(engine::EditBox::getFocused(),
-                         [this](engine::Vec2 p) { return toCss(p); });
+                         [this](engine::Vec2 p) { return mapping().toWindow(p); });
     }
 
 private:
@@ -166,46 +149,46 @@ private:
     }
 
     void handle(const SDL_Event& event) {
-        auto& director = engine::Director::getInstance();
+        if (event.type == SDL_KEYDOWN) {
+            handleKey(event.key.keysym.sym, event.key.repeat != 0);
+            return;
+        }
+        std::optional<PointerTouch> touch = fingerTouch(event);
+        if (!touch && takesMouse(event)) touch = m_mouse.take(event, mapping());
+        if (touch) queueTouch(*touch);
+    }
+
+    // The first finger down is the touch until it lifts; other fingers are ignored.
+    std::optional<PointerTouch> fingerTouch(const SDL_Event& event) {
         switch (event.type) {
             case SDL_FINGERDOWN:
-                if (m_finger == kNoFinger) {
-                    m_finger = event.tfinger.fingerId;
-                    director.queueTouchBegan(fingerToDesign(event.tfinger));
-                }
-                break;
+                if (m_finger != kNoFinger) return std::nullopt;
+                m_finger = event.tfinger.fingerId;
+                return PointerTouch{TouchPhase::Began, fingerToDesign(event.tfinger)};
             case SDL_FINGERMOTION:
-                if (event.tfinger.fingerId == m_finger)
-                    director.queueTouchMoved(fingerToDesign(event.tfinger));
-                break;
+                if (event.tfinger.fingerId != m_finger) return std::nullopt;
+                return PointerTouch{TouchPhase::Moved, fingerToDesign(event.tfinger)};
             case SDL_FINGERUP:
-                if (event.tfinger.fingerId == m_finger) {
-                    m_finger = kNoFinger;
-                    director.queueTouchEnded(fingerToDesign(event.tfinger));
-                }
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (event.button.which != SDL_TOUCH_MOUSEID &&
-                    event.button.button == SDL_BUTTON_LEFT && m_finger == kNoFinger) {
-                    m_mouseDown = true;
-                    director.queueTouchBegan(toDesign(event.button.x, event.button.y));
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if (m_mouseDown && event.motion.which != SDL_TOUCH_MOUSEID)
-                    director.queueTouchMoved(toDesign(event.motion.x, event.motion.y));
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (m_mouseDown && event.button.button == SDL_BUTTON_LEFT) {
-                    m_mouseDown = false;
-                    director.queueTouchEnded(toDesign(event.button.x, event.button.y));
-                }
-                break;
-            case SDL_KEYDOWN:
-                handleKey(event.key.keysym.sym, event.key.repeat != 0);
-                break;
+                if (event.tfinger.fingerId != m_finger) return std::nullopt;
+                m_finger = kNoFinger;
+                return PointerTouch{TouchPhase::Ended, fingerToDesign(event.tfinger)};
             default:
-                break;
+                return std::nullopt;
+        }
+    }
+
+    // The mouse is the finger only as a mouse (a touch reaches the game once, as a finger)
+    // and a press only while no finger is down; a release always ends the mouse's touch.
+    bool takesMouse(const SDL_Event& event) const {
+        switch (event.type) {
+            case SDL_MOUSEBUTTONDOWN:
+                return event.button.which != SDL_TOUCH_MOUSEID && m_finger == kNoFinger;
+            case SDL_MOUSEMOTION:
+                return event.motion.which != SDL_TOUCH_MOUSEID;
+            case SDL_MOUSEBUTTONUP:
+                return true;
+            default:
+                return false;
         }
     }
 
@@ -222,37 +205,12 @@ private:
     engine::Vec2 fingerToDesign(const SDL_TouchFingerEvent& finger) const {
         int w = 1, h = 1;
         SDL_GetWindowSize(m_window, &w, &h);
-        return toDesign(static_cast<int>(finger.x * static_cast<float>(w)),
-                        static_cast<int>(finger.y * static_cast<float>(h)));
+        return mapping().toDesign(static_cast<int>(finger.x * static_cast<float>(w)),
+                                  static_cast<int>(finger.y * static_cast<float>(h)));
     }
 
-    // Canvas CSS pixels -> backing-store pixels -> design units.
-    engine::Vec2 toDesign(int x, int y) const {
-        int windowW = 1, windowH = 1;
-        SDL_GetWindowSize(m_window, &windowW, &windowH);
-        engine::Size output = m_renderer->getOutputSize();
-        float px = static_cast<float>(x) * output.width / static_cast<float>(windowW);
-        float py = static_cast<float>(y) * output.height / static_cast<float>(windowH);
-        engine::Rect viewport = m_renderer->getViewport();
-        float scale = m_renderer->getScale();
-        engine::Size design = m_renderer->getDesignSize();
-        return {(px - viewport.getMinX()) / scale,
-                design.height - (py - viewport.getMinY()) / scale};
-    }
-
-    // Design units -> canvas CSS pixels, the inverse of toDesign.
-    engine::Vec2 toCss(engine::Vec2 point) const {
-        int windowW = 1, windowH = 1;
-        SDL_GetWindowSize(m_window, &windowW, &windowH);
-        engine::Size output = m_renderer->getOutputSize();
-        engine::Rect viewport = m_renderer->getViewport();
-        float scale = m_renderer->getScale();
-        engine::Size design = m_renderer->getDesignSize();
-        float px = viewport.getMinX() + point.x * scale;
-        float py = viewport.getMinY() + (design.height - point.y) * scale;
-        return {px * static_cast<float>(windowW) / output.width,
-                py * static_cast<float>(windowH) / output.height};
-    }
+    // Canvas CSS pixels <-> design units.
+    WindowMapping mapping() const { return {m_window, *m_renderer}; }
 
     const Options& m_options;
     GameApplication& m_application;
@@ -263,7 +221,7 @@ private:
     TextOverlay m_overlay;
     double m_last = 0;
     SDL_FingerID m_finger = kNoFinger;
-    bool m_mouseDown = false;
+    MouseTouch m_mouse;
     bool m_background = false;
 };
 

@@ -1,6 +1,4 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,9 +8,11 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
+#include "LoopbackListener.h"
+#include "OneClientServer.h"
 #include "ThreadCount.h"
+#include "WaitFor.h"
 #include "engine/Director.h"
 #include "engine/Ref.h"
 #include "engine/Scheduler.h"
@@ -28,63 +28,36 @@ using namespace std::chrono_literals;
 // A message server on 127.0.0.1 for one client: records what arrives, sends on demand.
 class MessageServer {
 public:
-    MessageServer() {
-        m_listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        EXPECT_EQ(listen(m_listener, 4), 0);
-        socklen_t size = sizeof address;
-        EXPECT_EQ(getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] {
-            m_client = accept(m_listener, nullptr, nullptr);
-            char buffer[256];
-            ssize_t count;
-            while ((count = recv(m_client, buffer, sizeof buffer, 0)) > 0) {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_received.append(buffer, static_cast<std::size_t>(count));
-            }
-        });
-    }
-    ~MessageServer() {
-        shutdown(m_listener, SHUT_RDWR);
-        if (m_client >= 0) shutdown(m_client, SHUT_RDWR);
-        m_thread.join();
-        close(m_listener);
-        if (m_client >= 0) close(m_client);
-    }
-    int port() const { return m_port; }
+    int port() const { return m_server.port(); }
     std::string received() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_received;
     }
     void sendToClient(const std::string& bytes) {
-        ASSERT_EQ(send(m_client, bytes.data(), bytes.size(), 0),
+        ASSERT_EQ(send(m_server.client(), bytes.data(), bytes.size(), 0),
                   static_cast<ssize_t>(bytes.size()));
     }
 
 private:
-    int m_listener = -1;
-    std::atomic<int> m_client{-1};
-    int m_port = 0;
-    std::thread m_thread;
+    void record(int client) {
+        char buffer[256];
+        ssize_t count;
+        while ((count = recv(client, buffer, sizeof buffer, 0)) > 0) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_received.append(buffer, static_cast<std::size_t>(count));
+        }
+    }
+
     std::mutex m_mutex;
     std::string m_received;
+    OneClientServer m_server{[this](int client) { record(client); }};
 };
 
 // A port on which nothing listens.
 int closedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t size = sizeof address;
-    EXPECT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
-    close(fd);
-    return ntohs(address.sin_port);
+    LoopbackListener listener;
+    EXPECT_TRUE(listener.listening());
+    return listener.port();
 }
 
 class LinkWatcher : public engine::Ref {
@@ -98,16 +71,6 @@ public:
     float lastValue = 0;
     bool networkExisted = true;
 };
-
-template <typename Condition>
-bool waitFor(Condition condition, std::chrono::milliseconds limit = 3000ms) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 // What the link queues until at least `count` bytes have arrived, each piece 1-4 bytes.
 std::string receiveAtLeast(NetworkManager& manager, std::size_t count) {
@@ -138,6 +101,27 @@ void expectTheLinkCarriesTexts(NetworkManager& manager, MessageServer& server) {
 void frames(int count) {
     for (int i = 0; i < count; ++i)
         engine::Director::getInstance().getScheduler()->update(1 / 60.0f);
+}
+
+// A watcher that the test holds (the manager holds it too until its callback).
+engine::RefPtr<LinkWatcher> heldWatcher() {
+    engine::RefPtr<LinkWatcher> watcher(new LinkWatcher());
+    watcher->release();
+    return watcher;
+}
+
+// Starts the manager's link to 127.0.0.1:`port`, `watcher` told at the first poll.
+void startLink(NetworkManager& manager, int port, LinkWatcher* watcher) {
+    GameConfig::getInstance().tcpServerPort = port;
+    manager.setBackCallFun(&LinkWatcher::onLink, watcher);
+}
+
+// The link connects, and the frames up to its first poll (0.3 s) run.
+bool connectsAndIsPolled(NetworkManager& manager) {
+    if (!waitFor([&] { return manager.getLinkState() == NetworkManager::kConnected; }))
+        return false;
+    frames(18);
+    return true;
 }
 
 TEST(QueueTest, HandsItemsAcrossThreadsInOrder) {
@@ -204,13 +188,10 @@ TEST(NetworkManagerTest, ConnectsSendsZeroTerminatedAndQueuesPiecesOfFour) {
     MessageServer server;
     GameConfig::getInstance().reset();
     GameConfig::getInstance().tcpServerAddress = "127.0.0.1";
-    GameConfig::getInstance().tcpServerPort = server.port();
     NetworkManager* manager = NetworkManager::getInstance();
-    engine::RefPtr<LinkWatcher> watcher(new LinkWatcher());
-    watcher->release();
-    manager->setBackCallFun(&LinkWatcher::onLink, watcher.get());
-    ASSERT_TRUE(waitFor([&] { return manager->getLinkState() == NetworkManager::kConnected; }));
-    frames(18);
+    engine::RefPtr<LinkWatcher> watcher = heldWatcher();
+    startLink(*manager, server.port(), watcher.get());
+    ASSERT_TRUE(connectsAndIsPolled(*manager));
     EXPECT_EQ(watcher->calls, 1);
     EXPECT_EQ(watcher->lastValue, -1.0f);
     EXPECT_TRUE(watcher->networkExisted);
@@ -247,13 +228,10 @@ TEST(NetworkManagerTest, ASecondLinkTakesOverTheRunningWorkerThreads) {
     MessageServer first;
     MessageServer second;
     GameConfig::getInstance().reset();
-    GameConfig::getInstance().tcpServerPort = first.port();
     NetworkManager* manager = NetworkManager::getInstance();
-    engine::RefPtr<LinkWatcher> watcher(new LinkWatcher());
-    watcher->release();
-    manager->setBackCallFun(&LinkWatcher::onLink, watcher.get());
-    ASSERT_TRUE(waitFor([&] { return manager->getLinkState() == NetworkManager::kConnected; }));
-    frames(18);
+    engine::RefPtr<LinkWatcher> watcher = heldWatcher();
+    startLink(*manager, first.port(), watcher.get());
+    ASSERT_TRUE(connectsAndIsPolled(*manager));
     ASSERT_EQ(watcher->calls, 1);
     // Both worker threads run on the first link: a text goes out, one comes in, and the
     // receiving thread goes back to the first server's socket.
@@ -262,10 +240,8 @@ TEST(NetworkManagerTest, ASecondLinkTakesOverTheRunningWorkerThreads) {
     first.sendToClient("z");
     EXPECT_EQ(receiveAtLeast(*manager, 1), "z");
 
-    GameConfig::getInstance().tcpServerPort = second.port();
-    manager->setBackCallFun(&LinkWatcher::onLink, watcher.get());
-    ASSERT_TRUE(waitFor([&] { return manager->getLinkState() == NetworkManager::kConnected; }));
-    frames(18);
+    startLink(*manager, second.port(), watcher.get());
+    ASSERT_TRUE(connectsAndIsPolled(*manager));
     EXPECT_EQ(watcher->calls, 2);
 
     expectTheLinkCarriesTexts(*manager, second);
@@ -276,13 +252,10 @@ TEST(NetworkManagerTest, StopJoinsTheWorkerThreadsAndTheNextLinkStartsThemAgain)
     MessageServer second;
     const int before = threadCount();
     GameConfig::getInstance().reset();
-    GameConfig::getInstance().tcpServerPort = first->port();
     NetworkManager* manager = NetworkManager::getInstance();
-    engine::RefPtr<LinkWatcher> watcher(new LinkWatcher());
-    watcher->release();
-    manager->setBackCallFun(&LinkWatcher::onLink, watcher.get());
-    ASSERT_TRUE(waitFor([&] { return manager->getLinkState() == NetworkManager::kConnected; }));
-    frames(18);
+    engine::RefPtr<LinkWatcher> watcher = heldWatcher();
+    startLink(*manager, first->port(), watcher.get());
+    ASSERT_TRUE(connectsAndIsPolled(*manager));
     // The sender waits on its queue, the receiver on the first server's socket.
     ASSERT_TRUE(waitFor([&] { return threadCount() == before + 2; }));
 
@@ -292,33 +265,23 @@ TEST(NetworkManagerTest, StopJoinsTheWorkerThreadsAndTheNextLinkStartsThemAgain)
     first.reset();  // its thread ends with it
     EXPECT_EQ(threadCount(), before - 1) << "a worker thread outlived stop()";
 
-    GameConfig::getInstance().tcpServerPort = second.port();
-    manager->setBackCallFun(&LinkWatcher::onLink, watcher.get());
-    ASSERT_TRUE(waitFor([&] { return manager->getLinkState() == NetworkManager::kConnected; }));
-    frames(18);
+    startLink(*manager, second.port(), watcher.get());
+    ASSERT_TRUE(connectsAndIsPolled(*manager));
     EXPECT_EQ(watcher->calls, 2);
     expectTheLinkCarriesTexts(*manager, second);
 }
 
 TEST(NetworkManagerTest, AConnectionThatHangsIsGivenUpAtTheSeventeenthPoll) {
     // A listener whose accept queue is full drops further connection requests unanswered.
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 0), 0);
-    socklen_t size = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+    LoopbackListener listener(0);
+    ASSERT_TRUE(listener.listening());
     const int filler = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(connect(filler, listener.address(), listener.addressSize()), 0);
 
     GameConfig::getInstance().reset();
-    GameConfig::getInstance().tcpServerPort = ntohs(address.sin_port);
     NetworkManager* manager = NetworkManager::getInstance();
-    engine::RefPtr<LinkWatcher> watcher(new LinkWatcher());
-    watcher->release();
-    manager->setBackCallFun(&LinkWatcher::onLink, watcher.get());
+    engine::RefPtr<LinkWatcher> watcher = heldWatcher();
+    startLink(*manager, listener.port(), watcher.get());
     ASSERT_TRUE(waitFor([&] { return manager->getLinkState() == NetworkManager::kConnecting; }));
     frames(16 * 18 + 12);  // 16 polls: 4.8 s waited
     EXPECT_EQ(watcher->calls, 0);
@@ -328,7 +291,6 @@ TEST(NetworkManagerTest, AConnectionThatHangsIsGivenUpAtTheSeventeenthPoll) {
     EXPECT_EQ(watcher->lastValue, -1.0f);
     EXPECT_FALSE(watcher->networkExisted);
     close(filler);
-    close(listener);
 }
 
 TEST(NetworkTest, SendAndReceiveOnAClosedLinkFailWithoutKillingTheProcess) {

@@ -2,17 +2,15 @@
 // server that sends without end gets its link closed once the queue is full, and the game
 // keeps no more than the queue's capacity.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <string>
-#include <thread>
 
+#include "OneClientServer.h"
+#include "WaitFor.h"
 #include "engine/Ref.h"
 #include "frame/GameConfig.h"
 #include "net/Network.h"
@@ -29,36 +27,15 @@ class FloodingServer {
 public:
     static constexpr std::size_t kLimit = std::size_t{64} << 20;
 
-    FloodingServer() {
-        m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        EXPECT_EQ(listen(m_listener, 4), 0);
-        socklen_t size = sizeof address;
-        EXPECT_EQ(getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { flood(); });
-    }
-    ~FloodingServer() {
-        shutdown(m_listener, SHUT_RDWR);
-        if (m_client >= 0) shutdown(m_client, SHUT_RDWR);
-        m_thread.join();
-        close(m_listener);
-        if (m_client >= 0) close(m_client);
-    }
-    int port() const { return m_port; }
+    int port() const { return m_server.port(); }
     std::size_t sent() const { return m_sent; }
     bool closedByClient() const { return m_closedByClient; }
 
 private:
-    void flood() {
-        m_client = accept(m_listener, nullptr, nullptr);
-        if (m_client < 0) return;
+    void flood(int client) {
         const std::string bytes(65536, 'm');
         while (m_sent < kLimit) {
-            ssize_t count = send(m_client, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            ssize_t count = send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL);
             if (count <= 0) {
                 m_closedByClient = true;
                 return;
@@ -67,26 +44,13 @@ private:
         }
     }
 
-    int m_listener = -1;
-    std::atomic<int> m_client{-1};
-    int m_port = 0;
     std::atomic<std::size_t> m_sent{0};
     std::atomic<bool> m_closedByClient{false};
-    std::thread m_thread;
+    OneClientServer m_server{[this](int client) { flood(client); }};
 };
 
 // The link callback's target: nothing to do here.
 class Target : public engine::Ref {};
-
-template <typename Condition>
-bool waitFor(Condition condition, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 // chapter's omen round it.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "PigParts.h"
@@ -16,6 +17,25 @@ namespace {
 
 double rad(double deg) {
     return deg * M_PI / 180;
+}
+
+// A boss's stride: its shadow on the road and its body lifted by the step, `lift` pig units
+// at the step's height. Returns the step's sine (s of pigLegs), which the legs follow.
+double stride(cairo_t* cr, const PigPose& pose, double shadowRx, double shadowRy,
+              double lift = 1.5) {
+    const double s = std::sin(pose.phase);
+    pigShadow(cr, shadowRx, shadowRy, s);
+    cairo_translate(cr, 0, -lift * std::abs(s));
+    return s;
+}
+
+// A small boss's face: the ordinary pig's eyes, snout and shut mouth (spirals and open when
+// knocked out), and tusks of the given length.
+void smallBossFace(cairo_t* cr, const PigColors& col, const PigPose& pose, double tusks) {
+    pigEyes(cr, 7, 3.4, pose.knockedOut);
+    pigSnout(cr, col);
+    pigMouth(cr, 0, pose.knockedOut);
+    pigTusks(cr, tusks);
 }
 
 void inked(cairo_t* cr, Rgb fill, double width = 2.2) {
@@ -32,9 +52,6 @@ void body(cairo_t* cr, const PigColors& col, double rx, double ry, double cy = 2
 
 // A limb from the shoulder at (x, y), raised by `raise` (0 hanging .. 1 overhead); returns the
 // hand's position.
-struct Point {
-    double x, y;
-};
 Point arm(cairo_t* cr, Rgb skin, int side, double x, double y, double raise, double len = 20) {
     const double theta = rad(side * (-20 - raise * 110));
     cairo_save(cr);
@@ -113,8 +130,7 @@ void mossAndMushroom(cairo_t* cr) {
         {-30, -10, 5}, {-25, -14, 4}, {-34, -4, 3.5}, {27, -12, 4.5}, {32, -6, 3.5}};
     for (const auto& m : moss) {
         ellipse(cr, m[0], m[1], m[2], m[2] * 0.8);
-        setColor(cr, kMoss);
-        cairo_fill(cr);
+        fillColor(cr, kMoss);
     }
     roundRect(cr, -31, -19, 5, 8, 2);  // a toadstool growing on the shoulder
     inked(cr, hex(0xfff2dc), 1.4);
@@ -123,23 +139,19 @@ void mossAndMushroom(cairo_t* cr) {
     inked(cr, hex(0xe0342a), 1.6);
     for (const double dx : {-3.0, 1.5}) {
         ellipse(cr, -28.5 + dx, -21, 1.4, 1.2);
-        setColor(cr, hex(0xffffff));
-        cairo_fill(cr);
+        fillColor(cr, hex(0xffffff));
     }
 }
 
 void forestBigBoss(cairo_t* cr, const PigPose& pose) {
     const PigColors col = boarColors();
-    const double s = std::sin(pose.phase);
-    pigShadow(cr, 54, 9, s);
-    cairo_translate(cr, 0, -1.5 * std::abs(s));
+    const double s = stride(cr, pose, 54, 9);
     bristleCrest(cr, 33, 11 + pose.roar * 6, 9, hex(0x4a2e1c));
     pigLegs(cr, col, s * (1 - pose.roar) + pose.roar, 16);
     pigEars(cr, col, pose.phase, false);
     body(cr, col, 37, 31);
     ellipse(cr, 0, 17, 22, 13);  // pale belly
-    setColor(cr, hex(0xd8a878, 0.8));
-    cairo_fill(cr);
+    fillColor(cr, hex(0xd8a878, 0.8));
     mossAndMushroom(cr);
     pigEyes(cr, 8, 3.6, false);
     pigSnout(cr, col, 11, 1.15);
@@ -160,20 +172,14 @@ void acornHelmet(cairo_t* cr, double phase) {
 
 void forestSmallBoss(cairo_t* cr, const PigPose& pose) {
     const PigColors col = boarColors();
-    const double s = std::sin(pose.phase);
-    pigShadow(cr, 46, 8.5, s);
-    cairo_translate(cr, 0, -1.5 * std::abs(s));
+    const double s = stride(cr, pose, 46, 8.5);
     bristleCrest(cr, 31, 9, 7, hex(0x4a2e1c));
     pigLegs(cr, col, s);
     pigEars(cr, col, pose.phase, pose.knockedOut);
     body(cr, col, 34, 30);
     ellipse(cr, 0, 17, 20, 12);
-    setColor(cr, hex(0xd8a878, 0.8));
-    cairo_fill(cr);
-    pigEyes(cr, 7, 3.4, pose.knockedOut);
-    pigSnout(cr, col);
-    pigMouth(cr, 0, pose.knockedOut);
-    pigTusks(cr, 12);
+    fillColor(cr, hex(0xd8a878, 0.8));
+    smallBossFace(cr, col, pose, 12);
     acornHelmet(cr, pose.phase);
 }
 
@@ -194,22 +200,12 @@ void starStaff(cairo_t* cr, Point handAt, double top, double phase, double roar)
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_move_to(cr, handAt.x + 2, 38);
     cairo_curve_to(cr, handAt.x - 4, 10, handAt.x + 4, top + 30, handAt.x - 1, top + 8);
-    setColor(cr, ink());
-    cairo_set_line_width(cr, 6.5);
-    cairo_stroke_preserve(cr);
-    setColor(cr, hex(0x6a5434));
-    cairo_set_line_width(cr, 4);
-    cairo_stroke(cr);
+    doubleStroke(cr, ink(), 6.5, hex(0x6a5434), 4);
     for (int side = -1; side <= 1; side += 2) {  // the fork
         cairo_move_to(cr, handAt.x - 1, top + 9);
         cairo_curve_to(cr, handAt.x + side * 9, top + 4, handAt.x + side * 10, top - 4,
                        handAt.x + side * 6, top - 9);
-        setColor(cr, ink());
-        cairo_set_line_width(cr, 4.5);
-        cairo_stroke_preserve(cr);
-        setColor(cr, hex(0x6a5434));
-        cairo_set_line_width(cr, 2.5);
-        cairo_stroke(cr);
+        doubleStroke(cr, ink(), 4.5, hex(0x6a5434), 2.5);
     }
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     purpleStar(cr, handAt.x - 1, top - 1, 8 + roar * 2, phase * 20);
@@ -220,11 +216,9 @@ void warts(cairo_t* cr, Rgb c) {
                                 {-34, 10, 2.2}, {14, 22, 2},    {-6, -20, 2}, {6, -22, 1.8}};
     for (const auto& w : spots) {
         ellipse(cr, w[0], w[1], w[2], w[2] * 0.85);
-        setColor(cr, c);
-        cairo_fill(cr);
+        fillColor(cr, c);
         ellipse(cr, w[0] - w[2] * 0.3, w[1] - w[2] * 0.3, w[2] * 0.35, w[2] * 0.3);
-        setColor(cr, hex(0xffffff, 0.45));
-        cairo_fill(cr);
+        fillColor(cr, hex(0xffffff, 0.45));
     }
 }
 
@@ -237,11 +231,9 @@ void toadEyes(cairo_t* cr, Rgb skin, double y) {
         ellipse(cr, ex, y + 1, 7.5, 7);
         fillStroke(cr, hex(0xf2d43a), ink(), 1.6);
         ellipse(cr, ex, y + 1.5, 1.8, 5.5);
-        setColor(cr, hex(0x1a1208));
-        cairo_fill(cr);
+        fillColor(cr, hex(0x1a1208));
         ellipse(cr, ex - 2.5, y - 1.5, 1.5, 1.5);
-        setColor(cr, hex(0xffffff));
-        cairo_fill(cr);
+        fillColor(cr, hex(0xffffff));
         cairo_move_to(cr, ex - 9, y - 5 + side * 2.5);  // the lid, sloping to the nose
         cairo_line_to(cr, ex + 9, y - 5 - side * 2.5);
         cairo_line_to(cr, ex + 8, y - 9);
@@ -275,8 +267,7 @@ void lilyPadHat(cairo_t* cr, double phase) {
         cairo_restore(cr);
     }
     ellipse(cr, 10, -5, 2.2, 2);
-    setColor(cr, hex(0xffe04a));
-    cairo_fill(cr);
+    fillColor(cr, hex(0xffe04a));
     cairo_restore(cr);
 }
 
@@ -297,21 +288,16 @@ void toadMouth(cairo_t* cr, double roar) {
     }
     cairo_move_to(cr, -22, 19);
     cairo_curve_to(cr, -10, 26, 10, 26, 22, 19);
-    setColor(cr, ink());
-    cairo_set_line_width(cr, 2.2);
-    cairo_stroke(cr);
+    strokeColor(cr, ink(), 2.2);
 }
 
 void swampBigBoss(cairo_t* cr, const PigPose& pose) {
     const PigColors col = pigColorsOf(hex(0x86a04e), hex(0xf0b0a0));
-    const double s = std::sin(pose.phase);
-    pigShadow(cr, 56, 9, s);
-    cairo_translate(cr, 0, -1.2 * std::abs(s));
+    const double s = stride(cr, pose, 56, 9, 1.2);
     pigLegs(cr, col, s, 20);
     body(cr, col, 44, 28, 7);
     ellipse(cr, 0, 19, 28, 13);  // pale belly
-    setColor(cr, hex(0xdfe0a0, 0.85));
-    cairo_fill(cr);
+    fillColor(cr, hex(0xdfe0a0, 0.85));
     warts(cr, darker(col.skin, 0.22));
     const Point handAt = arm(cr, col.skin, -1, 28, 2, 0.1 + pose.roar * 0.35, 18);
     starStaff(cr, handAt, -42 - pose.roar * 9, pose.phase, pose.roar);
@@ -326,19 +312,13 @@ void swampBigBoss(cairo_t* cr, const PigPose& pose) {
 }
 
 void bucketHelmet(cairo_t* cr, double phase) {
-    cairo_move_to(cr, -22, -24);
-    cairo_line_to(cr, -18, -40);
-    cairo_line_to(cr, 18, -40);
-    cairo_line_to(cr, 22, -24);
-    cairo_close_path(cr);
+    polygon(cr, {{-22, -24}, {-18, -40}, {18, -40}, {22, -24}});
     fillPatternStroke(cr, linear(-22, 0, 22, 0, {hex(0x8a9a9a), hex(0xc9d4d4), hex(0x7a8686)}),
                       ink(), 2.2);
     ellipse(cr, -10, -30, 5, 3);  // rust and mud
-    setColor(cr, hex(0x9a5a2a, 0.7));
-    cairo_fill(cr);
+    fillColor(cr, hex(0x9a5a2a, 0.7));
     ellipse(cr, 10, -27, 6, 2.5);
-    setColor(cr, hex(0x6b5a2e, 0.85));
-    cairo_fill(cr);
+    fillColor(cr, hex(0x6b5a2e, 0.85));
     const double hop = std::max(0.0, std::sin(phase)) * 1.5;  // a frog sits on top
     ellipse(cr, 3, -43 - hop, 9, 4.5);
     inked(cr, hex(0x5fb848), 1.6);
@@ -346,16 +326,13 @@ void bucketHelmet(cairo_t* cr, double phase) {
         ellipse(cr, ex, -46.5 - hop, 2.6, 2.6);
         inked(cr, hex(0x5fb848), 1.3);
         ellipse(cr, ex, -46.5 - hop, 1, 1);
-        setColor(cr, ink());
-        cairo_fill(cr);
+        fillColor(cr, ink());
     }
 }
 
 void swampSmallBoss(cairo_t* cr, const PigPose& pose) {
     const PigColors col = pigColorsOf(hex(0x9aa06a), hex(0xf0b0a0));
-    const double s = std::sin(pose.phase);
-    pigShadow(cr, 46, 8.5, s);
-    cairo_translate(cr, 0, -1.5 * std::abs(s));
+    const double s = stride(cr, pose, 46, 8.5);
     pigLegs(cr, col, s);
     pigEars(cr, col, pose.phase, pose.knockedOut);
     body(cr, col, 35, 30);
@@ -363,13 +340,9 @@ void swampSmallBoss(cairo_t* cr, const PigPose& pose) {
     const double mud[3][3] = {{-20, 14, 7}, {22, 6, 5}, {-4, 24, 4.5}};
     for (const auto& m : mud) {
         ellipse(cr, m[0], m[1], m[2], m[2] * 0.7);
-        setColor(cr, hex(0x5a4a22, 0.85));
-        cairo_fill(cr);
+        fillColor(cr, hex(0x5a4a22, 0.85));
     }
-    pigEyes(cr, 7, 3.4, pose.knockedOut);
-    pigSnout(cr, col);
-    pigMouth(cr, 0, pose.knockedOut);
-    pigTusks(cr, 10);
+    smallBossFace(cr, col, pose, 10);
     slime(cr, -24, 16, 6);
     bucketHelmet(cr, pose.phase);
 }
@@ -397,29 +370,20 @@ void nemesPath(cairo_t* cr) {
 
 void nemes(cairo_t* cr) {
     nemesPath(cr);
-    setColor(cr, kGold);
-    cairo_fill(cr);
+    fillColor(cr, kGold);
     cairo_save(cr);
     nemesPath(cr);
     cairo_clip(cr);
     for (double y = -44; y < 26; y += 7) {
         cairo_rectangle(cr, -40, y, 80, 3.5);
-        setColor(cr, kLapis);
-        cairo_fill(cr);
+        fillColor(cr, kLapis);
     }
     cairo_restore(cr);
     nemesPath(cr);
-    setColor(cr, ink());
-    cairo_set_line_width(cr, 2.2);
-    cairo_stroke(cr);
+    strokeColor(cr, ink(), 2.2);
     cairo_move_to(cr, -23, -17);  // the gold band across the brow
     cairo_curve_to(cr, -10, -23, 10, -23, 23, -17);
-    setColor(cr, ink());
-    cairo_set_line_width(cr, 6);
-    cairo_stroke_preserve(cr);
-    setColor(cr, kGold);
-    cairo_set_line_width(cr, 3.6);
-    cairo_stroke(cr);
+    doubleStroke(cr, ink(), 6, kGold, 3.6);
     ellipse(cr, 0, -27, 4, 6.5);  // the cobra on the brow, with a ruby
     inked(cr, kGold, 1.6);
     ellipse(cr, 0, -24.5, 2.2, 2.2);
@@ -435,12 +399,7 @@ void usekhCollar(cairo_t* cr) {
     for (int k = 3; k >= 0; --k) {
         cairo_new_path(cr);
         cairo_arc(cr, 0, -4, 29 + k * 3.4, rad(28), rad(152));
-        setColor(cr, ink());
-        cairo_set_line_width(cr, 4.6);
-        cairo_stroke_preserve(cr);
-        setColor(cr, bands[k]);
-        cairo_set_line_width(cr, 3);
-        cairo_stroke(cr);
+        doubleStroke(cr, ink(), 4.6, bands[k], 3);
     }
     cairo_restore(cr);
 }
@@ -456,12 +415,7 @@ void crook(cairo_t* cr, Point handAt, double top) {
     cairo_move_to(cr, handAt.x, handAt.y + 16);
     cairo_line_to(cr, handAt.x, top);
     cairo_curve_to(cr, handAt.x, top - 10, handAt.x - 12, top - 10, handAt.x - 12, top - 1);
-    setColor(cr, ink());
-    cairo_set_line_width(cr, 6.5);
-    cairo_stroke_preserve(cr);
-    setColor(cr, kGold);
-    cairo_set_line_width(cr, 4);
-    cairo_stroke(cr);
+    doubleStroke(cr, ink(), 6.5, kGold, 4);
     for (double y = handAt.y + 12; y > top + 2; y -= 7)  // lapis rings
         pigLine(cr, handAt.x - 2, y, handAt.x + 2, y - 1.5, kLapis, 2.6);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
@@ -469,9 +423,7 @@ void crook(cairo_t* cr, Point handAt, double top) {
 
 void desertBigBoss(cairo_t* cr, const PigPose& pose) {
     const PigColors col = pigColorsOf(hex(0xe6ac74), hex(0xffa8a0));
-    const double s = std::sin(pose.phase);
-    pigShadow(cr, 52, 9, s);
-    cairo_translate(cr, 0, -1.5 * std::abs(s));
+    const double s = stride(cr, pose, 52, 9);
     pigLegs(cr, col, s, 16);
     body(cr, col, 36, 31);
     usekhCollar(cr);
@@ -493,9 +445,7 @@ void turban(cairo_t* cr) {
     for (int i = -1; i <= 1; ++i) {
         cairo_move_to(cr, -24, -34 + i * 7);
         cairo_curve_to(cr, -8, -28 + i * 7, 8, -28 + i * 7, 24, -34 + i * 7);
-        setColor(cr, hex(0xc9b48a));
-        cairo_set_line_width(cr, 1.4);
-        cairo_stroke(cr);
+        strokeColor(cr, hex(0xc9b48a), 1.4);
     }
     ellipse(cr, 0, -30, 5, 6);
     fillStroke(cr, kTurquoise, ink(), 1.5);
@@ -525,23 +475,13 @@ void neckScarf(cairo_t* cr, double phase) {
 
 void desertSmallBoss(cairo_t* cr, const PigPose& pose) {
     const PigColors col = pigColorsOf(hex(0xdca070), hex(0xffa8a0));
-    const double s = std::sin(pose.phase);
-    pigShadow(cr, 46, 8.5, s);
-    cairo_translate(cr, 0, -1.5 * std::abs(s));
+    const double s = stride(cr, pose, 46, 8.5);
     pigLegs(cr, col, s);
     pigEars(cr, col, pose.phase, pose.knockedOut);
     body(cr, col, 34, 30);
-    pigEyes(cr, 7, 3.4, pose.knockedOut);
-    pigSnout(cr, col);
-    pigMouth(cr, 0, pose.knockedOut);
-    pigTusks(cr, 9);
+    smallBossFace(cr, col, pose, 9);
     cairo_arc(cr, -30, -10, 3.5, rad(-60), rad(240));  // a gold ring in the ear
-    setColor(cr, ink());
-    cairo_set_line_width(cr, 3.2);
-    cairo_stroke_preserve(cr);
-    setColor(cr, kGold);
-    cairo_set_line_width(cr, 1.8);
-    cairo_stroke(cr);
+    doubleStroke(cr, ink(), 3.2, kGold, 1.8);
     neckScarf(cr, pose.phase);
     turban(cr);
 }
@@ -596,29 +536,20 @@ void lavaCracks(cairo_t* cr, bool big) {
         setColor(cr, hex(0xff4a10, 0.5));  // the glow, then the molten line in it
         cairo_set_line_width(cr, 5);
         cairo_stroke_preserve(cr);
-        setColor(cr, hex(0xffd040));
-        cairo_set_line_width(cr, 1.8);
-        cairo_stroke(cr);
+        strokeColor(cr, hex(0xffd040), 1.8);
     }
 }
 
 // Lava light along the body's edge, just inside its outline.
 void emberRim(cairo_t* cr, double rx, double ry) {
     ellipse(cr, 0, 2, rx - 2.6, ry - 2.6);
-    setColor(cr, hex(0xff8a2a, 0.75));
-    cairo_set_line_width(cr, 1.8);
-    cairo_stroke(cr);
+    strokeColor(cr, hex(0xff8a2a, 0.75), 1.8);
 }
 
 void rockPlates(cairo_t* cr) {
     for (int side = -1; side <= 1; side += 2) {
         const double s = side;
-        cairo_move_to(cr, s * 22, -24);
-        cairo_line_to(cr, s * 36, -16);
-        cairo_line_to(cr, s * 40, -2);
-        cairo_line_to(cr, s * 30, 0);
-        cairo_line_to(cr, s * 24, -12);
-        cairo_close_path(cr);
+        polygon(cr, {{s * 22, -24}, {s * 36, -16}, {s * 40, -2}, {s * 30, 0}, {s * 24, -12}});
         fillPatternStroke(cr, linear(s * 22, -24, s * 40, 0, {hex(0x6a5a56), hex(0x3a2e2c)}), ink(),
                           2);
     }
@@ -632,11 +563,10 @@ void emberEyes(cairo_t* cr, double heat) {
         ellipse(cr, ex, ey, 6.5, 6);
         fillPatternStroke(cr, radial(ex, ey, 0, 7, {hex(0xfffbe0), hex(0xffd040), hex(0xff7a1a)}),
                           ink(), 1.8);
-        cairo_move_to(cr, ex - side * 9, ey - 9);
-        cairo_line_to(cr, ex + side * 8, ey - 5);
-        cairo_line_to(cr, ex + side * 8, ey - 10);
-        cairo_line_to(cr, ex - side * 8, ey - 14);
-        cairo_close_path(cr);
+        polygon(cr, {{ex - side * 9, ey - 9},
+                     {ex + side * 8, ey - 5},
+                     {ex + side * 8, ey - 10},
+                     {ex - side * 8, ey - 14}});
         inked(cr, hex(0x3a2e2c), 1.8);
     }
 }
@@ -644,15 +574,12 @@ void emberEyes(cairo_t* cr, double heat) {
 void glowingNostrils(cairo_t* cr) {
     for (int side = -1; side <= 1; side += 2) {
         ellipse(cr, side * 4.5, 11, 2.4, 3.4);
-        setColor(cr, hex(0xffa030));
-        cairo_fill(cr);
+        fillColor(cr, hex(0xffa030));
     }
 }
 
 void volcanoBigBoss(cairo_t* cr, const PigPose& pose) {
-    const double s = std::sin(pose.phase);
-    pigShadow(cr, 54, 9, s);
-    cairo_translate(cr, 0, -1.5 * std::abs(s));
+    const double s = stride(cr, pose, 54, 9);
     glow(cr, 0, -4, 58, hex(0xff6a1a, 0.4));  // its heat, so it stands out on the basalt
     flameMane(cr, pose.phase, pose.roar * 12, 1.0);
     pigLegs(cr, kBasalt, s, 16);
@@ -670,9 +597,7 @@ void volcanoBigBoss(cairo_t* cr, const PigPose& pose) {
 }
 
 void volcanoSmallBoss(cairo_t* cr, const PigPose& pose) {
-    const double s = std::sin(pose.phase);
-    pigShadow(cr, 46, 8.5, s);
-    cairo_translate(cr, 0, -1.5 * std::abs(s));
+    const double s = stride(cr, pose, 46, 8.5);
     glow(cr, 0, -2, 46, hex(0xff6a1a, 0.35));
     cairo_save(cr);
     cairo_translate(cr, 0, -6);
@@ -730,10 +655,7 @@ void iceCrown(cairo_t* cr, double shine) {
         {-20, 12, -4}, {-10, 22, -2}, {0, 32, 0}, {10, 22, 2}, {20, 12, 4}};
     for (const auto& sp : spikes) {
         const double x = sp[0], h = sp[1], lean = sp[2], base = -27 - std::abs(x) * 0.12;
-        cairo_move_to(cr, x - 6, base);
-        cairo_line_to(cr, x + lean, base - h);
-        cairo_line_to(cr, x + 6, base);
-        cairo_close_path(cr);
+        polygon(cr, {{x - 6, base}, {x + lean, base - h}, {x + 6, base}});
         fillPatternStroke(
             cr,
             linear(0, base - h, 0, base, {hex(0xffffff, 0.97), hex(0xa8e4ff, 0.95), hex(0x4aa8e8)}),
@@ -763,9 +685,7 @@ void yetiFace(cairo_t* cr, const PigColors& face, double roar) {
 void snowBigBoss(cairo_t* cr, const PigPose& pose) {
     const PigColors furCol{kFur, kFurShade, hex(0xd8e6f4)};
     const PigColors face = pigColorsOf(hex(0x9ab8dc), hex(0xe8b0c8));
-    const double s = std::sin(pose.phase);
-    pigShadow(cr, 56, 9.5, s);
-    cairo_translate(cr, 0, -1.5 * std::abs(s));
+    const double s = stride(cr, pose, 56, 9.5);
     pigLegs(cr, furCol, s, 17);
     for (int side = -1; side <= 1; side += 2)
         arm(cr, kFur, side, 30, 2, pose.roar * 0.75, 20);
@@ -802,18 +722,14 @@ void stripedScarf(cairo_t* cr, double phase) {
     cairo_save(cr);
     scarfBand(cr);
     cairo_clip_preserve(cr);
-    setColor(cr, hex(0xe83a3a));
-    cairo_fill(cr);
+    fillColor(cr, hex(0xe83a3a));
     for (double x = -26; x < 28; x += 9) {
         cairo_rectangle(cr, x, 20, 4, 22);
-        setColor(cr, hex(0xffffff));
-        cairo_fill(cr);
+        fillColor(cr, hex(0xffffff));
     }
     cairo_restore(cr);
     scarfBand(cr);
-    setColor(cr, ink());
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    strokeColor(cr, ink(), 2);
     const double flap = std::sin(phase) * 2.5;
     roundRect(cr, -20 + flap, 30, 8, 13, 3);
     inked(cr, hex(0xe83a3a), 1.8);
@@ -821,17 +737,12 @@ void stripedScarf(cairo_t* cr, double phase) {
 
 void snowSmallBoss(cairo_t* cr, const PigPose& pose) {
     const PigColors col = pigColorsOf(hex(0xf5c6d4), hex(0xff9fb0));
-    const double s = std::sin(pose.phase);
-    pigShadow(cr, 46, 8.5, s);
-    cairo_translate(cr, 0, -1.5 * std::abs(s));
+    const double s = stride(cr, pose, 46, 8.5);
     pigLegs(cr, col, s);
     body(cr, col, 34, 30);
     parkaHood(cr);
     pigBlush(cr);
-    pigEyes(cr, 7, 3.4, pose.knockedOut);
-    pigSnout(cr, col);
-    pigMouth(cr, 0, pose.knockedOut);
-    pigTusks(cr, 9);
+    smallBossFace(cr, col, pose, 9);
     stripedScarf(cr, pose.phase);
 }
 
@@ -850,8 +761,7 @@ void dustPuffs(cairo_t* cr, double roar) {
     for (int side = -1; side <= 1; side += 2)
         for (int k = 0; k < 3; ++k) {
             ellipse(cr, side * (26 + k * 8 + roar * 4), 36 - k * 2, 7 - k, 4.5 - k * 0.8);
-            setColor(cr, hex(0xc8b088, 0.7 * roar));
-            cairo_fill(cr);
+            fillColor(cr, hex(0xc8b088, 0.7 * roar));
         }
 }
 
@@ -874,16 +784,13 @@ void sandSwirl(cairo_t* cr, double t, double roar) {
         cairo_new_path(cr);
         cairo_arc(cr, 0, 0, r, a0, a0 + 2.2);
         cairo_restore(cr);
-        setColor(cr, hex(0xe8c888, 0.75 * roar));
-        cairo_set_line_width(cr, 3 - k * 0.6);
-        cairo_stroke(cr);
+        strokeColor(cr, hex(0xe8c888, 0.75 * roar), 3 - k * 0.6);
     }
     Rand rnd(seedOf("desert-omen"));
     for (int k = 0; k < 16; ++k) {
         const double a = rnd.uniform(0, 2 * M_PI) + t * 4, r = rnd.uniform(36, 52);
         ellipse(cr, r * std::cos(a), 4 + r * 0.55 * std::sin(a), 1.4, 1.4);
-        setColor(cr, hex(0xc89a50, roar));
-        cairo_fill(cr);
+        fillColor(cr, hex(0xc89a50, roar));
     }
 }
 
@@ -904,8 +811,7 @@ void embers(cairo_t* cr, double t, double roar) {
         const double r = rnd.uniform(1.2, 2.6);
         glow(cr, x, y, r * 3, hex(0xff7a1a, 0.6 * roar));
         ellipse(cr, x, y, r, r);
-        setColor(cr, hex(0xffe080, roar));
-        cairo_fill(cr);
+        fillColor(cr, hex(0xffe080, roar));
     }
 }
 
@@ -916,16 +822,14 @@ void snowflake(cairo_t* cr, double x, double y, double r, double turn, double al
                 y + r * std::sin(a), hex(0xffffff, alpha), 1.6);
     }
     ellipse(cr, x, y, 1.2, 1.2);
-    setColor(cr, hex(0xd8f0ff, alpha));
-    cairo_fill(cr);
+    fillColor(cr, hex(0xd8f0ff, alpha));
 }
 
 void frostOmen(cairo_t* cr, double t, double roar) {
     for (int k = 0; k < 4; ++k) {  // icy breath rolling out of the mouth
         const double side = k % 2 ? 1 : -1, r = 5 + k * 1.5 * roar;
         ellipse(cr, side * (4 + k * 7), 29 + k * 2.5, r, r * 0.7);
-        setColor(cr, hex(0xe8f8ff, 0.8 * roar));
-        cairo_fill(cr);
+        fillColor(cr, hex(0xe8f8ff, 0.8 * roar));
     }
     Rand rnd(seedOf("snow-omen"));
     for (int k = 0; k < 12; ++k) {
@@ -963,36 +867,25 @@ void omenInFront(cairo_t* cr, int chapter, double t, double roar) {
     }
 }
 
+using BossPainter = void (*)(cairo_t*, const PigPose&);
+
+// Chapters 1-4 by their number; the snowfield's boss stands for any other.
+std::size_t chapterSlot(int chapter) {
+    return chapter >= 1 && chapter <= 4 ? static_cast<std::size_t>(chapter - 1) : 4;
+}
+
 }  // namespace
 
 void drawSmallBoss(cairo_t* cr, int chapter, const PigPose& pose) {
-    switch (chapter) {
-        case 1:
-            return forestSmallBoss(cr, pose);
-        case 2:
-            return swampSmallBoss(cr, pose);
-        case 3:
-            return desertSmallBoss(cr, pose);
-        case 4:
-            return volcanoSmallBoss(cr, pose);
-        default:
-            return snowSmallBoss(cr, pose);
-    }
+    constexpr std::array<BossPainter, 5> kSmallBosses = {
+        forestSmallBoss, swampSmallBoss, desertSmallBoss, volcanoSmallBoss, snowSmallBoss};
+    kSmallBosses[chapterSlot(chapter)](cr, pose);
 }
 
 void drawBigBoss(cairo_t* cr, int chapter, const PigPose& pose) {
-    switch (chapter) {
-        case 1:
-            return forestBigBoss(cr, pose);
-        case 2:
-            return swampBigBoss(cr, pose);
-        case 3:
-            return desertBigBoss(cr, pose);
-        case 4:
-            return volcanoBigBoss(cr, pose);
-        default:
-            return snowBigBoss(cr, pose);
-    }
+    constexpr std::array<BossPainter, 5> kBigBosses = {forestBigBoss, swampBigBoss, desertBigBoss,
+                                                       volcanoBigBoss, snowBigBoss};
+    kBigBosses[chapterSlot(chapter)](cr, pose);
 }
 
 void drawBossCommand(cairo_t* cr, int chapter, double cx, double cy, double scale, double t) {

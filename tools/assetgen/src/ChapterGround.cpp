@@ -22,11 +22,10 @@ void stroke(cairo_t* cr, Rgb c, double w) {
 // The road's footprint, a little wider than the road, from below the window to the horizon.
 void roadFootprint(cairo_t* cr) {
     const double lo = -90, hi = 700;
-    cairo_move_to(cr, roadX(-0.25, lo), fullRow(lo));
-    cairo_line_to(cr, roadX(-0.25, hi), fullRow(hi));
-    cairo_line_to(cr, roadX(5.25, hi), fullRow(hi));
-    cairo_line_to(cr, roadX(5.25, lo), fullRow(lo));
-    cairo_close_path(cr);
+    polygon(cr, {{roadX(-0.25, lo), fullRow(lo)},
+                 {roadX(-0.25, hi), fullRow(hi)},
+                 {roadX(5.25, hi), fullRow(hi)},
+                 {roadX(5.25, lo), fullRow(lo)}});
 }
 
 // A random point on the footprint: its x, its row and its nearness (0 far .. 1 near).
@@ -60,13 +59,11 @@ Bed bedOf(int chapter) {
 
 // A long pale streak of light lying across the ice, slanted like a reflection.
 void iceGlint(cairo_t* cr, double x, double row, double sc) {
-    cairo_move_to(cr, x - 34 * sc, row + 3 * sc);
-    cairo_line_to(cr, x + 30 * sc, row - 4 * sc);
-    cairo_line_to(cr, x + 36 * sc, row - 2 * sc);
-    cairo_line_to(cr, x - 28 * sc, row + 5 * sc);
-    cairo_close_path(cr);
-    setColor(cr, hex(0xe8f8ff, 0.75));
-    cairo_fill(cr);
+    polygon(cr, {{x - 34 * sc, row + 3 * sc},
+                 {x + 30 * sc, row - 4 * sc},
+                 {x + 36 * sc, row - 2 * sc},
+                 {x - 28 * sc, row + 5 * sc}});
+    fillColor(cr, hex(0xe8f8ff, 0.75));
 }
 
 // A patch of frost on the ice, white and soft-edged.
@@ -103,16 +100,13 @@ void bedMarks(cairo_t* cr, int chapter, const Bed& bed, Rand& rnd) {
         switch (chapter) {
             case 1:  // moss and fallen leaves
                 ellipse(cr, p.x, p.row, 12 * sc, 4.5 * sc);
-                setColor(cr, k % 3 ? withAlpha(bed.mark, 0.8) : hex(0xd88a2a, 0.85));
-                cairo_fill(cr);
+                fillColor(cr, k % 3 ? withAlpha(bed.mark, 0.8) : hex(0xd88a2a, 0.85));
                 break;
             case 2:  // puddles with a sheen
                 ellipse(cr, p.x, p.row, 18 * sc, 5 * sc);
-                setColor(cr, withAlpha(bed.mark, 0.8));
-                cairo_fill(cr);
+                fillColor(cr, withAlpha(bed.mark, 0.8));
                 ellipse(cr, p.x - 5 * sc, p.row - 1.5 * sc, 6 * sc, 1.5 * sc);
-                setColor(cr, hex(0xb8c080, 0.6));
-                cairo_fill(cr);
+                fillColor(cr, hex(0xb8c080, 0.6));
                 break;
             case 3:  // wind ripples
                 cairo_move_to(cr, p.x - 20 * sc, p.row);
@@ -155,19 +149,14 @@ void pine(cairo_t* cr, double x, double baseRow, double h, Rgb leaf, bool snow) 
     fillStroke(cr, hex(0x6a4426), ink(), 1.5);
     for (int k = 0; k < 3; ++k) {
         double top = baseRow - h * (0.45 + k * 0.25), w = h * (0.42 - k * 0.1);
-        cairo_move_to(cr, x, top - h * 0.2);
-        cairo_line_to(cr, x + w, top + h * 0.12);
-        cairo_line_to(cr, x - w, top + h * 0.12);
-        cairo_close_path(cr);
+        polygon(cr, {{x, top - h * 0.2}, {x + w, top + h * 0.12}, {x - w, top + h * 0.12}});
         fillPatternStroke(cr, linear(x - w, 0, x + w, 0, {lighter(leaf, 0.15), darker(leaf, 0.2)}),
                           ink(), 1.6);
         if (snow) {
-            cairo_move_to(cr, x, top - h * 0.2);
-            cairo_line_to(cr, x + w * 0.45, top - h * 0.02);
-            cairo_line_to(cr, x - w * 0.45, top - h * 0.02);
-            cairo_close_path(cr);
-            setColor(cr, hex(0xffffff));
-            cairo_fill(cr);
+            polygon(cr, {{x, top - h * 0.2},
+                         {x + w * 0.45, top - h * 0.02},
+                         {x - w * 0.45, top - h * 0.02}});
+            fillColor(cr, hex(0xffffff));
         }
     }
 }
@@ -225,8 +214,7 @@ void bush(cairo_t* cr, double x, double row, double sc) {
         fillStroke(cr, hex(0x3f9a3a), ink(), 1.2);
     }
     ellipse(cr, x + 3 * sc, row - 14 * sc, 2.5 * sc, 2.5 * sc);
-    setColor(cr, hex(0xff6a8a));
-    cairo_fill(cr);
+    fillColor(cr, hex(0xff6a8a));
 }
 
 void swampPool(cairo_t* cr, double x, double row, double sc) {
@@ -244,8 +232,7 @@ void swampPool(cairo_t* cr, double x, double row, double sc) {
         stroke(cr, hex(0x4a5a24), 2 * sc);
         if (r % 2 == 0) {
             ellipse(cr, tx, ty, 2.2 * sc, 5 * sc);
-            setColor(cr, hex(0x5a3a1a));
-            cairo_fill(cr);
+            fillColor(cr, hex(0x5a3a1a));
         }
     }
 }
@@ -265,8 +252,7 @@ void cactus(cairo_t* cr, double x, double row, double sc) {
         stroke(cr, hex(0x4caa4a), 6 * sc);
     }
     ellipse(cr, x, row - 46 * sc, 3 * sc, 3 * sc);  // flower
-    setColor(cr, hex(0xff6a8a));
-    cairo_fill(cr);
+    fillColor(cr, hex(0xff6a8a));
 }
 
 void lavaRock(cairo_t* cr, double x, double row, double sc) {
@@ -274,12 +260,11 @@ void lavaRock(cairo_t* cr, double x, double row, double sc) {
     fillPatternStroke(
         cr, radial(x + 14 * sc, row, 1, 24 * sc, {hex(0xffe07a), hex(0xff6a1a), hex(0xb8280c)}),
         hex(0x3a1a10), 1.2);
-    cairo_move_to(cr, x - 16 * sc, row);
-    cairo_line_to(cr, x - 10 * sc, row - 26 * sc);
-    cairo_line_to(cr, x, row - 34 * sc);
-    cairo_line_to(cr, x + 10 * sc, row - 20 * sc);
-    cairo_line_to(cr, x + 14 * sc, row);
-    cairo_close_path(cr);
+    polygon(cr, {{x - 16 * sc, row},
+                 {x - 10 * sc, row - 26 * sc},
+                 {x, row - 34 * sc},
+                 {x + 10 * sc, row - 20 * sc},
+                 {x + 14 * sc, row}});
     fillPatternStroke(cr, linear(0, row - 34 * sc, 0, row, {hex(0x5a4642), hex(0x241a18)}), ink(),
                       1.4);
     cairo_move_to(cr, x - 4 * sc, row - 28 * sc);

@@ -50,9 +50,7 @@ Picture impactFrame(int i) {
         double x = rnd.uniform(28, 102), y0 = rnd.uniform(110, 170) + i * 9;
         cairo_move_to(cr, x, y0);
         cairo_line_to(cr, x + (x - 65) * 0.15, y0 + rnd.uniform(40, 90));
-        setColor(cr, hex(0xffffff, 0.75));
-        cairo_set_line_width(cr, rnd.uniform(2, 4));
-        cairo_stroke(cr);
+        strokeColor(cr, hex(0xffffff, 0.75), rnd.uniform(2, 4));
     }
     glow(cr, 65, 62, 64, hex(0xffe066, 0.75));
     DogPose pose;
@@ -61,9 +59,7 @@ Picture impactFrame(int i) {
     drawDogBack(cr, 65, 60, 1.0, pose);
     // Shield arc in front of the dog.
     cairo_arc(cr, 65, 66, 54, M_PI * 1.1, M_PI * 1.9);
-    setColor(cr, hex(0xfff6b0, 0.9));
-    cairo_set_line_width(cr, 5 + i * 2);
-    cairo_stroke(cr);
+    strokeColor(cr, hex(0xfff6b0, 0.9), 5 + i * 2);
     return pic;
 }
 
@@ -139,8 +135,7 @@ void frozenDog(cairo_t* cr, int i) {
     cairo_mask_surface(cr, scarf.surface(), 0, 0);
     for (int side = -1; side <= 1; side += 2) {  // frost on the ears and the crown
         ellipse(cr, 48 + side * 14, 28, 6, 3);
-        setColor(cr, hex(0xffffff, 0.95));
-        cairo_fill(cr);
+        fillColor(cr, hex(0xffffff, 0.95));
     }
     ellipse(cr, 48, 24, 8, 3.5);
     cairo_fill(cr);
@@ -148,15 +143,7 @@ void frozenDog(cairo_t* cr, int i) {
 
 // The block of ice round the dog: faceted, with icicles hanging from its top edge.
 void iceBlock(cairo_t* cr, int i) {
-    cairo_move_to(cr, 12, 10);
-    cairo_line_to(cr, 84, 8);
-    cairo_line_to(cr, 90, 30);
-    cairo_line_to(cr, 88, 108);
-    cairo_line_to(cr, 78, 116);
-    cairo_line_to(cr, 14, 114);
-    cairo_line_to(cr, 6, 96);
-    cairo_line_to(cr, 8, 24);
-    cairo_close_path(cr);
+    polygon(cr, {{12, 10}, {84, 8}, {90, 30}, {88, 108}, {78, 116}, {14, 114}, {6, 96}, {8, 24}});
     fillPatternStroke(
         cr, linear(0, 8, 90, 116, {hex(0xe8f8ff, 0.3), hex(0xa8e0ff, 0.12), hex(0x6ac0f4, 0.34)}),
         hex(0x2a78b4), 2.6);
@@ -164,22 +151,16 @@ void iceBlock(cairo_t* cr, int i) {
     for (const auto& f : facets) {  // facet edges catching the light
         cairo_move_to(cr, f[0], f[1]);
         cairo_line_to(cr, f[2], f[3]);
-        setColor(cr, hex(0xffffff, 0.7));
-        cairo_set_line_width(cr, 1.6);
-        cairo_stroke(cr);
+        strokeColor(cr, hex(0xffffff, 0.7), 1.6);
     }
     cairo_move_to(cr, 16, 16);  // glare
     cairo_line_to(cr, 30, 15);
     cairo_line_to(cr, 14, 52);
     cairo_close_path(cr);
-    setColor(cr, hex(0xffffff, 0.65));
-    cairo_fill(cr);
+    fillColor(cr, hex(0xffffff, 0.65));
     const double icicles[5][2] = {{22, 11}, {36, 17}, {54, 10}, {68, 14}, {80, 9}};
     for (const auto& c : icicles) {
-        cairo_move_to(cr, c[0] - 4, 9);
-        cairo_line_to(cr, c[0] + 4, 9);
-        cairo_line_to(cr, c[0], 9 + c[1]);
-        cairo_close_path(cr);
+        polygon(cr, {{c[0] - 4, 9}, {c[0] + 4, 9}, {c[0], 9 + c[1]}});
         fillStroke(cr, hex(0xe0f6ff, 0.95), hex(0x2a78b4), 1.2);
     }
     roundRect(cr, 10, 106, 76, 10, 5);  // frost piled round the foot of the block

@@ -66,8 +66,7 @@ void pawSole(cairo_t* cr, double x, double y, double r) {
     ellipse(cr, x, y, r, r * 0.85);
     fillStroke(cr, kFurDark, ink(), 2);
     ellipse(cr, x, y + r * 0.2, r * 0.45, r * 0.35);
-    setColor(cr, kPad);
-    cairo_fill(cr);
+    fillColor(cr, kPad);
     for (int k = -1; k <= 1; ++k) {
         ellipse(cr, x + k * r * 0.45, y - r * 0.4 + std::abs(k) * r * 0.12, r * 0.18, r * 0.18);
         cairo_fill(cr);
@@ -163,8 +162,7 @@ void backHead(cairo_t* cr, const DogPose& pose, double earFlap) {
     fillPatternStroke(cr, radial(-6, -16, 3, 26, {lighter(kFur, 0.35), kFur, darker(kFur, 0.1)}),
                       ink(), 2.6);
     ellipse(cr, 0, -16, 8, 5);  // crown tuft
-    setColor(cr, withAlpha(kFurLight, 0.7));
-    cairo_fill(cr);
+    fillColor(cr, withAlpha(kFurLight, 0.7));
     // The long ears hang over the sides of the head; a charge blows them back and up.
     for (int side = -1; side <= 1; side += 2) {
         cairo_save(cr);
@@ -198,8 +196,7 @@ void drawDogBack(cairo_t* cr, double cx, double cy, double scale, const DogPose&
     fillPatternStroke(cr, radial(-8, -2, 4, 32, {lighter(kFur, 0.3), kFur, darker(kFur, 0.15)}),
                       ink(), 2.6);
     ellipse(cr, 0, -2, 13, 9);  // darker saddle across the shoulders
-    setColor(cr, withAlpha(kFurDark, 0.3));
-    cairo_fill(cr);
+    fillColor(cr, withAlpha(kFurDark, 0.3));
     const double wagSide = s + 0.5 * c >= 0 ? 1 : -1;
     const double streamSide = pose.charging ? 1 : -wagSide;
     scarfStreamer(cr, streamSide, pose.charging ? 40 : 32 + 4 * std::abs(s),
@@ -236,8 +233,7 @@ void frontFace(cairo_t* cr, int mood) {
             ellipse(cr, side * 10, -36, 4.5, 5.5);
             fillStroke(cr, hex(0x2a1a12), ink(), 1);
             ellipse(cr, side * 10 - 1.5, -38, 1.6, 1.8);
-            setColor(cr, hex(0xffffff));
-            cairo_fill(cr);
+            fillColor(cr, hex(0xffffff));
             line(cr, side * 14, -46, side * 6, -44, darker(kFurDark, 0.2), 2.2);  // brows
         }
     }
@@ -247,16 +243,13 @@ void frontFace(cairo_t* cr, int mood) {
     ellipse(cr, 0, -26, 7.5, 5.2);
     fillStroke(cr, hex(0x2a1a12), ink(), 1.2);
     ellipse(cr, -2, -27.5, 2.4, 1.4);
-    setColor(cr, hex(0xffffff, 0.75));
-    cairo_fill(cr);
+    fillColor(cr, hex(0xffffff, 0.75));
     cairo_move_to(cr, 0, -21);
     cairo_line_to(cr, 0, -17);
     cairo_move_to(cr, -8, -16);
     cairo_curve_to(cr, -5, -12, -1, -13, 0, -17);
     cairo_curve_to(cr, 1, -13, 5, -12, 8, -16);
-    setColor(cr, ink());
-    cairo_set_line_width(cr, 1.8);
-    cairo_stroke(cr);
+    strokeColor(cr, ink(), 1.8);
     ellipse(cr, mood == 1 ? 4 : 0, -11, 4, mood == 1 ? 6 : 4);  // tongue
     fillStroke(cr, hex(0xf06a7a), ink(), 1.4);
 }
@@ -282,22 +275,18 @@ void drawDogFront(cairo_t* cr, double cx, double cy, double scale, int mood, dou
     cairo_set_line_width(cr, 11);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke_preserve(cr);
-    setColor(cr, kFur);
-    cairo_set_line_width(cr, 7);
-    cairo_stroke(cr);
+    strokeColor(cr, kFur, 7);
     ellipse(cr, 0, 18, 25, 24);
     fillPatternStroke(cr, radial(-6, 10, 3, 30, {lighter(kFur, 0.3), kFur}), ink(), 2.6);
     ellipse(cr, 0, 24, 13, 16);  // chest
-    setColor(cr, kFurLight);
-    cairo_fill(cr);
+    fillColor(cr, kFurLight);
     scarfTail(cr, 10, -6, 10 + 4 * std::sin(phase), 30, 3 * std::sin(phase));
     roundRect(cr, -22, -10, 44, 12, 6);
     fillPatternStroke(cr, linear(0, -10, 0, 2, {lighter(kScarf, 0.25), kScarf}), ink(), 2.2);
     ellipse(cr, 0, -32, 23, 21);  // head
     fillPatternStroke(cr, radial(-7, -40, 3, 30, {lighter(kFur, 0.35), kFur}), ink(), 2.6);
     ellipse(cr, 0, -36, 6, 12);  // blaze between the eyes
-    setColor(cr, withAlpha(kFurLight, 0.8));
-    cairo_fill(cr);
+    fillColor(cr, withAlpha(kFurLight, 0.8));
     for (int side = -1; side <= 1; side += 2) {  // long ears hanging beside the face
         cairo_save(cr);
         cairo_translate(cr, side * 17, -48);

@@ -56,13 +56,9 @@ void pigHat(cairo_t* cr, int chapter, double phase) {
             fillStroke(cr, hex(0xd9342b), ink(), 2);
             for (int i = -2; i <= 2; ++i) {
                 ellipse(cr, i * 8, -28 + std::abs(i) * 2, 1.8, 1.8);
-                setColor(cr, hex(0xffffff));
-                cairo_fill(cr);
+                fillColor(cr, hex(0xffffff));
             }
-            cairo_move_to(cr, 24, -20);
-            cairo_line_to(cr, 34 + sway, -14);
-            cairo_line_to(cr, 30 + sway, -8);
-            cairo_close_path(cr);
+            polygon(cr, {{24, -20}, {34 + sway, -14}, {30 + sway, -8}});
             fillStroke(cr, hex(0xd9342b), ink(), 1.6);
             break;
         case 4:
@@ -94,8 +90,7 @@ void ordinaryMarks(cairo_t* cr, int chapter) {
         const double splats[3][3] = {{-20, 12, 6}, {22, 4, 4.5}, {-8, 22, 4}};
         for (const auto& sp : splats) {
             ellipse(cr, sp[0], sp[1], sp[2], sp[2] * 0.7);
-            setColor(cr, hex(0x6b5a2e, 0.8));
-            cairo_fill(cr);
+            fillColor(cr, hex(0x6b5a2e, 0.8));
         }
     }
     if (chapter == 4) {
@@ -104,9 +99,7 @@ void ordinaryMarks(cairo_t* cr, int chapter) {
         cairo_line_to(cr, -20, 18);
         cairo_move_to(cr, 24, -2);
         cairo_line_to(cr, 18, 6);
-        setColor(cr, hex(0xffb23a));
-        cairo_set_line_width(cr, 2);
-        cairo_stroke(cr);
+        strokeColor(cr, hex(0xffb23a), 2);
     }
 }
 
@@ -137,9 +130,7 @@ PigColors pigColorsOf(Rgb skin, Rgb snout) {
 void pigLine(cairo_t* cr, double x0, double y0, double x1, double y1, Rgb c, double w) {
     cairo_move_to(cr, x0, y0);
     cairo_line_to(cr, x1, y1);
-    setColor(cr, c);
-    cairo_set_line_width(cr, w);
-    cairo_stroke(cr);
+    strokeColor(cr, c, w);
 }
 
 // A full soft shadow round the feet, and a dark pad under each front hoof so the pig stands on
@@ -179,17 +170,10 @@ void pigEars(cairo_t* cr, const PigColors& col, double phase, bool knockedOut) {
         cairo_save(cr);
         cairo_translate(cr, side * 20, -22);
         cairo_rotate(cr, rad(side * (28 + flop)));
-        cairo_move_to(cr, -8, 4);
-        cairo_line_to(cr, 0, -16);
-        cairo_line_to(cr, 8, 4);
-        cairo_close_path(cr);
+        polygon(cr, {{-8, 4}, {0, -16}, {8, 4}});
         fillStroke(cr, col.skin, ink(), 2.2);
-        cairo_move_to(cr, -4, 2);
-        cairo_line_to(cr, 0, -9);
-        cairo_line_to(cr, 4, 2);
-        cairo_close_path(cr);
-        setColor(cr, col.snout);
-        cairo_fill(cr);
+        polygon(cr, {{-4, 2}, {0, -9}, {4, 2}});
+        fillColor(cr, col.snout);
         cairo_restore(cr);
     }
 }
@@ -197,8 +181,7 @@ void pigEars(cairo_t* cr, const PigColors& col, double phase, bool knockedOut) {
 void pigBlush(cairo_t* cr) {
     for (int side = -1; side <= 1; side += 2) {
         ellipse(cr, side * 22, 8, 6, 3.5);
-        setColor(cr, hex(0xff6f8a, 0.35));
-        cairo_fill(cr);
+        fillColor(cr, hex(0xff6f8a, 0.35));
     }
 }
 
@@ -212,9 +195,7 @@ void spiralEye(cairo_t* cr, double ex, double ey, int side) {
         double r = 1 + t * 0.45;
         cairo_line_to(cr, r * std::cos(t * side), r * std::sin(t * side));
     }
-    setColor(cr, ink());
-    cairo_set_line_width(cr, 1.6);
-    cairo_stroke(cr);
+    strokeColor(cr, ink(), 1.6);
     cairo_restore(cr);
 }
 
@@ -230,11 +211,9 @@ void pigEyes(cairo_t* cr, double browTilt, double browWidth, bool knockedOut) {
         ellipse(cr, ex, ey, 7, 8);
         fillStroke(cr, hex(0xffffff), ink(), 1.8);
         ellipse(cr, ex + side * -1, ey + 2, 3.6, 4.2);
-        setColor(cr, hex(0x22140e));
-        cairo_fill(cr);
+        fillColor(cr, hex(0x22140e));
         ellipse(cr, ex + side * -1 - 1, ey + 0.5, 1.2, 1.4);
-        setColor(cr, hex(0xffffff));
-        cairo_fill(cr);
+        fillColor(cr, hex(0xffffff));
         pigLine(cr, ex - side * -8, ey - 11 - browTilt * 0.5, ex + side * -5,
                 ey - 8 + browTilt * 0.5, ink(), browWidth);
     }
@@ -246,8 +225,7 @@ void pigSnout(cairo_t* cr, const PigColors& col, double cy, double size) {
                       ink(), 2.2);
     for (int side = -1; side <= 1; side += 2) {
         ellipse(cr, side * 4.5 * size, cy, 2.4 * size, 3.4 * size);
-        setColor(cr, darker(col.snout, 0.55));
-        cairo_fill(cr);
+        fillColor(cr, darker(col.snout, 0.55));
     }
 }
 
@@ -260,9 +238,7 @@ void pigMouth(cairo_t* cr, double roar, bool knockedOut, Rgb inside) {
     }
     cairo_move_to(cr, -7, 23);
     cairo_curve_to(cr, -3, 21, 3, 21, 7, 23);
-    setColor(cr, ink());
-    cairo_set_line_width(cr, 1.8);
-    cairo_stroke(cr);
+    strokeColor(cr, ink(), 1.8);
 }
 
 void pigTusks(cairo_t* cr, double length, Rgb tusk) {

@@ -20,8 +20,7 @@ void eyes(cairo_t* cr, double cx, double cy, double gap, double r, double look) 
         ellipse(cr, cx + side * gap, cy, r, r * 1.15);
         fillStroke(cr, hex(0xffffff), ink(), 1.5);
         ellipse(cr, cx + side * gap + look, cy + r * 0.2, r * 0.5, r * 0.6);
-        setColor(cr, hex(0x1a100c));
-        cairo_fill(cr);
+        fillColor(cr, hex(0x1a100c));
     }
 }
 
@@ -38,22 +37,12 @@ Picture spider(int frame) {
             cairo_move_to(cr, ax, ay);
             cairo_line_to(cr, kx, ky);
             cairo_line_to(cr, fx, fy);
-            setColor(cr, ink());
-            cairo_set_line_width(cr, 5);
-            cairo_stroke_preserve(cr);
-            setColor(cr, hex(0x4a3a6a));
-            cairo_set_line_width(cr, 3);
-            cairo_stroke(cr);
+            doubleStroke(cr, ink(), 5, hex(0x4a3a6a), 3);
         }
     ellipse(cr, 50, 44, 24, 20);
     fillPatternStroke(cr, radial(44, 36, 2, 28, {hex(0x7a62a8), hex(0x3a2a5a)}), ink(), 2.4);
-    cairo_move_to(cr, 44, 50);
-    cairo_line_to(cr, 50, 44);
-    cairo_line_to(cr, 56, 50);
-    cairo_line_to(cr, 50, 56);
-    cairo_close_path(cr);
-    setColor(cr, hex(0xe83a3a));
-    cairo_fill(cr);
+    polygon(cr, {{44, 50}, {50, 44}, {56, 50}, {50, 56}});
+    fillColor(cr, hex(0xe83a3a));
     eyes(cr, 50, 34, 8, 6, -1.5);
     return pic;
 }
@@ -81,12 +70,7 @@ Picture cobweb() {
             }
         }
     }
-    setColor(cr, hex(0x5a5a7a, 0.8));
-    cairo_set_line_width(cr, 3.5);
-    cairo_stroke_preserve(cr);
-    setColor(cr, hex(0xffffff, 0.95));
-    cairo_set_line_width(cr, 1.8);
-    cairo_stroke(cr);
+    doubleStroke(cr, hex(0x5a5a7a, 0.8), 3.5, hex(0xffffff, 0.95), 1.8);
     return pic;
 }
 
@@ -121,8 +105,7 @@ Picture blobMonster(Rgb body, int frame, bool sand) {
     if (sand)
         for (int k = 0; k < 14; ++k) {
             ellipse(cr, 25 + (k * 37) % 60, 40 + (k * 23) % 40, 1.5, 1.5);
-            setColor(cr, darker(body, 0.3));
-            cairo_fill(cr);
+            fillColor(cr, darker(body, 0.3));
         }
     eyes(cr, 55, 42, 11, 8, frame == 1 ? -2 : 2);
     cairo_move_to(cr, 42, 62);
@@ -146,9 +129,7 @@ Picture puddle(Rgb c, int frame, bool sand) {
         for (int k = 0; k < 3; ++k) {
             cairo_arc(cr, 50, 40, 10 + k * 10 + frame * 3, M_PI * (0.2 + frame * 0.3),
                       M_PI * (1.4 + frame * 0.3));
-            setColor(cr, darker(c, 0.25));
-            cairo_set_line_width(cr, 2.2);
-            cairo_stroke(cr);
+            strokeColor(cr, darker(c, 0.25), 2.2);
         }
     } else {
         const double bubbles[2][3][3] = {{{34, 34, 6}, {62, 44, 4}, {52, 28, 3}},
@@ -157,8 +138,7 @@ Picture puddle(Rgb c, int frame, bool sand) {
             ellipse(cr, b[0], b[1], b[2], b[2]);
             fillStroke(cr, lighter(c, 0.35), ink(), 1.4);
             ellipse(cr, b[0] - b[2] * 0.3, b[1] - b[2] * 0.3, b[2] * 0.3, b[2] * 0.3);
-            setColor(cr, hex(0xffffff, 0.7));
-            cairo_fill(cr);
+            fillColor(cr, hex(0xffffff, 0.7));
         }
     }
     return pic;
@@ -178,15 +158,10 @@ Picture volcano(int frame) {
     } else {
         for (int k = 0; k < 3; ++k) {
             ellipse(cr, 70 + k * 8, 40 - k * 14, 12 + k * 3, 10 + k * 2);
-            setColor(cr, hex(0x6a5a5a, 0.55));
-            cairo_fill(cr);
+            fillColor(cr, hex(0x6a5a5a, 0.55));
         }
     }
-    cairo_move_to(cr, 8, 166);
-    cairo_line_to(cr, 56, 66);
-    cairo_line_to(cr, 94, 66);
-    cairo_line_to(cr, 142, 166);
-    cairo_close_path(cr);
+    polygon(cr, {{8, 166}, {56, 66}, {94, 66}, {142, 166}});
     fillPatternStroke(cr, linear(8, 0, 142, 0, {hex(0x6a4a3e), hex(0x4a322a), hex(0x2e1e18)}),
                       ink(), 2.6);
     ellipse(cr, 75, 67, 19, 5);
@@ -196,9 +171,7 @@ Picture volcano(int frame) {
     cairo_curve_to(cr, 60, 100, 70, 120, 58, 160);
     cairo_move_to(cr, 84, 70);
     cairo_curve_to(cr, 92, 96, 84, 120, 100, 150);
-    setColor(cr, frame > 1 ? hex(0xffa02a) : hex(0xd8501e));
-    cairo_set_line_width(cr, 5);
-    cairo_stroke(cr);
+    strokeColor(cr, frame > 1 ? hex(0xffa02a) : hex(0xd8501e), 5);
     return pic;
 }
 
@@ -228,8 +201,7 @@ Picture magmaFlow() {
                       hex(0x5a140a), 2.4);
     for (int k = 0; k < 4; ++k) {
         ellipse(cr, 28 + k * 11, 40 + (k % 2) * 10, 5, 3);
-        setColor(cr, hex(0x7a1e0a, 0.7));
-        cairo_fill(cr);
+        fillColor(cr, hex(0x7a1e0a, 0.7));
     }
     return pic;
 }
@@ -248,23 +220,16 @@ Picture bird(int frame) {
     ellipse(cr, 54, 44, 30, 18);
     fillPatternStroke(cr, radial(46, 36, 2, 32, {hex(0xbfe6ff), hex(0x4a9ae0)}), ink(), 2.4);
     ellipse(cr, 52, 52, 16, 8);
-    setColor(cr, hex(0xffffff, 0.7));
-    cairo_fill(cr);
-    cairo_move_to(cr, 26, 38);
-    cairo_line_to(cr, 10, 44);
-    cairo_line_to(cr, 26, 48);
-    cairo_close_path(cr);
+    fillColor(cr, hex(0xffffff, 0.7));
+    polygon(cr, {{26, 38}, {10, 44}, {26, 48}});
     fillStroke(cr, hex(0xffb02a), ink(), 1.8);
     ellipse(cr, 36, 38, 5, 5.5);
     fillStroke(cr, hex(0xffffff), ink(), 1.4);
     ellipse(cr, 34.5, 38.5, 2.4, 2.8);
-    setColor(cr, hex(0x1a100c));
-    cairo_fill(cr);
+    fillColor(cr, hex(0x1a100c));
     cairo_move_to(cr, 30, 31);
     cairo_line_to(cr, 42, 33);
-    setColor(cr, ink());
-    cairo_set_line_width(cr, 2.4);
-    cairo_stroke(cr);
+    strokeColor(cr, ink(), 2.4);
     return pic;
 }
 
@@ -275,20 +240,14 @@ Picture iceBlock(int w, int h, bool cracked) {
     roundRect(cr, m, m, w - 2 * m, h - 2 * m, w * 0.14);
     fillPatternStroke(cr, linear(0, 0, w, h, {hex(0xf0fbff), hex(0xa8e0ff), hex(0x5fb0e8)}),
                       hex(0x2f7fb8), std::max(1.8, w / 30.0));
-    cairo_move_to(cr, w * 0.22, h * 0.2);
-    cairo_line_to(cr, w * 0.42, h * 0.2);
-    cairo_line_to(cr, w * 0.22, h * 0.55);
-    cairo_close_path(cr);
-    setColor(cr, hex(0xffffff, 0.75));
-    cairo_fill(cr);
+    polygon(cr, {{w * 0.22, h * 0.2}, {w * 0.42, h * 0.2}, {w * 0.22, h * 0.55}});
+    fillColor(cr, hex(0xffffff, 0.75));
     if (cracked) {
         cairo_move_to(cr, w * 0.55, h * 0.15);
         cairo_line_to(cr, w * 0.5, h * 0.45);
         cairo_line_to(cr, w * 0.68, h * 0.6);
         cairo_line_to(cr, w * 0.6, h * 0.85);
-        setColor(cr, hex(0x2f7fb8));
-        cairo_set_line_width(cr, 1.6);
-        cairo_stroke(cr);
+        strokeColor(cr, hex(0x2f7fb8), 1.6);
         drawSparkle(cr, w * 0.75, h * 0.3, w * 0.14, hex(0xffffff));
     }
     return pic;
@@ -316,13 +275,11 @@ Picture bossFire(int frame) {
             cairo_line_to(cr, w / 2.0 + wide + wob, y);
         }
         cairo_close_path(cr);
-        setColor(cr, layers[l]);
-        cairo_fill(cr);
+        fillColor(cr, layers[l]);
     }
     for (int k = 0; k < 14; ++k) {
         ellipse(cr, rnd.uniform(15, 85), rnd.uniform(20, h - 20), 3, 3);
-        setColor(cr, hex(0xfff6c0, 0.9));
-        cairo_fill(cr);
+        fillColor(cr, hex(0xfff6c0, 0.9));
     }
     return pic;
 }
@@ -352,8 +309,7 @@ Picture stone(int size, bool shiny) {
         ink(), std::max(1.5, size / 22.0));
     if (shiny) {
         ellipse(cr, c - r * 0.35, c - r * 0.4, r * 0.25, r * 0.15);
-        setColor(cr, hex(0xffffff, 0.8));
-        cairo_fill(cr);
+        fillColor(cr, hex(0xffffff, 0.8));
     }
     return pic;
 }
@@ -366,11 +322,7 @@ Picture stoneBurst(int frame) {
     for (int k = 0; k < 8; ++k) {
         double a = k * M_PI / 4 + 0.3, r = 10 + 34 * t;
         double x = 50 + r * std::cos(a), y = 50 + r * std::sin(a);
-        cairo_move_to(cr, x - 6, y);
-        cairo_line_to(cr, x, y - 6);
-        cairo_line_to(cr, x + 6, y + 2);
-        cairo_line_to(cr, x - 2, y + 6);
-        cairo_close_path(cr);
+        polygon(cr, {{x - 6, y}, {x, y - 6}, {x + 6, y + 2}, {x - 2, y + 6}});
         fillStroke(cr, hex(0x9a9088), ink(), 1.5);
     }
     return pic;
@@ -382,9 +334,7 @@ Picture stoneGlow(int frame) {
     groundShadow(cr, 35, 62, 22, 4);  // under the stone drawn on top
     glow(cr, 35, 35, frame == 1 ? 30 : 35, hex(0x8affff, frame == 1 ? 0.75 : 0.95));
     cairo_arc(cr, 35, 35, frame == 1 ? 26 : 30, 0, 2 * M_PI);
-    setColor(cr, hex(0xffffff, 0.8));
-    cairo_set_line_width(cr, 2.5);
-    cairo_stroke(cr);
+    strokeColor(cr, hex(0xffffff, 0.8), 2.5);
     return pic;
 }
 
@@ -400,9 +350,7 @@ Picture eatEffect(int frame) {
     cairo_t* cr = pic.cr();
     double t = frame / 3.0;
     cairo_arc(cr, 40, 40, 12 + 24 * t, 0, 2 * M_PI);
-    setColor(cr, hex(0xfff2a0, 1.1 - t));
-    cairo_set_line_width(cr, 6 - frame);
-    cairo_stroke(cr);
+    strokeColor(cr, hex(0xfff2a0, 1.1 - t), 6 - frame);
     for (int k = 0; k < 5; ++k) {
         double a = k * 2 * M_PI / 5 + frame * 0.4, r = 8 + 26 * t;
         drawSparkle(cr, 40 + r * std::cos(a), 40 + r * std::sin(a), 9 - frame, hex(0xffe14a));
@@ -420,12 +368,7 @@ Picture fence() {
     }
     for (int k = 0; k < 5; ++k) {
         double x = 10 + k * 27;
-        cairo_move_to(cr, x, 58);
-        cairo_line_to(cr, x, 12);
-        cairo_line_to(cr, x + 7, 4);
-        cairo_line_to(cr, x + 14, 12);
-        cairo_line_to(cr, x + 14, 58);
-        cairo_close_path(cr);
+        polygon(cr, {{x, 58}, {x, 12}, {x + 7, 4}, {x + 14, 12}, {x + 14, 58}});
         fillPatternStroke(cr, linear(x, 0, x + 14, 0, {hex(0xf0c080), hex(0xc08040)}), ink(), 2);
     }
     return pic;
@@ -462,8 +405,7 @@ Picture roadChest(int frame) {
     fillPatternStroke(cr, linear(0, 12, 0, 32, {hex(0xd89048), hex(0xa85a28)}), ink(), 2.2);
     for (double x : {20.0, 60.0}) {
         cairo_rectangle(cr, x - 3, 16 + lid, 6, 46 - lid);
-        setColor(cr, hex(0xffd84a));
-        cairo_fill(cr);
+        fillColor(cr, hex(0xffd84a));
     }
     roundRect(cr, 34, 28 + lid, 12, 14, 3);
     fillStroke(cr, hex(0xffe07a), ink(), 1.6);
@@ -482,9 +424,7 @@ Picture hitWave() {
         cairo_scale(cr, 1, 0.85);
         cairo_arc(cr, 0, 0, r, M_PI * 1.05, M_PI * 1.95);
         cairo_restore(cr);
-        setColor(cr, k == 0 ? hex(0xffffff, 0.95) : hex(0xfff0a0, 0.7 - k * 0.2));
-        cairo_set_line_width(cr, 14 - k * 4);
-        cairo_stroke(cr);
+        strokeColor(cr, k == 0 ? hex(0xffffff, 0.95) : hex(0xfff0a0, 0.7 - k * 0.2), 14 - k * 4);
     }
     cairo_pattern_t* g = radial(150, 150, 40, 150, {hex(0xffe07a, 0), hex(0xffc040, 0.45)});
     cairo_set_source(cr, g);

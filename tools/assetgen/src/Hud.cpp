@@ -22,24 +22,19 @@ Picture roundIcon(int size, Rgb base, bool pauseGlyph) {
     cairo_t* cr = pic.cr();
     double c = size / 2.0, r = size / 2.0 - 3;
     ellipse(cr, c, c + 2, r, r);
-    setColor(cr, hex(0x000000, 0.25));
-    cairo_fill(cr);
+    fillColor(cr, hex(0x000000, 0.25));
     ellipse(cr, c, c, r, r);
     fillPatternStroke(cr, linear(0, 0, 0, size, {lighter(base, 0.35), base, darker(base, 0.15)}),
                       ink(), 2.5);
     ellipse(cr, c, c - r * 0.45, r * 0.7, r * 0.38);
-    setColor(cr, hex(0xffffff, 0.35));
-    cairo_fill(cr);
+    fillColor(cr, hex(0xffffff, 0.35));
     if (pauseGlyph) {
         for (int side = -1; side <= 1; side += 2) {
             roundRect(cr, c + side * r * 0.28 - r * 0.13, c - r * 0.42, r * 0.26, r * 0.84, 3);
             fillStroke(cr, hex(0xffffff), darker(base, 0.5), 1.8);
         }
     } else {
-        cairo_move_to(cr, c - r * 0.3, c - r * 0.45);
-        cairo_line_to(cr, c + r * 0.5, c);
-        cairo_line_to(cr, c - r * 0.3, c + r * 0.45);
-        cairo_close_path(cr);
+        polygon(cr, {{c - r * 0.3, c - r * 0.45}, {c + r * 0.5, c}, {c - r * 0.3, c + r * 0.45}});
         fillStroke(cr, hex(0xffffff), darker(base, 0.5), 1.8);
     }
     return pic;
@@ -72,9 +67,7 @@ Picture barBox() {
     roundRect(cr, 1.5, 1.5, kBarW - 3, kBarH - 3, kBarH / 2.0 - 1);
     setColor(cr, hex(0x000000, 0.3));
     cairo_fill_preserve(cr);
-    setColor(cr, hex(0xfff2d0));
-    cairo_set_line_width(cr, 2.5);
-    cairo_stroke(cr);
+    strokeColor(cr, hex(0xfff2d0), 2.5);
     return pic;
 }
 
@@ -87,9 +80,7 @@ Picture bar() {
     for (int x = 8; x < kBarW - 8; x += 14) {  // moving stripes
         cairo_move_to(cr, x, kBarH - 4);
         cairo_line_to(cr, x + 6, 4);
-        setColor(cr, hex(0xffffff, 0.25));
-        cairo_set_line_width(cr, 4);
-        cairo_stroke(cr);
+        strokeColor(cr, hex(0xffffff, 0.25), 4);
     }
     return pic;
 }
@@ -113,11 +104,9 @@ Picture impactButton() {
     fillPatternStroke(cr, linear(0, 0, 0, kImpact, {hex(0xffe07a), hex(0xe8901a), hex(0xb0580a)}),
                       ink(), 2.5);
     ellipse(cr, c, c, c - 14, c - 14);
-    setColor(cr, hex(0x1a3a6a, 0.35));
-    cairo_fill(cr);
+    fillColor(cr, hex(0x1a3a6a, 0.35));
     ellipse(cr, c, c - 16, c - 26, 12);
-    setColor(cr, hex(0xffffff, 0.3));
-    cairo_fill(cr);
+    fillColor(cr, hex(0xffffff, 0.3));
     cairo_move_to(cr, c + 6, c - 26);  // lightning
     cairo_line_to(cr, c - 12, c + 4);
     cairo_line_to(cr, c - 1, c + 4);
@@ -139,8 +128,7 @@ Picture impactBuffer() {
                       {}, 0);
     for (int k = 0; k < 4; ++k) {
         ellipse(cr, c - 18 + k * 12, c + 10 - (k % 2) * 14, 4, 4);
-        setColor(cr, hex(0xffffff, 0.6));
-        cairo_fill(cr);
+        fillColor(cr, hex(0xffffff, 0.6));
     }
     return pic;
 }
@@ -155,13 +143,9 @@ Picture impactReady(int frame) {
         cairo_move_to(cr, c + 50 * std::cos(a), c + 50 * std::sin(a));
         cairo_line_to(cr, c + 58 * std::cos(a), c + 58 * std::sin(a));
     }
-    setColor(cr, hex(0xffffff, 0.9));
-    cairo_set_line_width(cr, 4);
-    cairo_stroke(cr);
+    strokeColor(cr, hex(0xffffff, 0.9), 4);
     cairo_arc(cr, c, c, frame == 1 ? 48 : 52, 0, 2 * M_PI);
-    setColor(cr, hex(0xfff6c0));
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
+    strokeColor(cr, hex(0xfff6c0), 3);
     return pic;
 }
 
@@ -211,9 +195,7 @@ Picture guidePage(int page) {
             cairo_move_to(cr, 270 + side * 130, hy - 18);
             cairo_line_to(cr, 270 + side * 152, hy);
             cairo_line_to(cr, 270 + side * 130, hy + 18);
-            setColor(cr, hex(0xffe14a));
-            cairo_set_line_width(cr, 8);
-            cairo_stroke(cr);
+            strokeColor(cr, hex(0xffe14a), 8);
         }
         ellipse(cr, 270, hy + 10, 30, 38);
         fillStroke(cr, hex(0xffe0c0), ink(), 3);

@@ -44,18 +44,12 @@ void greyOut(Picture& pic) {
 
 void padlock(cairo_t* cr, double cx, double cy, double s) {
     cairo_arc(cr, cx, cy - s * 0.35, s * 0.42, M_PI, 2 * M_PI);
-    setColor(cr, ink());
-    cairo_set_line_width(cr, s * 0.22);
-    cairo_stroke_preserve(cr);
-    setColor(cr, hex(0xc8c8d0));
-    cairo_set_line_width(cr, s * 0.12);
-    cairo_stroke(cr);
+    doubleStroke(cr, ink(), s * 0.22, hex(0xc8c8d0), s * 0.12);
     roundRect(cr, cx - s * 0.65, cy - s * 0.35, s * 1.3, s * 1.0, s * 0.18);
     fillPatternStroke(
         cr, linear(0, cy - s * 0.35, 0, cy + s * 0.65, {hex(0xffe07a), hex(0xd8901a)}), ink(), 2.4);
     ellipse(cr, cx, cy + s * 0.1, s * 0.12, s * 0.16);
-    setColor(cr, ink());
-    cairo_fill(cr);
+    fillColor(cr, ink());
 }
 
 // An island of the chapter's terrain with its name on a wooden bar.
@@ -79,10 +73,7 @@ Picture chapterIsland(int chapter, bool locked) {
                 double x = 40 + k * 34, b = 84 + (k % 2) * 8, h = 46 + (k % 3) * 10;
                 roundRect(cr, x - 3, b - h * 0.3, 6, h * 0.3, 2);
                 fillStroke(cr, hex(0x6a4426), ink(), 1.2);
-                cairo_move_to(cr, x, b - h);
-                cairo_line_to(cr, x + 14, b - h * 0.25);
-                cairo_line_to(cr, x - 14, b - h * 0.25);
-                cairo_close_path(cr);
+                polygon(cr, {{x, b - h}, {x + 14, b - h * 0.25}, {x - 14, b - h * 0.25}});
                 fillStroke(cr, hex(0x2f8a3a), ink(), 1.6);
             }
             break;
@@ -98,41 +89,26 @@ Picture chapterIsland(int chapter, bool locked) {
             cairo_line_to(cr, 60, 20);
             cairo_move_to(cr, 44, 50);
             cairo_line_to(cr, 26, 34);
-            setColor(cr, hex(0x3b3424));
-            cairo_set_line_width(cr, 6);
-            cairo_stroke(cr);
+            strokeColor(cr, hex(0x3b3424), 6);
             break;
         case 3:
-            cairo_move_to(cr, cx - 40, 94);
-            cairo_line_to(cr, cx + 10, 30);
-            cairo_line_to(cr, cx + 60, 94);
-            cairo_close_path(cr);
+            polygon(cr, {{cx - 40, 94}, {cx + 10, 30}, {cx + 60, 94}});
             fillPatternStroke(cr, linear(cx - 40, 0, cx + 60, 0, {hex(0xf8d080), hex(0xc08a40)}),
                               ink(), 2.2);
             roundRect(cr, 44, 52, 12, 40, 6);
             fillStroke(cr, hex(0x4caa4a), ink(), 1.8);
             break;
         case 4:
-            cairo_move_to(cr, cx - 60, 96);
-            cairo_line_to(cr, cx - 16, 26);
-            cairo_line_to(cr, cx + 16, 26);
-            cairo_line_to(cr, cx + 60, 96);
-            cairo_close_path(cr);
+            polygon(cr, {{cx - 60, 96}, {cx - 16, 26}, {cx + 16, 26}, {cx + 60, 96}});
             fillPatternStroke(cr, linear(0, 26, 0, 96, {hex(0x6a4a3e), hex(0x3a2a24)}), ink(), 2.4);
             glow(cr, cx, 24, 30, hex(0xff7a2a, 0.9));
             cairo_move_to(cr, cx - 6, 30);
             cairo_curve_to(cr, cx - 14, 60, cx + 4, 70, cx - 10, 94);
-            setColor(cr, hex(0xff8a1a));
-            cairo_set_line_width(cr, 5);
-            cairo_stroke(cr);
+            strokeColor(cr, hex(0xff8a1a), 5);
             break;
         default:
-            cairo_move_to(cr, cx - 70, 94);
-            cairo_line_to(cr, cx - 20, 28);
-            cairo_line_to(cr, cx + 10, 60);
-            cairo_line_to(cr, cx + 36, 36);
-            cairo_line_to(cr, cx + 76, 94);
-            cairo_close_path(cr);
+            polygon(cr,
+                    {{cx - 70, 94}, {cx - 20, 28}, {cx + 10, 60}, {cx + 36, 36}, {cx + 76, 94}});
             fillPatternStroke(cr, linear(0, 28, 0, 94, {hex(0xffffff), hex(0xb0d0e8)}),
                               hex(0x4a6a86), 2.2);
             break;
@@ -203,9 +179,7 @@ Picture levelPicture(int chapter, int variant, LevelLook mode) {
     if (mode == LevelLook::Selected) {  // a ring round the stage and the pig on it
         glow(cr, c, mid, c, hex(0xfff27a, 0.9));
         ellipse(cr, c, mid, f.w * 0.44, std::min(f.h * 0.4, f.previewHalf * 1.1 + 10));
-        setColor(cr, hex(0xffffff));
-        cairo_set_line_width(cr, 5);
-        cairo_stroke(cr);
+        strokeColor(cr, hex(0xffffff), 5);
         for (int k = 0; k < 4; ++k)
             drawSparkle(cr, c + f.w * 0.44 * std::cos(k * M_PI / 2 + 0.6),
                         mid + (f.previewHalf * 1.1 + 10) * std::sin(k * M_PI / 2 + 0.6), 8,
@@ -232,8 +206,7 @@ void pawPrint(cairo_t* cr, double x, double y, double r, double angle, Rgb c) {
         ellipse(cr, (k - 1.5) * r * 0.42, -r * (0.35 + (k == 1 || k == 2 ? 0.18 : 0)), r * 0.2,
                 r * 0.24);
     }
-    setColor(cr, c);
-    cairo_fill(cr);
+    fillColor(cr, c);
     cairo_restore(cr);
 }
 
@@ -265,8 +238,7 @@ Picture levelBand() {
                 cairo_new_sub_path(cr);
                 cairo_arc(cr, x + off + p[0] * r, y + p[1] * r, p[2] * r * 0.85, 0, 2 * M_PI);
             }
-            setColor(cr, hex(0xffffff, 0.8));
-            cairo_fill(cr);
+            fillColor(cr, hex(0xffffff, 0.8));
         }
     }
     return pic;
@@ -284,9 +256,7 @@ Picture mapBackground() {
         double x = rnd.uniform(0, 540), y = rnd.uniform(0, 700);
         cairo_move_to(cr, x, y);
         cairo_curve_to(cr, x + 8, y - 4, x + 16, y + 4, x + 24, y);
-        setColor(cr, hex(0xffffff, 0.5));
-        cairo_set_line_width(cr, 2.5);
-        cairo_stroke(cr);
+        strokeColor(cr, hex(0xffffff, 0.5), 2.5);
     }
     return pic;
 }
@@ -301,9 +271,7 @@ Picture frameBar(int h, bool top) {
     for (int x = 0; x < 540; x += 54) {
         cairo_move_to(cr, x, y0);
         cairo_line_to(cr, x, y1);
-        setColor(cr, hex(0x6a3a18, 0.35));
-        cairo_set_line_width(cr, 2);
-        cairo_stroke(cr);
+        strokeColor(cr, hex(0x6a3a18, 0.35), 2);
     }
     // Scalloped edge towards the screen's middle.
     double edge = top ? y1 : y0;
@@ -314,9 +282,7 @@ Picture frameBar(int h, bool top) {
     fillStroke(cr, hex(0xb06a30), ink(), 2.4);
     cairo_move_to(cr, 0, edge);
     cairo_line_to(cr, 540, edge);
-    setColor(cr, hex(0xffd090, 0.6));
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
+    strokeColor(cr, hex(0xffd090, 0.6), 3);
     return pic;
 }
 
@@ -344,9 +310,7 @@ Picture smallRoundButton(Rgb base, int glyph) {
         cairo_move_to(cr, 11, 19);
         cairo_line_to(cr, 27, 19);
     }
-    setColor(cr, hex(0xffffff));
-    cairo_set_line_width(cr, 4);
-    cairo_stroke(cr);
+    strokeColor(cr, hex(0xffffff), 4);
     return pic;
 }
 
@@ -354,17 +318,14 @@ Picture closeButton() {
     Picture pic(64, 64);
     cairo_t* cr = pic.cr();
     ellipse(cr, 32, 34, 28, 28);
-    setColor(cr, hex(0x000000, 0.25));
-    cairo_fill(cr);
+    fillColor(cr, hex(0x000000, 0.25));
     ellipse(cr, 32, 32, 28, 28);
     fillPatternStroke(cr, linear(0, 0, 0, 64, {hex(0xff8a7a), hex(0xd8342a)}), ink(), 2.6);
     for (int k = -1; k <= 1; k += 2) {
         cairo_move_to(cr, 32 - 11, 32 - 11 * k);
         cairo_line_to(cr, 32 + 11, 32 + 11 * k);
     }
-    setColor(cr, hex(0xffffff));
-    cairo_set_line_width(cr, 6);
-    cairo_stroke(cr);
+    strokeColor(cr, hex(0xffffff), 6);
     return pic;
 }
 
@@ -406,8 +367,7 @@ Picture introFlash(int frame) {
     cairo_t* cr = pic.cr();
     glow(cr, 270, 300, frame == 1 ? 260 : 320, hex(0xffffff, frame == 1 ? 0.95 : 0.5));
     starPath(cr, 270, 300, frame == 1 ? 180 : 240, 60, 12, frame * 15);
-    setColor(cr, hex(0xfff6c0, frame == 1 ? 0.8 : 0.35));
-    cairo_fill(cr);
+    fillColor(cr, hex(0xfff6c0, frame == 1 ? 0.8 : 0.35));
     return pic;
 }
 
@@ -437,9 +397,7 @@ Picture buttonGlow(int frame) {
     }
     double pulse = 0.5 + 0.5 * std::sin(frame * 2 * M_PI / 22);
     roundRect(cr, x0 - 4, y0 - 4, w + 8, h + 8, 22);
-    setColor(cr, hex(0xfff6a0, 0.25 + 0.35 * pulse));
-    cairo_set_line_width(cr, 5);
-    cairo_stroke(cr);
+    strokeColor(cr, hex(0xfff6a0, 0.25 + 0.35 * pulse), 5);
     return pic;
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 namespace assetgen {
 
@@ -239,6 +240,14 @@ void roundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     cairo_close_path(cr);
 }
 
+void polygon(cairo_t* cr, std::initializer_list<Point> corners) {
+    const Point* corner = corners.begin();
+    cairo_move_to(cr, corner->x, corner->y);
+    for (++corner; corner != corners.end(); ++corner)
+        cairo_line_to(cr, corner->x, corner->y);
+    cairo_close_path(cr);
+}
+
 void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
@@ -267,29 +276,47 @@ void setColor(cairo_t* cr, Rgb c) {
     cairo_set_source_rgba(cr, c.r, c.g, c.b, clamp01(c.a));
 }
 
-void fillStroke(cairo_t* cr, Rgb fill, Rgb line, double width) {
-    setColor(cr, fill);
+void fillColor(cairo_t* cr, Rgb c) {
+    setColor(cr, c);
+    cairo_fill(cr);
+}
+
+void strokeColor(cairo_t* cr, Rgb c, double width) {
+    setColor(cr, c);
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+}
+
+void doubleStroke(cairo_t* cr, Rgb under, double underWidth, Rgb over, double overWidth) {
+    setColor(cr, under);
+    cairo_set_line_width(cr, underWidth);
+    cairo_stroke_preserve(cr);
+    strokeColor(cr, over, overWidth);
+}
+
+namespace {
+
+// Fills the current path with the source already set, then outlines it when width > 0.
+void fillThenOutline(cairo_t* cr, Rgb line, double width) {
     if (width > 0) {
         cairo_fill_preserve(cr);
-        setColor(cr, line);
-        cairo_set_line_width(cr, width);
-        cairo_stroke(cr);
+        strokeColor(cr, line, width);
     } else {
         cairo_fill(cr);
     }
 }
 
+}  // namespace
+
+void fillStroke(cairo_t* cr, Rgb fill, Rgb line, double width) {
+    setColor(cr, fill);
+    fillThenOutline(cr, line, width);
+}
+
 void fillPatternStroke(cairo_t* cr, cairo_pattern_t* fill, Rgb line, double width) {
     cairo_set_source(cr, fill);
     cairo_pattern_destroy(fill);
-    if (width > 0) {
-        cairo_fill_preserve(cr);
-        setColor(cr, line);
-        cairo_set_line_width(cr, width);
-        cairo_stroke(cr);
-    } else {
-        cairo_fill(cr);
-    }
+    fillThenOutline(cr, line, width);
 }
 
 cairo_pattern_t* linear(double x0, double y0, double x1, double y1, std::vector<Rgb> stops) {
@@ -310,40 +337,42 @@ cairo_pattern_t* radial(double cx, double cy, double r0, double r1, std::vector<
     return p;
 }
 
-void softShadow(cairo_t* cr, double cx, double cy, double rx, double ry, double alpha) {
+namespace {
+
+// Fills the disc of radius r round (cx, cy) with `pattern`, which it takes over.
+void fillDisc(cairo_t* cr, cairo_pattern_t* pattern, double cx, double cy, double r) {
+    cairo_set_source(cr, pattern);
+    cairo_pattern_destroy(pattern);
+    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+    cairo_fill(cr);
+}
+
+// An ellipse of half axes rx, ry round (cx, cy), shaded from its centre outwards through
+// `stops`.
+void radialShadow(cairo_t* cr, double cx, double cy, double rx, double ry, std::vector<Rgb> stops) {
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
     cairo_scale(cr, 1, ry / rx);
-    cairo_pattern_t* p = radial(0, 0, 0, rx, {hex(0x000000, alpha), hex(0x000000, 0)});
-    cairo_set_source(cr, p);
-    cairo_pattern_destroy(p);
-    cairo_arc(cr, 0, 0, rx, 0, 2 * M_PI);
-    cairo_fill(cr);
+    fillDisc(cr, radial(0, 0, 0, rx, std::move(stops)), 0, 0, rx);
     cairo_restore(cr);
+}
+
+}  // namespace
+
+void softShadow(cairo_t* cr, double cx, double cy, double rx, double ry, double alpha) {
+    radialShadow(cr, cx, cy, rx, ry, {hex(0x000000, alpha), hex(0x000000, 0)});
 }
 
 void groundShadow(cairo_t* cr, double cx, double cy, double rx, double ry) {
     // Dense out to two thirds of its width, so it still reads on sand and snow where the
     // feet hide its middle; a warm near-black rather than grey.
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, 1, ry / rx);
-    cairo_pattern_t* p = radial(0, 0, 0, rx,
-                                {hex(0x1a1008, 0.62), hex(0x1a1008, 0.56), hex(0x1a1008, 0.46),
-                                 hex(0x1a1008, 0.22), hex(0x1a1008, 0)});
-    cairo_set_source(cr, p);
-    cairo_pattern_destroy(p);
-    cairo_arc(cr, 0, 0, rx, 0, 2 * M_PI);
-    cairo_fill(cr);
-    cairo_restore(cr);
+    radialShadow(cr, cx, cy, rx, ry,
+                 {hex(0x1a1008, 0.62), hex(0x1a1008, 0.56), hex(0x1a1008, 0.46),
+                  hex(0x1a1008, 0.22), hex(0x1a1008, 0)});
 }
 
 void glow(cairo_t* cr, double cx, double cy, double r, Rgb c) {
-    cairo_pattern_t* p = radial(cx, cy, 0, r, {c, withAlpha(c, c.a * 0.45), withAlpha(c, 0)});
-    cairo_set_source(cr, p);
-    cairo_pattern_destroy(p);
-    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
-    cairo_fill(cr);
+    fillDisc(cr, radial(cx, cy, 0, r, {c, withAlpha(c, c.a * 0.45), withAlpha(c, 0)}), cx, cy, r);
 }
 
 double text(cairo_t* cr, const std::string& utf8, double cx, double cy, double size, Rgb fill,
@@ -362,8 +391,7 @@ double text(cairo_t* cr, const std::string& utf8, double cx, double cy, double s
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_stroke_preserve(cr);
     }
-    setColor(cr, fill);
-    cairo_fill(cr);
+    fillColor(cr, fill);
     cairo_restore(cr);
     g_object_unref(layout);
     return logical.width;
@@ -396,8 +424,7 @@ void drawButton(Picture& pic, const ButtonLook& look, bool pressed) {
                       ink(), 2.5);
     // Shine on the upper half.
     roundRect(cr, 9, top + 4, w - 18, (h - lift - top) * 0.42, look.radius * 0.7);
-    setColor(cr, hex(0xffffff, pressed ? 0.18 : 0.38));
-    cairo_fill(cr);
+    fillColor(cr, hex(0xffffff, pressed ? 0.18 : 0.38));
     if (!look.caption.empty()) {
         double size = look.captionSize;
         while (size > 10 && textWidth(look.caption, size) > w - 24)
@@ -411,8 +438,7 @@ void drawPanel(Picture& pic, Rgb frame, Rgb face, double radius) {
     cairo_t* cr = pic.cr();
     const double w = pic.width(), h = pic.height();
     roundRect(cr, 3, 5, w - 6, h - 8, radius);
-    setColor(cr, hex(0x000000, 0.25));
-    cairo_fill(cr);
+    fillColor(cr, hex(0x000000, 0.25));
     roundRect(cr, 2, 2, w - 4, h - 8, radius);
     fillPatternStroke(cr, linear(0, 0, 0, h, {lighter(frame, 0.25), frame, darker(frame, 0.2)}),
                       ink(), 3);
@@ -426,8 +452,7 @@ void drawPanel(Picture& pic, Rgb frame, Rgb face, double radius) {
     for (int y = 30, row = 0; y < h - 20; y += 34, ++row)
         for (int x = 30 + (row % 2) * 17; x < w - 20; x += 34) {
             ellipse(cr, x, y, 4, 3.4);
-            setColor(cr, withAlpha(frame, 0.08));
-            cairo_fill(cr);
+            fillColor(cr, withAlpha(frame, 0.08));
         }
     cairo_restore(cr);
     // Corner rivets.
@@ -504,8 +529,7 @@ void drawBone(cairo_t* cr, double cx, double cy, double len, double thick, doubl
 void drawSparkle(cairo_t* cr, double cx, double cy, double r, Rgb c) {
     glow(cr, cx, cy, r, withAlpha(c, 0.6));
     starPath(cr, cx, cy, r, r * 0.22, 4, 0);
-    setColor(cr, lighter(c, 0.6));
-    cairo_fill(cr);
+    fillColor(cr, lighter(c, 0.6));
 }
 
 void drawCoinStar(cairo_t* cr, double cx, double cy, double r, Rgb fill, bool filled) {
@@ -515,8 +539,7 @@ void drawCoinStar(cairo_t* cr, double cx, double cy, double r, Rgb fill, bool fi
             cr, linear(0, cy - r, 0, cy + r, {lighter(fill, 0.5), fill, darker(fill, 0.15)}), ink(),
             std::max(1.5, r / 9));
         starPath(cr, cx - r * 0.12, cy - r * 0.12, r * 0.45, r * 0.2, 5, 0);
-        setColor(cr, hex(0xffffff, 0.45));
-        cairo_fill(cr);
+        fillColor(cr, hex(0xffffff, 0.45));
     } else {
         fillStroke(cr, hex(0x7a6a5a, 0.75), hex(0x4a3a2e), std::max(1.5, r / 9));
     }

@@ -9,6 +9,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -73,14 +74,27 @@ private:
 };
 uint64_t seedOf(const std::string& text);
 
+struct Point {
+    double x, y;
+};
+
 // Path helpers (they only build the path).
 void roundRect(cairo_t* cr, double x, double y, double w, double h, double r);
 void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry);
+// A closed outline through the corners in order, with straight edges.
+void polygon(cairo_t* cr, std::initializer_list<Point> corners);
 void starPath(cairo_t* cr, double cx, double cy, double outer, double inner, int points,
               double rotationDeg = 0);
 
 // Paint the current path: fill (keeping the path), then an outline when width > 0.
 void setColor(cairo_t* cr, Rgb c);
+// Fills the current path in `c` and clears it; `c` stays the source for what follows.
+void fillColor(cairo_t* cr, Rgb c);
+// Strokes the current path `width` wide in `c` and clears it.
+void strokeColor(cairo_t* cr, Rgb c, double width);
+// Strokes the current path twice, `under` `underWidth` wide and `over` on top of it (an
+// outlined line), and clears it.
+void doubleStroke(cairo_t* cr, Rgb under, double underWidth, Rgb over, double overWidth);
 void fillStroke(cairo_t* cr, Rgb fill, Rgb line, double width);
 void fillPatternStroke(cairo_t* cr, cairo_pattern_t* fill, Rgb line, double width);
 cairo_pattern_t* linear(double x0, double y0, double x1, double y1, std::vector<Rgb> stops);

@@ -47,8 +47,7 @@ void cloud(cairo_t* cr, double x, double y, double s, Rgb c) {
         cairo_new_sub_path(cr);
         cairo_arc(cr, x + p[0] * s, y + p[1] * s, p[2] * s * 0.8, 0, 2 * M_PI);
     }
-    setColor(cr, c);
-    cairo_fill(cr);
+    fillColor(cr, c);
 }
 
 Picture chapterBackground(int chapter) {
@@ -63,8 +62,7 @@ Picture chapterBackground(int chapter) {
     if (chapter == 4) {
         for (int k = 0; k < 40; ++k) {
             ellipse(cr, rnd.uniform(0, kFullW), rnd.uniform(0, horizon), 2, 2);
-            setColor(cr, hex(0xffb04a, rnd.uniform(0.3, 0.8)));
-            cairo_fill(cr);
+            fillColor(cr, hex(0xffb04a, rnd.uniform(0.3, 0.8)));
         }
     } else {
         for (int k = 0; k < 5; ++k)
@@ -75,8 +73,7 @@ Picture chapterBackground(int chapter) {
     if (chapter == 3 || chapter == 1 || chapter == 5) {
         glow(cr, 420, 150, 90, hex(0xfff6c0, 0.8));
         ellipse(cr, 420, 150, 34, 34);
-        setColor(cr, hex(0xfff2a8));
-        cairo_fill(cr);
+        fillColor(cr, hex(0xfff2a8));
     }
     // Far scenery on the horizon.
     Rgb far = mix(look.ground, look.sky2, 0.45);
@@ -98,37 +95,28 @@ Picture chapterBackground(int chapter) {
                 cairo_line_to(cr, x + 26, b - h * 0.85);
                 cairo_move_to(cr, x + 3, b - h * 0.45);
                 cairo_line_to(cr, x - 22, b - h * 0.7);
-                setColor(cr, hex(0x3b3424));
-                cairo_set_line_width(cr, 6);
-                cairo_stroke(cr);
+                strokeColor(cr, hex(0x3b3424), 6);
             }
             break;
         case 3:
-            cairo_move_to(cr, 60, horizon);
-            cairo_line_to(cr, 130, horizon - 110);
-            cairo_line_to(cr, 200, horizon);
-            cairo_close_path(cr);
+            polygon(cr, {{60, horizon}, {130, horizon - 110}, {200, horizon}});
             fillPatternStroke(cr, linear(60, 0, 200, 0, {hex(0xf0c070), hex(0xc08a40)}), ink(), 2);
             hills(cr, horizon + 10, 40, 80, 0.3, hex(0xf0c27a), {});
             break;
         case 4:
-            cairo_move_to(cr, 250, horizon);
-            cairo_line_to(cr, 350, horizon - 190);
-            cairo_line_to(cr, 400, horizon - 190);
-            cairo_line_to(cr, 520, horizon);
-            cairo_close_path(cr);
+            polygon(cr,
+                    {{250, horizon}, {350, horizon - 190}, {400, horizon - 190}, {520, horizon}});
             fillPatternStroke(
                 cr, linear(0, horizon - 190, 0, horizon, {hex(0x5a3a34), hex(0x2e1e1c)}), ink(), 2);
             glow(cr, 375, horizon - 195, 60, hex(0xff7a2a, 0.8));
             hills(cr, horizon + 10, 40, 50, 1.3, hex(0x3a2a26), {});
             break;
         default:
-            cairo_move_to(cr, -20, horizon);
-            cairo_line_to(cr, 110, horizon - 170);
-            cairo_line_to(cr, 220, horizon - 40);
-            cairo_line_to(cr, 330, horizon - 200);
-            cairo_line_to(cr, 560, horizon);
-            cairo_close_path(cr);
+            polygon(cr, {{-20, horizon},
+                         {110, horizon - 170},
+                         {220, horizon - 40},
+                         {330, horizon - 200},
+                         {560, horizon}});
             fillPatternStroke(cr,
                               linear(0, horizon - 200, 0, horizon, {hex(0xffffff), hex(0xa8c8e0)}),
                               hex(0x5a7a96), 2);
@@ -152,8 +140,7 @@ Picture chapterBackground(int chapter) {
                                                         : withAlpha(darker(look.ground, 0.25), 0.5);
         if (chapter == 5) spot = hex(0xcfe3f2, 0.8);
         ellipse(cr, x, y, r * 1.6, r * 0.6);
-        setColor(cr, spot);
-        cairo_fill(cr);
+        fillColor(cr, spot);
     }
     drawRoadBed(cr, chapter, rnd);
     drawSideProps(cr, chapter, rnd);
@@ -166,18 +153,16 @@ Picture roadFrame(int frame) {
     const double topY = 690;  // the road fades into the horizon just above the lane tops
     auto edge = [&](double e, double y) { return roadX(e, y); };
     // Curbs then the road surface.
-    cairo_move_to(cr, edge(0, 0) - 26, roadRow(0));
-    cairo_line_to(cr, edge(0, topY) - 6, roadRow(topY));
-    cairo_line_to(cr, edge(5, topY) + 6, roadRow(topY));
-    cairo_line_to(cr, edge(5, 0) + 26, roadRow(0));
-    cairo_close_path(cr);
+    polygon(cr, {{edge(0, 0) - 26, roadRow(0)},
+                 {edge(0, topY) - 6, roadRow(topY)},
+                 {edge(5, topY) + 6, roadRow(topY)},
+                 {edge(5, 0) + 26, roadRow(0)}});
     setColor(cr, hex(0x2a1a0a, 0.3));  // a soft shoulder that darkens any chapter's ground
     cairo_fill(cr);
-    cairo_move_to(cr, edge(0, 0), roadRow(0));
-    cairo_line_to(cr, edge(0, topY), roadRow(topY));
-    cairo_line_to(cr, edge(5, topY), roadRow(topY));
-    cairo_line_to(cr, edge(5, 0), roadRow(0));
-    cairo_close_path(cr);
+    polygon(cr, {{edge(0, 0), roadRow(0)},
+                 {edge(0, topY), roadRow(topY)},
+                 {edge(5, topY), roadRow(topY)},
+                 {edge(5, 0), roadRow(0)}});
     fillPatternStroke(cr,
                       linear(0, roadRow(topY), 0, roadRow(0),
                              {hex(0xe4e0d8, 0.4), hex(0xe0dace, 0.46), hex(0xd6cdbc, 0.52)}),
@@ -193,13 +178,11 @@ Picture roadFrame(int frame) {
             double y0 = depthToY(z0), y1 = std::min(topY, depthToY(z1));
             if (y1 <= y0) continue;
             double w0 = 26 / z0, w1 = 26 / z1;
-            cairo_move_to(cr, edge(e, y0), roadRow(y0));
-            cairo_line_to(cr, edge(e, y0) + out * w0, roadRow(y0));
-            cairo_line_to(cr, edge(e, y1) + out * w1, roadRow(y1));
-            cairo_line_to(cr, edge(e, y1), roadRow(y1));
-            cairo_close_path(cr);
-            setColor(cr, idx % 2 ? hex(0xf4ece0) : hex(0xd8443a));
-            cairo_fill(cr);
+            polygon(cr, {{edge(e, y0), roadRow(y0)},
+                         {edge(e, y0) + out * w0, roadRow(y0)},
+                         {edge(e, y1) + out * w1, roadRow(y1)},
+                         {edge(e, y1), roadRow(y1)}});
+            fillColor(cr, idx % 2 ? hex(0xf4ece0) : hex(0xd8443a));
         }
     }
     // Pebbles, periodic in depth so the two frames read as movement.
@@ -212,8 +195,7 @@ Picture roadFrame(int frame) {
             if (zz < 1) continue;
             double y = depthToY(zz);
             ellipse(cr, edge(lanePos, y), roadRow(y), r / zz * 1.4, r / zz * 0.7);
-            setColor(cr, c);
-            cairo_fill(cr);
+            fillColor(cr, c);
         }
     }
     // Lane dividers: dashes in perspective.
@@ -224,13 +206,11 @@ Picture roadFrame(int frame) {
             double y0 = depthToY(z0), y1 = std::min(kLaneTopY, depthToY(z1));
             if (y1 <= y0) continue;
             double w0 = 5 / z0, w1 = 5 / z1;
-            cairo_move_to(cr, edge(e, y0) - w0, roadRow(y0));
-            cairo_line_to(cr, edge(e, y1) - w1, roadRow(y1));
-            cairo_line_to(cr, edge(e, y1) + w1, roadRow(y1));
-            cairo_line_to(cr, edge(e, y0) + w0, roadRow(y0));
-            cairo_close_path(cr);
-            setColor(cr, hex(0xfff8e8, 0.9));
-            cairo_fill(cr);
+            polygon(cr, {{edge(e, y0) - w0, roadRow(y0)},
+                         {edge(e, y1) - w1, roadRow(y1)},
+                         {edge(e, y1) + w1, roadRow(y1)},
+                         {edge(e, y0) + w0, roadRow(y0)}});
+            fillColor(cr, hex(0xfff8e8, 0.9));
         }
     // Haze where the road meets the horizon.
     cairo_rectangle(cr, 0, 0, kFullW, roadRow(600));
@@ -323,8 +303,7 @@ Picture debris(int chapter, int kind) {
             fillStroke(cr, hex(0xe8402e), ink(), 2);
             for (int k = -1; k <= 1; ++k) {
                 ellipse(cr, 32 + k * 8, 21 - std::abs(k) * -2, 2.6, 2.2);
-                setColor(cr, hex(0xffffff));
-                cairo_fill(cr);
+                fillColor(cr, hex(0xffffff));
             }
             break;
         case 13:
@@ -338,10 +317,9 @@ Picture debris(int chapter, int kind) {
         case 14:
         case 31:  // tuft of grass / dry grass
             for (int k = 0; k < 7; ++k) {
-                cairo_move_to(cr, 18 + k * 5, 40);
-                cairo_line_to(cr, 14 + k * 6, 14 + (k % 3) * 5);
-                cairo_line_to(cr, 22 + k * 5, 40);
-                cairo_close_path(cr);
+                polygon(
+                    cr,
+                    {{18.0 + k * 5, 40}, {14.0 + k * 6, 14.0 + (k % 3) * 5}, {22.0 + k * 5, 40}});
                 fillStroke(cr, chapter == 1 ? hex(0x5dbb3c) : hex(0xc9a45a), ink(), 1.2);
             }
             break;
@@ -373,9 +351,7 @@ Picture debris(int chapter, int kind) {
             cairo_line_to(cr, 30, 26);
             cairo_line_to(cr, 38, 30);
             cairo_line_to(cr, 44, 22);
-            setColor(cr, hex(0xff8a2a));
-            cairo_set_line_width(cr, kind == 1 ? 2.5 : 3.5);
-            cairo_stroke(cr);
+            strokeColor(cr, hex(0xff8a2a), kind == 1 ? 2.5 : 3.5);
             break;
         case 44:
             glow(cr, 32, 32, 22, hex(0xff6a1a, 0.8));
@@ -387,16 +363,10 @@ Picture debris(int chapter, int kind) {
                               hex(0x5a7a96), 2);
             break;
         default:  // 52: ice shard
-            cairo_move_to(cr, 20, 42);
-            cairo_line_to(cr, 28, 10);
-            cairo_line_to(cr, 36, 42);
-            cairo_close_path(cr);
+            polygon(cr, {{20, 42}, {28, 10}, {36, 42}});
             fillPatternStroke(cr, linear(20, 0, 36, 0, {hex(0xe8f8ff), hex(0x8fd0f5)}),
                               hex(0x2f7fb8), 1.8);
-            cairo_move_to(cr, 34, 42);
-            cairo_line_to(cr, 44, 20);
-            cairo_line_to(cr, 50, 42);
-            cairo_close_path(cr);
+            polygon(cr, {{34, 42}, {44, 20}, {50, 42}});
             fillPatternStroke(cr, linear(34, 0, 50, 0, {hex(0xe8f8ff), hex(0x8fd0f5)}),
                               hex(0x2f7fb8), 1.8);
             break;
@@ -444,8 +414,7 @@ void menuHeader(cairo_t* cr) {
     fillPatternStroke(cr, linear(0, 0, 0, kBottom + 14, {hex(0x123f6b), hex(0x1c5688)}),
                       hex(0x0c2d4e), 3);
     cairo_rectangle(cr, 0, kBottom - 10, kFullW, 3);
-    setColor(cr, hex(0x9fd4ff, 0.35));
-    cairo_fill(cr);
+    fillColor(cr, hex(0x9fd4ff, 0.35));
 }
 
 // The menu screens' background: a soft patterned wallpaper with paw prints.
@@ -463,8 +432,7 @@ Picture menuBackground() {
             for (int t = -1; t <= 1; ++t) {
                 ellipse(cr, x + t * 9, y - 6 - (t == 0 ? 3 : 0), 4, 5);
             }
-            setColor(cr, hex(0xffffff, 0.18));
-            cairo_fill(cr);
+            fillColor(cr, hex(0xffffff, 0.18));
         }
     menuHeader(cr);
     return pic;

@@ -39,12 +39,11 @@ void addCaption(std::vector<Job>& jobs, const std::string& path, const std::stri
 // A panel with a ribbon title on top.
 void ribbon(cairo_t* cr, double cx, double cy, double w, const std::string& caption, Rgb c) {
     for (int side = -1; side <= 1; side += 2) {
-        cairo_move_to(cr, cx + side * w / 2, cy - 14);
-        cairo_line_to(cr, cx + side * (w / 2 + 30), cy - 10);
-        cairo_line_to(cr, cx + side * (w / 2 + 18), cy + 6);
-        cairo_line_to(cr, cx + side * (w / 2 + 30), cy + 22);
-        cairo_line_to(cr, cx + side * w / 2, cy + 18);
-        cairo_close_path(cr);
+        polygon(cr, {{cx + side * w / 2, cy - 14},
+                     {cx + side * (w / 2 + 30), cy - 10},
+                     {cx + side * (w / 2 + 18), cy + 6},
+                     {cx + side * (w / 2 + 30), cy + 22},
+                     {cx + side * w / 2, cy + 18}});
         fillStroke(cr, darker(c, 0.25), ink(), 2.5);
     }
     roundRect(cr, cx - w / 2, cy - 24, w, 46, 10);
@@ -117,14 +116,12 @@ Picture chestBg() {
     ellipse(cr, cx, cy, 30, 30);
     fillStroke(cr, hex(0xffffff), ink(), 3);
     ellipse(cr, cx, cy, 24, 24);
-    setColor(cr, hex(0xffe9b0));
-    cairo_fill(cr);
+    fillColor(cr, hex(0xffe9b0));
     roundRect(cr, cx - 8, cy - 40, 16, 10, 3);
     fillStroke(cr, hex(0xd84a3a), ink(), 2);
     double row = pic.height() * (1 - 0.73);
     roundRect(cr, 40, row - 34, pic.width() - 80, 68, 20);
-    setColor(cr, hex(0xd8a060, 0.35));
-    cairo_fill(cr);
+    fillColor(cr, hex(0xd8a060, 0.35));
     return pic;
 }
 
@@ -137,14 +134,8 @@ Picture openChest() {
         cairo_move_to(cr, 85, 64);
         cairo_line_to(cr, 85 + 90 * std::cos(a), 64 + 90 * std::sin(a));
     }
-    setColor(cr, hex(0xffffff, 0.5));
-    cairo_set_line_width(cr, 6);
-    cairo_stroke(cr);
-    cairo_move_to(cr, 30, 66);
-    cairo_line_to(cr, 40, 20);
-    cairo_line_to(cr, 130, 20);
-    cairo_line_to(cr, 140, 66);
-    cairo_close_path(cr);
+    strokeColor(cr, hex(0xffffff, 0.5), 6);
+    polygon(cr, {{30, 66}, {40, 20}, {130, 20}, {140, 66}});
     fillPatternStroke(cr, linear(0, 20, 0, 66, {hex(0xd89048), hex(0xa85a28)}), ink(), 2.6);
     for (int k = 0; k < 5; ++k) {
         ellipse(cr, 60 + k * 12, 64 - (k % 2) * 6, 9, 6);
@@ -154,8 +145,7 @@ Picture openChest() {
     fillPatternStroke(cr, linear(0, 64, 0, 130, {hex(0xc07a3a), hex(0x8a4a20)}), ink(), 2.6);
     for (double x : {46.0, 124.0}) {
         cairo_rectangle(cr, x - 4, 64, 8, 66);
-        setColor(cr, hex(0xffd84a));
-        cairo_fill(cr);
+        fillColor(cr, hex(0xffd84a));
     }
     roundRect(cr, 74, 78, 22, 24, 4);
     fillStroke(cr, hex(0xffe07a), ink(), 2);
@@ -174,16 +164,9 @@ Picture awardIcon(int type) {
         cairo_curve_to(cr, 58, 6, 60, 34, 32, 54);
         fillPatternStroke(cr, linear(0, 6, 0, 54, {hex(0xff8a9a), hex(0xe02a3a)}), ink(), 2.5);
         ellipse(cr, 22, 22, 6, 4);
-        setColor(cr, hex(0xffffff, 0.6));
-        cairo_fill(cr);
+        fillColor(cr, hex(0xffffff, 0.6));
     } else {
-        cairo_move_to(cr, 38, 4);
-        cairo_line_to(cr, 14, 34);
-        cairo_line_to(cr, 29, 34);
-        cairo_line_to(cr, 22, 58);
-        cairo_line_to(cr, 50, 24);
-        cairo_line_to(cr, 35, 24);
-        cairo_close_path(cr);
+        polygon(cr, {{38, 4}, {14, 34}, {29, 34}, {22, 58}, {50, 24}, {35, 24}});
         fillPatternStroke(cr, linear(0, 4, 0, 58, {hex(0xfff27a), hex(0xff9a1a)}), ink(), 2.5);
     }
     return pic;
@@ -208,14 +191,10 @@ Picture propIcon(int id) {
         fillStroke(cr, hex(0x7a4a1a), ink(), 2);
         cairo_move_to(cr, 26, 44);
         cairo_line_to(cr, 33, 52);
-        setColor(cr, hex(0xc0302a));
-        cairo_set_line_width(cr, 4);
-        cairo_stroke(cr);
+        strokeColor(cr, hex(0xc0302a), 4);
         for (int k = 0; k < 2; ++k) {
             cairo_arc(cr, 52, 18, 10 + k * 6, -M_PI * 0.45, M_PI * 0.05);
-            setColor(cr, hex(0x3a7ad8, 0.9));
-            cairo_set_line_width(cr, 2.5);
-            cairo_stroke(cr);
+            strokeColor(cr, hex(0x3a7ad8, 0.9), 2.5);
         }
     }
     return pic;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "Figures.h"
 #include "Registry.h"
@@ -45,12 +46,7 @@ Picture cup(Rgb metal, int rank) {
     cairo_t* cr = pic.cr();
     for (int side = -1; side <= 1; side += 2) {
         cairo_arc(cr, 28 + side * 16, 18, 8, 0, 2 * M_PI);
-        setColor(cr, ink());
-        cairo_set_line_width(cr, 5);
-        cairo_stroke_preserve(cr);
-        setColor(cr, metal);
-        cairo_set_line_width(cr, 3);
-        cairo_stroke(cr);
+        doubleStroke(cr, ink(), 5, metal, 3);
     }
     cairo_move_to(cr, 12, 6);
     cairo_line_to(cr, 44, 6);
@@ -78,8 +74,7 @@ Picture chestIcon(Rgb body, Rgb band) {
     fillPatternStroke(cr, linear(0, 6, 0, 22, {lighter(body, 0.35), body}), ink(), 2);
     for (double x : {16.0, 40.0}) {
         cairo_rectangle(cr, x - 2.5, 10, 5, 34);
-        setColor(cr, band);
-        cairo_fill(cr);
+        fillColor(cr, band);
     }
     roundRect(cr, 24, 18, 8, 10, 2);
     fillStroke(cr, band, ink(), 1.4);
@@ -94,8 +89,7 @@ Picture nameBox(Rgb face) {
     fillPatternStroke(cr, linear(0, 0, 0, 40, {lighter(face, 0.12), face, darker(face, 0.15)}),
                       darker(face, 0.5), 2);
     roundRect(cr, 12, 4, 126, 6, 3);
-    setColor(cr, hex(0xffffff, 0.14));
-    cairo_fill(cr);
+    fillColor(cr, hex(0xffffff, 0.14));
     return pic;
 }
 
@@ -138,10 +132,7 @@ Picture dayPic() {
     // Laid over the day box: a ribbon corner reading "天" so the day number stands alone.
     Picture pic(60, 60);
     cairo_t* cr = pic.cr();
-    cairo_move_to(cr, 36, 58);
-    cairo_line_to(cr, 58, 36);
-    cairo_line_to(cr, 58, 58);
-    cairo_close_path(cr);
+    polygon(cr, {{36, 58}, {58, 36}, {58, 58}});
     fillStroke(cr, hex(0xff9a1e), ink(), 1.5);
     text(cr, "天", 51, 51, 12, hex(0xffffff), {}, 0);
     return pic;
@@ -150,14 +141,7 @@ Picture dayPic() {
 Picture arrow() {
     Picture pic(24, 28);
     cairo_t* cr = pic.cr();
-    cairo_move_to(cr, 12, 2);
-    cairo_line_to(cr, 22, 14);
-    cairo_line_to(cr, 16, 14);
-    cairo_line_to(cr, 16, 26);
-    cairo_line_to(cr, 8, 26);
-    cairo_line_to(cr, 8, 14);
-    cairo_line_to(cr, 2, 14);
-    cairo_close_path(cr);
+    polygon(cr, {{12, 2}, {22, 14}, {16, 14}, {16, 26}, {8, 26}, {8, 14}, {2, 14}});
     fillPatternStroke(cr, linear(0, 2, 0, 26, {hex(0xaaff6a), hex(0x3aa01a)}), ink(), 2);
     return pic;
 }
@@ -176,6 +160,7 @@ struct Placed {
 
 void buildSheet(Sink& sink, const std::string& stem, const std::vector<FrameDef>& defs) {
     std::vector<Picture> pics;
+    pics.reserve(defs.size());
     for (const auto& d : defs)
         pics.push_back(d.draw());
     std::vector<size_t> order(defs.size());
@@ -243,7 +228,8 @@ void buildSheet(Sink& sink, const std::string& stem, const std::vector<FrameDef>
 }
 
 void addSheet(std::vector<Job>& jobs, const std::string& stem, std::vector<FrameDef> defs) {
-    jobs.push_back(Job{stem, [stem, defs](Sink& sink) { buildSheet(sink, stem, defs); }});
+    jobs.push_back(
+        Job{stem, [stem, defs = std::move(defs)](Sink& sink) { buildSheet(sink, stem, defs); }});
 }
 
 }  // namespace
