@@ -17,6 +17,10 @@ Http* Http::m_instance = nullptr;
 Http::Http() {
     using namespace SceneTag;
     using namespace RequestTag;
+    // The login log's reply is read by nobody, by design: the server has stored the record
+    // once it answers, and the game goes on either way. Its row takes the reply silently,
+    // so that the "dropped" line stays for replies that somebody should have taken.
+    const ReplyReceiver unwanted = [](engine::Node*, const std::string&, const std::string&) {};
     // The reply table, in the order rows are tried; the data handlers' rows follow.
     m_replyRoutes = {
         {kRegist, kGameRegist, kGameRegist, false, nullptr, nullptr},
@@ -28,6 +32,7 @@ Http::Http() {
         {kChestUpgradeBlood, kAnyScene, kGameScene, false, nullptr, nullptr},
         {kPutScoreForUpRun, kAnyScene, kGameScene, false, nullptr, nullptr},
         {kChestUpgradeRun, kAnyScene, kGameScene, false, nullptr, nullptr},
+        {kRecordLogin, kAnyScene, -1, true, unwanted, nullptr},
     };
     // The failure table. A failed list request falls back to the stored copies (the data
     // handlers' rows below); a failed account or upgrade request tells the player; the

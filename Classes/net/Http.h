@@ -11,12 +11,16 @@
 // needs (or any scene) and, for a screen, the tag of the layer in the running scene that
 // takes the reply. The data handlers' rows are filled here. A screen's row is filled by
 // the screen itself, when it is created, with setReceiver (the row stays empty until then,
-// and a reply for an empty row is dropped like an unmatched one):
+// and a reply for an empty row is dropped like an unmatched one; both are logged):
 //
 //   Http::getInstance()->setReceiver<GameLogin>(RequestTag::kLogin, SceneTag::kGameLogin,
 //                                               &GameLogin::reciveHttpInfo);
 //   Http::getInstance()->setFailureReceiver<GameScene>(
 //       RequestTag::kPutScore, SceneTag::kGameScene, &GameScene::reciveHttpInfoFailed);
+//
+// The reply of the login log ("recordLogin") is wanted by nobody: a fixed row takes it
+// without a word, so the "dropped" line means a receiver was missing. Its failure is
+// logged like any other that no row takes.
 //
 // Requests go out as given: the caller builds the URL and body (ServerApi encodes every
 // value). The HTTP client's time-outs follow GameConfig (seconds) at every send.

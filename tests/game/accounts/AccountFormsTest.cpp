@@ -141,8 +141,7 @@ TEST_F(AccountFormsTest, RegisteringFillsTheLoginScreenWhichThenLogsIn) {
     // The password is in the credential file (this user's only), never in the settings
     // store or the log.
     EXPECT_EQ(settingsText().find("pass&word"), std::string::npos) << settingsText();
-    for (const std::string& line : logLines())
-        EXPECT_EQ(line.find("pass&word"), std::string::npos) << line;
+    expectNotLogged("pass&word");
     struct stat info {};
     ASSERT_EQ(::stat(engine::CredentialStore::path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);

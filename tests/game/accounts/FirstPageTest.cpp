@@ -9,6 +9,7 @@
 #include "../http/ReferenceServer.h"
 #include "LoopbackPeers.h"
 #include "ScreensFixture.h"
+#include "ServerTables.h"
 #include "accounts/AccountStore.h"
 #include "accounts/FirstPage.h"
 #include "engine/CredentialStore.h"
@@ -129,9 +130,17 @@ TEST_F(FirstPageTest, StartWithAStoredAccountLogsInAgainstTheReferenceServer) {
     EXPECT_EQ(chapterMap()->m_loginGift, "50");
     runSeconds(0.4);
     EXPECT_EQ(boxText(), "今天第一次登陆，奖励你50金币");
-    EXPECT_TRUE(logged("Code: 200, tag = CommitInfo")) << "the login is reported";
-    for (const std::string& line : logLines())
-        EXPECT_EQ(line.find("secret77"), std::string::npos) << line;
+    // The server stored the login report with the player's values, and the login log that
+    // follows the accepted report; the log's reply, read by nobody, is no "dropped" line.
+    const std::string& id = global->m_playerInfo.id;
+    EXPECT_EQ(servertables::rows(server,
+                                 "SELECT user_id, score, gold, curpoints, version, "
+                                 "channel_id FROM change_log"),
+              std::vector<std::string>{id + "|0|350|1|1|1115"});
+    EXPECT_EQ(servertables::rows(server, "SELECT user_id, channel_id FROM login_log"),
+              std::vector<std::string>{id + "|1115"});
+    EXPECT_FALSE(logged("dropped: nobody takes it"));
+    expectNotLogged("secret77");
 }
 
 TEST_F(FirstPageTest, ARefusedLoginShowsTheServersMessageAndStaysOnThePage) {
@@ -193,8 +202,7 @@ TEST_F(FirstPageTest, TheStoredDeviceTokenKeepsTheOwnerInWhileStrangersHoldTheAc
     restartAndPressStart();
     EXPECT_EQ(runningTag(), SceneTag::kChooseLayer) << "the stored token lets the owner in";
     const std::string mac = token.substr(token.rfind('.') + 1, 64);  // HMAC-SHA256, hex
-    for (const std::string& line : logLines())
-        EXPECT_EQ(line.find(mac), std::string::npos) << line;
+    expectNotLogged(mac);
 }
 
 TEST_F(FirstPageTest, SwitchAccountOpensTheLoginScreen) {

@@ -189,6 +189,45 @@ TEST_F(HttpChannelTest, AReplyAfterItsSceneWasReplacedIsRoutedByTheNewScene) {
     EXPECT_EQ(regist->m_began, 1) << "the new scene was never covered";
 }
 
+// Each case: the running scene, the request's tag, whether the server fails it, and the
+// "dropped" line the channel logs for it ("" = none).
+struct DroppedLineCase {
+    int sceneTag;
+    const char* tag;
+    bool fails;
+    const char* line;
+};
+
+TEST_F(HttpChannelTest, OnlyTheLoginLogsReplyGoesToNobodyWithoutADroppedLine) {
+    Http* http = Http::getInstance();
+    EXPECT_FALSE(http->setReceiver("recordLogin", Http::kAnyScene, recorder("x")))
+        << "the login log's row is fixed";
+    const DroppedLineCase cases[] = {
+        {3, "recordLogin", false, ""},
+        {0, "recordLogin", false, ""},
+        // The title page's open row, which no title page filled.
+        {0, "Login", false, "Http: reply \"Login\" dropped: nobody takes it in scene 0"},
+        {3, "Login", false, "Http: reply \"Login\" dropped: nobody takes it in scene 3"},
+        {3, "recordLogin", true,
+         "Http: failure of \"recordLogin\" dropped: nobody takes it in scene 3"},
+    };
+    for (const DroppedLineCase& c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " in scene " + std::to_string(c.sceneTag));
+        m_server.setDefaultReply(c.fails ? ScriptedReply::withStatus(500, "oops")
+                                         : ScriptedReply::ok(R"({"code":"1"})"));
+        runScreen(c.sceneTag, c.sceneTag);
+        clearLog();
+        ASSERT_TRUE(
+            http->send(m_server.baseUrl() + "/pig/loginlog.json", Http::kPost, c.tag, "userid=1"));
+        ASSERT_TRUE(pumpUntilAnswered());
+        std::vector<std::string> dropped;
+        for (const std::string& line : logLines())
+            if (line.find("dropped") != std::string::npos) dropped.push_back(line);
+        EXPECT_EQ(dropped, *c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
+        EXPECT_EQ(countChildren(Loading::kTag), 0u);
+    }
+}
+
 // Each case: the request's tag, the scene it fails in, and what the player sees.
 struct FailureCase {
     const char* tag;

@@ -70,6 +70,8 @@ public:
 
     int port() const { return m_port; }
     std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    // The server's SQLite database (WAL mode): a test may read what it stored.
+    std::string databasePath() const { return (m_dir / "server.db").string(); }
 
 private:
     static int& counter() {
