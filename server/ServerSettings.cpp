@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "GameStore.h"
 
@@ -338,6 +339,11 @@ ServerSettings::CommandLine ServerSettings::parseCommandLine(const std::vector<s
         return {CommandLine::Outcome::Bad, reason};
     }
     return result;
+}
+
+int ServerSettings::workerThreads() const {
+    if (threads > 0) return threads;
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 }
 
 bool ServerSettings::readSigningKeyFile(std::string* error) {

@@ -60,6 +60,8 @@ struct ServerSettings {
     int chestBoneAward = 100;
 
     int threads = 0;  // HTTP worker threads; 0 = one per core, at most 8
+    // The HTTP worker threads `threads` stands for.
+    int workerThreads() const;
     int maxConnections = 1024;
     int perAddressConnections = 32;  // 0 = no limit per client address
     int connectionTimeoutSeconds = 30;
