@@ -181,7 +181,9 @@ bool GameService::start(std::string* error) {
     const std::int64_t chest = m_settings.chestBoneAward;
     m_progressBound = {2 + chest / 10, chest + 200 + m_props.highestPrice(), 20, 1000, 86400};
     m_store =
-        GameStore::open({m_settings.db, m_settings.synchronous, m_settings.dbPoolSize}, error);
+        GameStore::open({m_settings.db, m_settings.synchronous, m_settings.dbPoolSize,
+                         m_settings.groupCommit == "on", m_settings.dbReplicas},
+                        error);
     if (!m_store) return false;
     unsigned char secret[32];
     randombytes_buf(secret, sizeof secret);

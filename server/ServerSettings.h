@@ -87,6 +87,12 @@ struct ServerSettings {
     // (every commit is on disk before the reply).
     std::string synchronous = "normal";
     int dbPoolSize = 8;  // PostgreSQL connections of this instance at most
+    // "on": the writes waiting at once share one transaction and one commit (each judged
+    // alone); "off": one transaction per write.
+    std::string groupCommit = "on";
+    // PostgreSQL streaming replicas (URIs) that answer the read-only requests while they
+    // are at most kReplicaLagBound behind the primary.
+    std::vector<std::string> dbReplicas;
 
     // What a command line asks for: run with these settings, print a text (the help page
     // or the version) and exit 0, or refuse it (exit 2) with the reason in `text`.

@@ -184,10 +184,11 @@ bool SqliteStore::migrate(Connection& c, std::string* error) {
     return true;
 }
 
-bool SqliteStore::open(const std::string& path, const std::string& synchronous,
+bool SqliteStore::open(const std::string& path, const std::string& synchronous, bool groupCommit,
                        std::string* error) {
     m_path = path;
     m_synchronous = synchronous;
+    m_groupCommit = groupCommit;
     auto c = openConnection(error);
     if (!c) return false;
     // WAL lets the leaderboard and the session checks read while an upload commits.
@@ -264,7 +265,12 @@ void SqliteStore::writerLoop() {
             std::unique_lock lock(m_queueMutex);
             m_queueWake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
             if (m_queue.empty()) return;  // stopping with nothing left to do
-            batch.swap(m_queue);
+            if (m_groupCommit) {
+                batch.swap(m_queue);
+            } else {
+                batch.push_back(m_queue.front());
+                m_queue.erase(m_queue.begin());
+            }
         }
         results.assign(batch.size(), Result::Error);
         // Group commit: every job waiting now shares one transaction (and one WAL write);

@@ -32,8 +32,10 @@ public:
     SqliteStore& operator=(const SqliteStore&) = delete;
 
     // Opens (creating if needed) the database in WAL mode with the given synchronous mode
-    // ("normal" or "full") and migrates the schema to kSchemaVersion.
-    bool open(const std::string& path, const std::string& synchronous, std::string* error);
+    // ("normal" or "full") and migrates the schema to kSchemaVersion. Without
+    // `groupCommit` every write is a transaction of its own.
+    bool open(const std::string& path, const std::string& synchronous, bool groupCommit,
+              std::string* error);
 
     Result insertAccount(const std::string& phone, const std::string& name,
                          const std::string& passwordHash, std::int64_t gold,
@@ -96,6 +98,7 @@ private:
 
     std::string m_path;
     std::string m_synchronous;
+    bool m_groupCommit = true;
     std::mutex m_poolMutex;
     std::vector<std::unique_ptr<Connection>> m_idle;
     std::atomic<std::uint64_t> m_boardGeneration{1};
