@@ -22,8 +22,11 @@
 // whole pipeline, and then each write runs again alone, in order. So one player's writes
 // keep their order, and every reply follows its own commit.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <unordered_map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -76,6 +79,7 @@ public:
                     std::int64_t now) override;
     Result pruneLogs(std::int64_t before) override;
     bool ping() override;
+    std::string replicaState() override;
 
     struct Connection;
 
@@ -84,11 +88,15 @@ private:
     friend Lease;
 
     std::unique_ptr<Connection> connect(std::string* error);
+    std::unique_ptr<Connection> connectTo(const std::string& uri, std::string* error);
     // The score and id of row `offset` of the board (NotFound past its end), and the page
     // that starts there.
     Result locateRow(Connection& c, std::int64_t offset, std::int64_t* score, std::int64_t* id);
     Result pageFrom(Connection& c, std::int64_t offset, std::int64_t limit,
                     std::vector<BoardRow>* rows);
+    Result boardPage(Connection& c, std::int64_t offset, std::int64_t limit,
+                     std::vector<BoardRow>* rows);
+    Result rankOf(Connection& c, std::int64_t id, BoardRow* row, std::int64_t* rank);
     bool migrate(Connection& c, std::string* error);
     Lease borrow();
     void giveBack(std::unique_ptr<Connection> connection);
@@ -127,6 +135,38 @@ private:
     std::mutex m_pruneMutex;
     std::int64_t m_lastPrune = 0;
     std::vector<std::unique_ptr<WriterLane>> m_lanes;  // none without group commit
+
+    // A streaming replica: reads go to it while `usable`, over connections of its own.
+    struct Replica {
+        std::string uri;
+        std::string name;  // "replica N", for the log (the URI may hold a password)
+        std::atomic<bool> usable{false};
+        std::mutex mutex;
+        std::vector<std::unique_ptr<Connection>> idle;
+    };
+    static constexpr std::chrono::milliseconds kReplicaCheck{250};
+    // Runs a read on a usable replica (in turn), else, or when it fails there, on the
+    // primary.
+    Result read(const std::function<Result(Connection&)>& body);
+    Replica* pickReplica();
+    // Every kReplicaCheck: each replica is usable while it has replayed what the primary
+    // had flushed at most the lag bound ago.
+    void watchReplicas();
+    void setUsable(Replica& replica, bool usable, const char* why);
+    static std::int64_t lsnOf(Connection& c, const char* sql);
+    // Accounts that changed their board row here lately read it from the primary.
+    void noteOwnWrite(std::int64_t id);
+    bool wroteLately(std::int64_t id);
+
+    std::vector<std::unique_ptr<Replica>> m_replicas;
+    std::atomic<std::size_t> m_nextReplica{0};
+    std::chrono::milliseconds m_replicaLag{2000};
+    std::mutex m_watchMutex;
+    std::condition_variable m_watchWake;
+    bool m_watchStopping = false;
+    std::thread m_replicaWatch;
+    std::mutex m_recentMutex;
+    std::unordered_map<std::int64_t, std::chrono::steady_clock::time_point> m_recentWriters;
 };
 
 }  // namespace hoofserver

@@ -83,9 +83,17 @@ public:
             CLI::ConfigItem item;
             item.name = dashed(trim(content.substr(0, eq)));
             item.inputs = {trim(content.substr(eq + 1))};
-            if (item.name == "config" || !m_app.get_option_no_throw("--" + item.name)) {
+            const CLI::Option* option = m_app.get_option_no_throw("--" + item.name);
+            if (item.name == "config" || !option) {
                 throw CLI::ConfigError(where + "unknown setting \"" + trim(content.substr(0, eq)) +
                                        "\"");
+            }
+            // A repeatable setting (db_replica) takes one value a line, all of them.
+            auto earlier = std::find_if(items.begin(), items.end(),
+                                        [&](const CLI::ConfigItem& i) { return i.name == item.name; });
+            if (option->get_items_expected_max() > 1 && earlier != items.end()) {
+                earlier->inputs.push_back(item.inputs.front());
+                continue;
             }
             items.push_back(std::move(item));
         }
@@ -217,6 +225,10 @@ public:
             ->check(rule([](const std::string& v) {
                 return GameStore::isPostgresUri(v) ? "" : "must be a postgresql:// URI";
             }));
+        number("replica-max-lag-ms", m_s.replicaMaxLagMs, 100, 5000,
+               "a replica further behind the primary than this takes no reads until it "
+               "catches up",
+               "1000");
         choice("synchronous", m_s.synchronous, "normal", "full", "MODE",
                "SQLite synchronous mode: normal or full", "full");
         choice("group-commit", m_s.groupCommit, "on", "off", "on|off",
