@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <deque>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <future>
 #include <unordered_map>
@@ -126,8 +126,8 @@ struct PostgresStore::Connection {
     // Sends one statement into the pipeline (its result is read later).
     bool send(const std::string& name, const std::vector<Param>& params) {
         const auto texts = values(params);
-        return PQsendQueryPrepared(conn, name.c_str(), static_cast<int>(texts.size()),
-                                   texts.data(), nullptr, nullptr, 0) == 1;
+        return PQsendQueryPrepared(conn, name.c_str(), static_cast<int>(texts.size()), texts.data(),
+                                   nullptr, nullptr, 0) == 1;
     }
     // Runs fixed SQL without parameters (transaction control, the schema steps).
     bool plain(const char* sql) {
@@ -185,7 +185,7 @@ std::unique_ptr<PostgresStore::Connection> PostgresStore::connect(std::string* e
 }
 
 std::unique_ptr<PostgresStore::Connection> PostgresStore::connectTo(const std::string& uri,
-                                                                   std::string* error) {
+                                                                    std::string* error) {
     auto c = std::make_unique<Connection>();
     c->conn = PQconnectdb(uri.c_str());
     if (c->broken()) {
@@ -276,7 +276,9 @@ GameStore::Result PostgresStore::write(WriteJob& job, std::size_t key) {
     return answer.get();
 }
 
-std::size_t PostgresStore::keyOf(const std::string& text) { return std::hash<std::string>{}(text); }
+std::size_t PostgresStore::keyOf(const std::string& text) {
+    return std::hash<std::string>{}(text);
+}
 
 void PostgresStore::writerLoop(WriterLane& lane) {
     std::unique_ptr<Connection> c;
@@ -302,8 +304,8 @@ void PostgresStore::writerLoop(WriterLane& lane) {
         // (a taken phone number, a deadlock with another instance) nothing of it
         // committed, and each runs again alone, in order, failing alone. A connection lost
         // meanwhile leaves the outcome unknown: those are answered as failed.
-        const Batched outcome = c && batch.size() > 1 ? runPipelined(*c, batch, &results)
-                                                      : Batched::Refused;
+        const Batched outcome =
+            c && batch.size() > 1 ? runPipelined(*c, batch, &results) : Batched::Refused;
         if (c && outcome == Batched::Refused && !c->broken()) {
             for (std::size_t i = 0; i < batch.size(); ++i)
                 results[i] = batch[i]->judge(c->run(batch[i]->sql, batch[i]->params));
@@ -397,17 +399,18 @@ GameStore::Result PostgresStore::insertAccount(const std::string& phone, const s
                                                const std::string& passwordHash, std::int64_t gold,
                                                const DeviceInfo& device, std::int64_t now,
                                                std::int64_t* id) {
-    WriteJob job{"INSERT INTO accounts(phone, name, password_hash, gold, imei, imsi, channel_id, "
-                 "channel_name, created) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id",
-                 {phone, name, passwordHash, gold, device.imei, device.imsi, device.channelId,
-                  device.channelName, now},
-                 [id](const Rows& r) {
-                     if (r.uniqueViolation()) return Result::Conflict;
-                     if (!r.ok() || r.count() != 1) return Result::Error;
-                     *id = r.integer(0, 0);
-                     return Result::Ok;
-                 },
-                 {}};
+    WriteJob job{
+        "INSERT INTO accounts(phone, name, password_hash, gold, imei, imsi, channel_id, "
+        "channel_name, created) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id",
+        {phone, name, passwordHash, gold, device.imei, device.imsi, device.channelId,
+         device.channelName, now},
+        [id](const Rows& r) {
+            if (r.uniqueViolation()) return Result::Conflict;
+            if (!r.ok() || r.count() != 1) return Result::Error;
+            *id = r.integer(0, 0);
+            return Result::Ok;
+        },
+        {}};
     return write(job, keyOf(phone));
 }
 
@@ -432,10 +435,8 @@ std::optional<Account> PostgresStore::findAccountByPhone(const std::string& phon
 
 GameStore::Result PostgresStore::updatePasswordHash(std::int64_t id,
                                                     const std::string& passwordHash) {
-    WriteJob job{"UPDATE accounts SET password_hash = $1 WHERE id = $2",
-                 {passwordHash, id},
-                 succeeded,
-                 {}};
+    WriteJob job{
+        "UPDATE accounts SET password_hash = $1 WHERE id = $2", {passwordHash, id}, succeeded, {}};
     return write(job, static_cast<std::size_t>(id));
 }
 
@@ -465,12 +466,13 @@ GameStore::Result PostgresStore::insertSession(const std::string& tokenHash, std
                                                const std::string& address, std::int64_t now,
                                                std::int64_t expires) {
     // One statement: the expired sessions go as the new one comes.
-    WriteJob job{"WITH expired AS (DELETE FROM sessions WHERE expires <= $3) "
-                 "INSERT INTO sessions(token_hash, user_id, created, expires, address) "
-                 "VALUES($1, $2, $3, $4, $5)",
-                 {tokenHash, userId, now, expires, address},
-                 succeeded,
-                 {}};
+    WriteJob job{
+        "WITH expired AS (DELETE FROM sessions WHERE expires <= $3) "
+        "INSERT INTO sessions(token_hash, user_id, created, expires, address) "
+        "VALUES($1, $2, $3, $4, $5)",
+        {tokenHash, userId, now, expires, address},
+        succeeded,
+        {}};
     return write(job, static_cast<std::size_t>(userId));
 }
 
@@ -551,18 +553,18 @@ GameStore::Result PostgresStore::applyScore(std::int64_t id, const Progress& upl
                                             const std::string& signature, std::int64_t now,
                                             const ProgressBound& bound, Progress* after) {
     if (!m_replicas.empty()) noteOwnWrite(id);
-    WriteJob job{"SELECT * FROM hoof_apply_score($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)",
-                 {id, upload.gold, upload.score, upload.curpoints, signature, now,
-                  bound.bonesPerSecond, bound.bonesSlack, bound.scorePerSecond, bound.scoreSlack,
-                  bound.maxSeconds},
-                 [after](const Rows& r) {
-                     if (!r.ok() || r.count() != 1) return Result::Error;
-                     const Result result = outcome(r.text(0, 0));
-                     if (result != Result::NotFound)
-                         *after = {r.integer(0, 1), r.integer(0, 2), r.integer(0, 3)};
-                     return result;
-                 },
-                 {}};
+    WriteJob job{
+        "SELECT * FROM hoof_apply_score($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)",
+        {id, upload.gold, upload.score, upload.curpoints, signature, now, bound.bonesPerSecond,
+         bound.bonesSlack, bound.scorePerSecond, bound.scoreSlack, bound.maxSeconds},
+        [after](const Rows& r) {
+            if (!r.ok() || r.count() != 1) return Result::Error;
+            const Result result = outcome(r.text(0, 0));
+            if (result != Result::NotFound)
+                *after = {r.integer(0, 1), r.integer(0, 2), r.integer(0, 3)};
+            return result;
+        },
+        {}};
     return write(job, static_cast<std::size_t>(id));
 }
 
@@ -750,13 +752,14 @@ GameStore::Result PostgresStore::rankOf(Connection& c, std::int64_t id, BoardRow
 }
 
 GameStore::Result PostgresStore::logChange(const ChangeLogEntry& e, std::int64_t now) {
-    WriteJob job{"INSERT INTO change_log(user_id, score, gold, curpoints, version, imei, imsi, "
-                 "channel_id, channel_name, address, at) "
-                 "VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)",
-                 {e.userId, e.score, e.gold, e.curpoints, e.version, e.device.imei, e.device.imsi,
-                  e.device.channelId, e.device.channelName, e.address, now},
-                 succeeded,
-                 {}};
+    WriteJob job{
+        "INSERT INTO change_log(user_id, score, gold, curpoints, version, imei, imsi, "
+        "channel_id, channel_name, address, at) "
+        "VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)",
+        {e.userId, e.score, e.gold, e.curpoints, e.version, e.device.imei, e.device.imsi,
+         e.device.channelId, e.device.channelName, e.address, now},
+        succeeded,
+        {}};
     return write(job, e.userId != 0 ? static_cast<std::size_t>(e.userId) : keyOf(e.address));
 }
 

@@ -13,22 +13,22 @@
 // Group commit: with it on, every write goes to one of poolSize / 2 writer threads (by its
 // account, so one player's writes go to one), each with a connection of its own beside the
 // pool, so the database still works on several batches at once. A writer takes every
-// write waiting for it (at most 128) and sends them in one pipelined transaction, BEGIN, the statements, COMMIT, in one round trip: one commit
-// flush for all of them. No write waits for others to come: a lone one runs on its own
-// exactly as without the batch, and a batch forms from what arrived while the previous
-// commit flushed. A write that refuses by its checks (too few bones, a lowered score)
-// returns that as its result without an error, so it fails alone; a statement the
-// database refused (a taken phone number, a deadlock with another instance) undoes the
-// whole pipeline, and then each write runs again alone, in order. So one player's writes
-// keep their order, and every reply follows its own commit.
+// write waiting for it (at most 128) and sends them in one pipelined transaction, BEGIN, the
+// statements, COMMIT, in one round trip: one commit flush for all of them. No write waits for
+// others to come: a lone one runs on its own exactly as without the batch, and a batch forms from
+// what arrived while the previous commit flushed. A write that refuses by its checks (too few
+// bones, a lowered score) returns that as its result without an error, so it fails alone; a
+// statement the database refused (a taken phone number, a deadlock with another instance) undoes
+// the whole pipeline, and then each write runs again alone, in order. So one player's writes keep
+// their order, and every reply follows its own commit.
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
-#include <unordered_map>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "GameStore.h"

@@ -89,8 +89,9 @@ public:
                                        "\"");
             }
             // A repeatable setting (db_replica) takes one value a line, all of them.
-            auto earlier = std::find_if(items.begin(), items.end(),
-                                        [&](const CLI::ConfigItem& i) { return i.name == item.name; });
+            auto earlier = std::find_if(items.begin(), items.end(), [&](const CLI::ConfigItem& i) {
+                return i.name == item.name;
+            });
             if (option->get_items_expected_max() > 1 && earlier != items.end()) {
                 earlier->inputs.push_back(item.inputs.front());
                 continue;
@@ -232,8 +233,7 @@ public:
         choice("synchronous", m_s.synchronous, "normal", "full", "MODE",
                "SQLite synchronous mode: normal or full", "full");
         choice("group-commit", m_s.groupCommit, "on", "off", "on|off",
-               "writes that arrive together share one commit (off: one transaction each)",
-               "off");
+               "writes that arrive together share one commit (off: one transaction each)", "off");
     }
 
 private:
@@ -259,8 +259,7 @@ private:
     // A setting of two values.
     void choice(const char* name, std::string& field, const char* first, const char* second,
                 const char* type, const char* help, const char* example) {
-        const std::string refusal =
-            std::string("must be \"") + first + "\" or \"" + second + "\"";
+        const std::string refusal = std::string("must be \"") + first + "\" or \"" + second + "\"";
         m_app.add_option(std::string("--") + name, field, withExample(help, name, example))
             ->type_name(type)
             ->capture_default_str()

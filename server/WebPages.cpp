@@ -168,7 +168,8 @@ WebReply WebPages::cached(const std::string& key, const char* contentType, Build
     // Unknown (other instances write to the same database): every copy counts as changed.
     const std::optional<std::uint64_t> generation = m_service.boardGeneration();
     // Read from a replica, the rows may already be that much old when the copy is made.
-    const std::int64_t fresh = std::max<std::int64_t>(0, kFreshSeconds - m_service.boardLagSeconds());
+    const std::int64_t fresh =
+        std::max<std::int64_t>(0, kFreshSeconds - m_service.boardLagSeconds());
     {
         std::lock_guard lock(m_mutex);
         auto it = m_cache.find(key);

@@ -205,8 +205,8 @@ TEST(ServerSettingsTest, FileThenFlagsAndClearErrors) {
     EXPECT_EQ(joined.groupCommit, "on");
     hoofserver::ServerSettings flags;  // the flag is repeatable, one URI each
     ASSERT_EQ(flags
-                  .parseCommandLine({"--db-replica", "postgresql:///c", "--db-replica=postgresql:///d",
-                                     "--group-commit", "off"})
+                  .parseCommandLine({"--db-replica", "postgresql:///c",
+                                     "--db-replica=postgresql:///d", "--group-commit", "off"})
                   .outcome,
               Outcome::Run);
     EXPECT_EQ(flags.dbReplicas, (std::vector<std::string>{"postgresql:///c", "postgresql:///d"}));

@@ -38,8 +38,8 @@ protected:
 
     // Runs pg-cluster.sh ACTION on this test's replica; the last line it printed.
     std::string script(const char* action) {
-        const std::string command = std::string("bash '") + HOOF_SERVER_PG_SCRIPT + "' " +
-                                    action + " '" + pgStateDir() + "' " + m_replicaName;
+        const std::string command = std::string("bash '") + HOOF_SERVER_PG_SCRIPT + "' " + action +
+                                    " '" + pgStateDir() + "' " + m_replicaName;
         FILE* out = ::popen(command.c_str(), "r");
         if (!out) return {};
         std::string text;
