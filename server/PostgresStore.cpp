@@ -110,6 +110,7 @@ struct PostgresStore::Connection {
     }
     static std::vector<const char*> values(const std::vector<Param>& params) {
         std::vector<const char*> out;
+        out.reserve(params.size());
         for (const Param& p : params)
             out.push_back(p.text.c_str());
         return out;
