@@ -125,16 +125,9 @@ bool insertPlayers(sqlite3* db, const GeneratorSettings& plan, SeedReport* repor
 
 bool load(sqlite3* db, const SeedRequest& request, SeedReport* report, std::string* error) {
     const Existing existing = existingPlayers(db);
-    report->existing = existing.players;
-    if (existing.players > 0 && !request.append) {
-        *error = refusalOfExisting(report->where, existing.players);
-        return false;
-    }
     GeneratorSettings plan;
-    if (!planSeeding(request, existing, &plan, error)) return false;
-    report->firstId = plan.firstId;
-    report->firstPhone = plan.firstPhone;
-    const auto indexes = request.count >= existing.players
+    if (!planSeeding(request, existing, report, &plan, error)) return false;
+    const auto indexes = rebuildsIndexes(request, existing)
                              ? droppedForTheLoad(db)
                              : std::vector<std::pair<std::string, std::string>>{};
     for (const auto& index : indexes) {
