@@ -155,7 +155,9 @@ public:
         pwhash("pwhash-ops", m_s.pwhashOps, false, "argon2id passes", "moderate");
         pwhash("pwhash-mem", m_s.pwhashMem, true, "argon2id memory in bytes", "268435456");
         number("max-concurrent-hashes", m_s.maxConcurrentHashes, 1, 256,
-               "password hashes at once; more wait up to 10 s, then \"busy\" (503)", "8");
+               "password hashes at once; more wait up to 10 s, then \"busy\" (503); "
+               "registrations hash in half of them, behind waiting logins",
+               "8");
         number("login-fail-limit-account", m_s.loginFailLimitAccount, 1, 1000,
                "failed logins of one phone number from one address per window (then "
                "locked for that address)",
