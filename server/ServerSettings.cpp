@@ -405,6 +405,10 @@ bool ServerSettings::validate(std::string* error) const {
             return false;
         }
     }
+    if (!dbReplicas.empty() && !GameStore::isPostgresUri(db)) {
+        *error = "db_replica: replicas need a PostgreSQL db (a postgresql:// URI)";
+        return false;
+    }
     return true;
 }
 
