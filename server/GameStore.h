@@ -80,6 +80,11 @@ struct StoreOptions {
     std::string db;                      // a file path (SQLite) or a postgresql:// URI
     std::string synchronous = "normal";  // SQLite only: "normal" or "full"
     int poolSize = 8;                    // PostgreSQL connections at most
+    // The writes waiting at once share one transaction (each judged alone); false: one
+    // transaction per write.
+    bool groupCommit = true;
+    std::vector<std::string> replicas;  // PostgreSQL only: streaming replicas for reads
+    int replicaMaxLagMs = 2000;         // a replica further behind takes no reads
 };
 
 class GameStore {
@@ -179,6 +184,8 @@ public:
     // True when the database takes a write (the health check: a database that another
     // process holds locked is not healthy).
     virtual bool ping() = 0;
+    // "N of M" replicas taking reads, for the health reply; empty when there are none.
+    virtual std::string replicaState() { return {}; }
 };
 
 }  // namespace hoofserver

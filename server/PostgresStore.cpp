@@ -2,10 +2,15 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <functional>
+#include <future>
 #include <unordered_map>
 
+#include "BoardQueries.h"
 #include "PropsTable.h"
 #include "SchemaSteps.h"
 
@@ -48,6 +53,8 @@ public:
         return state && std::string(state) == "23505";
     }
 
+    PGresult* get() const { return m_r; }
+
 private:
     PGresult* m_r;
 };
@@ -71,6 +78,11 @@ GameStore::Result outcome(const std::string& text) {
     return GameStore::Result::Error;
 }
 
+// A write whose statement succeeding is all there is to it.
+GameStore::Result succeeded(const Rows& r) {
+    return r.ok() ? GameStore::Result::Ok : GameStore::Result::Error;
+}
+
 }  // namespace
 
 struct PostgresStore::Connection {
@@ -83,21 +95,41 @@ struct PostgresStore::Connection {
     }
     bool broken() const { return PQstatus(conn) != CONNECTION_OK; }
 
-    // Runs one statement with its parameters; failures are logged (without the values).
-    Rows run(const char* sql, std::initializer_list<Param> params) {
+    // The name `sql` is prepared under on this connection (null when it cannot be).
+    const std::string* prepare(const char* sql, std::size_t paramCount) {
         auto it = prepared.find(sql);
         if (it == prepared.end()) {
             const std::string name = "s" + std::to_string(prepared.size());
-            Rows made(PQprepare(conn, name.c_str(), sql, static_cast<int>(params.size()), nullptr));
-            if (!made.ok()) return fail(std::move(made), "prepare");
+            Rows made(PQprepare(conn, name.c_str(), sql, static_cast<int>(paramCount), nullptr));
+            if (!made.ok()) {
+                fail(std::move(made), "prepare");
+                return nullptr;
+            }
             it = prepared.emplace(sql, name).first;
         }
-        std::vector<const char*> values;
+        return &it->second;
+    }
+    static std::vector<const char*> values(const std::vector<Param>& params) {
+        std::vector<const char*> out;
+        out.reserve(params.size());
         for (const Param& p : params)
-            values.push_back(p.text.c_str());
-        Rows rows(PQexecPrepared(conn, it->second.c_str(), static_cast<int>(values.size()),
-                                 values.data(), nullptr, nullptr, 0));
+            out.push_back(p.text.c_str());
+        return out;
+    }
+    // Runs one statement with its parameters; failures are logged (without the values).
+    Rows run(const char* sql, const std::vector<Param>& params) {
+        const std::string* name = prepare(sql, params.size());
+        if (!name) return Rows(nullptr);
+        const auto texts = values(params);
+        Rows rows(PQexecPrepared(conn, name->c_str(), static_cast<int>(texts.size()), texts.data(),
+                                 nullptr, nullptr, 0));
         return rows.ok() ? std::move(rows) : fail(std::move(rows), "statement");
+    }
+    // Sends one statement into the pipeline (its result is read later).
+    bool send(const std::string& name, const std::vector<Param>& params) {
+        const auto texts = values(params);
+        return PQsendQueryPrepared(conn, name.c_str(), static_cast<int>(texts.size()), texts.data(),
+                                   nullptr, nullptr, 0) == 1;
     }
     // Runs fixed SQL without parameters (transaction control, the schema steps).
     bool plain(const char* sql) {
@@ -114,12 +146,50 @@ struct PostgresStore::Connection {
     }
 };
 
+// One write: a statement, and what its rows mean. Lives on its caller's stack until
+// answered.
+struct PostgresStore::WriteJob {
+    const char* sql;
+    std::vector<Param> params;
+    std::function<Result(const Rows&)> judge;
+    std::promise<Result> done;
+};
+
+namespace {
+
+// A batch holds at most this many writes, so that the pipeline's replies always fit in
+// the socket buffers while it is being sent.
+constexpr std::size_t kMaxBatch = 128;
+
+}  // namespace
+
 PostgresStore::PostgresStore() = default;
-PostgresStore::~PostgresStore() = default;
+
+PostgresStore::~PostgresStore() {
+    {
+        std::lock_guard lock(m_watchMutex);
+        m_watchStopping = true;
+    }
+    m_watchWake.notify_all();
+    if (m_replicaWatch.joinable()) m_replicaWatch.join();
+    for (auto& lane : m_lanes) {
+        {
+            std::lock_guard lock(lane->mutex);
+            lane->stopping = true;
+        }
+        lane->wake.notify_all();
+        lane->writer.join();
+    }
+}
 
 std::unique_ptr<PostgresStore::Connection> PostgresStore::connect(std::string* error) {
+    return connectTo(m_uri, error);
+}
+
+std::unique_ptr<PostgresStore::Connection> PostgresStore::connectTo(const std::string& uri,
+                                                                    std::string* error) {
     auto c = std::make_unique<Connection>();
-    c->conn = PQconnectdb(m_uri.c_str());
+    c->conn = PQconnectdb(uri.c_str());
     if (c->broken()) {
         // libpq's message names host and port, never the password.
         if (error) *error = std::string("PostgreSQL: ") + PQerrorMessage(c->conn);
@@ -166,14 +236,127 @@ bool PostgresStore::migrate(Connection& c, std::string* error) {
     return true;
 }
 
-bool PostgresStore::open(const std::string& uri, int poolSize, std::string* error) {
-    m_uri = uri;
-    m_poolSize = poolSize;
+bool PostgresStore::open(const StoreOptions& options, std::string* error) {
+    m_uri = options.db;
+    m_poolSize = options.poolSize;
     auto c = connect(error);
     if (!c || !migrate(*c, error)) return false;
     ++m_open;
     giveBack(std::move(c));
+    m_replicaLag = std::chrono::milliseconds(options.replicaMaxLagMs);
+    for (std::size_t i = 0; i < options.replicas.size(); ++i) {
+        m_replicas.push_back(std::make_unique<Replica>());
+        m_replicas.back()->uri = options.replicas[i];
+        m_replicas.back()->name = "replica " + std::to_string(i + 1);
+    }
+    if (!m_replicas.empty()) m_replicaWatch = std::thread([this] { watchReplicas(); });
+    if (options.groupCommit) {
+        for (int i = 0; i < std::max(1, m_poolSize / 2); ++i)
+            m_lanes.push_back(std::make_unique<WriterLane>());
+        for (auto& lane : m_lanes) {
+            WriterLane& mine = *lane;
+            mine.writer = std::thread([this, &mine] { writerLoop(mine); });
+        }
+    }
     return true;
+}
+
+GameStore::Result PostgresStore::write(WriteJob& job, std::size_t key) {
+    if (m_lanes.empty()) {
+        auto lease = borrow();
+        if (!lease) return Result::Error;
+        return job.judge((*lease).run(job.sql, job.params));
+    }
+    WriterLane& lane = *m_lanes[key % m_lanes.size()];
+    auto answer = job.done.get_future();
+    {
+        std::lock_guard lock(lane.mutex);
+        if (lane.stopping) return Result::Error;
+        lane.queue.push_back(&job);
+    }
+    lane.wake.notify_one();
+    return answer.get();
+}
+
+std::size_t PostgresStore::keyOf(const std::string& text) {
+    return std::hash<std::string>{}(text);
+}
+
+void PostgresStore::writerLoop(WriterLane& lane) {
+    std::unique_ptr<Connection> c;
+    std::vector<WriteJob*> batch;
+    std::vector<Result> results;
+    for (;;) {
+        {
+            std::unique_lock lock(lane.mutex);
+            lane.wake.wait(lock, [&lane] { return lane.stopping || !lane.queue.empty(); });
+            if (lane.queue.empty()) return;  // stopping with nothing left to do
+            const auto taken = static_cast<std::ptrdiff_t>(std::min(lane.queue.size(), kMaxBatch));
+            batch.assign(lane.queue.begin(), lane.queue.begin() + taken);
+            lane.queue.erase(lane.queue.begin(), lane.queue.begin() + taken);
+        }
+        if (!c || c->broken()) {
+            std::string error;
+            c = connect(&error);
+            if (!c) std::fprintf(stderr, "hoofcharge-server: database error: %s", error.c_str());
+        }
+        results.assign(batch.size(), Result::Error);
+        // A lone write runs as it would without the batch: one round trip, one commit.
+        // Several share one pipelined transaction; when the database refused any of them
+        // (a taken phone number, a deadlock with another instance) nothing of it
+        // committed, and each runs again alone, in order, failing alone. A connection lost
+        // meanwhile leaves the outcome unknown: those are answered as failed.
+        const Batched outcome =
+            c && batch.size() > 1 ? runPipelined(*c, batch, &results) : Batched::Refused;
+        if (c && outcome == Batched::Refused && !c->broken()) {
+            for (std::size_t i = 0; i < batch.size(); ++i)
+                results[i] = batch[i]->judge(c->run(batch[i]->sql, batch[i]->params));
+        }
+        if (outcome == Batched::Lost) c.reset();
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            batch[i]->done.set_value(results[i]);
+    }
+}
+
+PostgresStore::Batched PostgresStore::runPipelined(Connection& c,
+                                                   const std::vector<WriteJob*>& batch,
+                                                   std::vector<Result>* results) {
+    std::vector<const std::string*> names;
+    for (const WriteJob* job : batch) {
+        names.push_back(c.prepare(job->sql, job->params.size()));
+        if (!names.back()) return Batched::Refused;
+    }
+    if (PQenterPipelineMode(c.conn) != 1) return Batched::Refused;
+    auto plain = [&c](const char* sql) {
+        return PQsendQueryParams(c.conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    };
+    bool sent = plain("BEGIN");
+    for (std::size_t i = 0; sent && i < batch.size(); ++i)
+        sent = c.send(*names[i], batch[i]->params);
+    sent = sent && plain("COMMIT") && PQpipelineSync(c.conn) == 1;
+    if (!sent) return Batched::Lost;
+    // Every statement's result, each followed by a null; then the sync.
+    std::vector<Rows> rows;
+    bool committed = true;
+    for (std::size_t k = 0; k < batch.size() + 2; ++k) {
+        Rows r(PQgetResult(c.conn));
+        while (PGresult* rest = PQgetResult(c.conn))
+            PQclear(rest);
+        committed = committed && r.ok();
+        rows.push_back(std::move(r));
+    }
+    const Rows sync(PQgetResult(c.conn));
+    if (PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC || PQexitPipelineMode(c.conn) != 1 ||
+        c.broken()) {
+        return Batched::Lost;
+    }
+    if (!committed) {
+        if (PQtransactionStatus(c.conn) != PQTRANS_IDLE) c.plain("ROLLBACK");
+        return Batched::Refused;
+    }
+    for (std::size_t i = 0; i < batch.size(); ++i)
+        (*results)[i] = batch[i]->judge(rows[i + 1]);
+    return Batched::Committed;
 }
 
 PostgresStore::Lease PostgresStore::borrow() {
@@ -218,17 +401,19 @@ GameStore::Result PostgresStore::insertAccount(const std::string& phone, const s
                                                const std::string& passwordHash, std::int64_t gold,
                                                const DeviceInfo& device, std::int64_t now,
                                                std::int64_t* id) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Rows r = (*lease).run(
+    WriteJob job{
         "INSERT INTO accounts(phone, name, password_hash, gold, imei, imsi, channel_id, "
         "channel_name, created) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id",
         {phone, name, passwordHash, gold, device.imei, device.imsi, device.channelId,
-         device.channelName, now});
-    if (r.uniqueViolation()) return Result::Conflict;
-    if (!r.ok() || r.count() != 1) return Result::Error;
-    *id = r.integer(0, 0);
-    return Result::Ok;
+         device.channelName, now},
+        [id](const Rows& r) {
+            if (r.uniqueViolation()) return Result::Conflict;
+            if (!r.ok() || r.count() != 1) return Result::Error;
+            *id = r.integer(0, 0);
+            return Result::Ok;
+        },
+        {}};
+    return write(job, keyOf(phone));
 }
 
 std::optional<Account> PostgresStore::findAccountByPhone(const std::string& phone) {
@@ -252,44 +437,45 @@ std::optional<Account> PostgresStore::findAccountByPhone(const std::string& phon
 
 GameStore::Result PostgresStore::updatePasswordHash(std::int64_t id,
                                                     const std::string& passwordHash) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Rows r =
-        (*lease).run("UPDATE accounts SET password_hash = $1 WHERE id = $2", {passwordHash, id});
-    return r.ok() ? Result::Ok : Result::Error;
+    WriteJob job{
+        "UPDATE accounts SET password_hash = $1 WHERE id = $2", {passwordHash, id}, succeeded, {}};
+    return write(job, static_cast<std::size_t>(id));
 }
 
 GameStore::Result PostgresStore::applyLoginGift(std::int64_t id, const std::string& day,
                                                 std::int64_t gift, std::int64_t now,
                                                 Account* account, std::int64_t* given) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Rows r = (*lease).run("SELECT * FROM hoof_login_gift($1, $2, $3, $4)", {id, day, gift, now});
-    if (!r.ok() || r.count() != 1) return Result::Error;
-    const Result result = outcome(r.text(0, 0));
-    if (result != Result::Ok) return result;
-    account->id = id;
-    account->name = r.text(0, 1);
-    account->gold = r.integer(0, 2);
-    account->score = r.integer(0, 3);
-    account->curpoints = r.integer(0, 4);
-    account->resurrection = r.integer(0, 5);
-    *given = r.integer(0, 6);
-    return Result::Ok;
+    WriteJob job{"SELECT * FROM hoof_login_gift($1, $2, $3, $4)",
+                 {id, day, gift, now},
+                 [=](const Rows& r) {
+                     if (!r.ok() || r.count() != 1) return Result::Error;
+                     const Result result = outcome(r.text(0, 0));
+                     if (result != Result::Ok) return result;
+                     account->id = id;
+                     account->name = r.text(0, 1);
+                     account->gold = r.integer(0, 2);
+                     account->score = r.integer(0, 3);
+                     account->curpoints = r.integer(0, 4);
+                     account->resurrection = r.integer(0, 5);
+                     *given = r.integer(0, 6);
+                     return Result::Ok;
+                 },
+                 {}};
+    return write(job, static_cast<std::size_t>(id));
 }
 
 GameStore::Result PostgresStore::insertSession(const std::string& tokenHash, std::int64_t userId,
                                                const std::string& address, std::int64_t now,
                                                std::int64_t expires) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Connection& c = *lease;
-    if (!c.run("DELETE FROM sessions WHERE expires <= $1", {now}).ok()) return Result::Error;
-    Rows r = c.run(
+    // One statement: the expired sessions go as the new one comes.
+    WriteJob job{
+        "WITH expired AS (DELETE FROM sessions WHERE expires <= $3) "
         "INSERT INTO sessions(token_hash, user_id, created, expires, address) "
         "VALUES($1, $2, $3, $4, $5)",
-        {tokenHash, userId, now, expires, address});
-    return r.ok() ? Result::Ok : Result::Error;
+        {tokenHash, userId, now, expires, address},
+        succeeded,
+        {}};
+    return write(job, static_cast<std::size_t>(userId));
 }
 
 std::int64_t PostgresStore::sessionUser(const std::string& tokenHash, std::int64_t now) {
@@ -337,48 +523,51 @@ GameStore::Result PostgresStore::beginLogin(const std::string& phone, const std:
                                             std::int64_t now, const ThrottleLimits& limits,
                                             bool trusted, std::int64_t* attempt) {
     pruneLoginFailures(now, limits.windowSeconds);
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Rows r = (*lease).run("SELECT * FROM hoof_begin_login($1, $2, $3, $4, $5, $6, $7, $8)",
-                          {phone, address, now, std::int64_t{limits.pair},
-                           std::int64_t{limits.address}, std::int64_t{limits.accountTotal},
-                           std::int64_t{limits.windowSeconds}, trusted ? "true" : "false"});
-    if (!r.ok() || r.count() != 1) return Result::Error;
-    const Result result = outcome(r.text(0, 0));
-    if (result == Result::Ok) *attempt = r.integer(0, 1);
-    return result;
+    WriteJob job{"SELECT * FROM hoof_begin_login($1, $2, $3, $4, $5, $6, $7, $8)",
+                 {phone, address, now, std::int64_t{limits.pair}, std::int64_t{limits.address},
+                  std::int64_t{limits.accountTotal}, std::int64_t{limits.windowSeconds},
+                  trusted ? "true" : "false"},
+                 [attempt](const Rows& r) {
+                     if (!r.ok() || r.count() != 1) return Result::Error;
+                     const Result result = outcome(r.text(0, 0));
+                     if (result == Result::Ok) *attempt = r.integer(0, 1);
+                     return result;
+                 },
+                 {}};
+    return write(job, keyOf(address));
 }
 
 GameStore::Result PostgresStore::cancelLogin(std::int64_t attempt) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    return (*lease).run("DELETE FROM login_failures WHERE id = $1", {attempt}).ok() ? Result::Ok
-                                                                                    : Result::Error;
+    WriteJob job{"DELETE FROM login_failures WHERE id = $1", {attempt}, succeeded, {}};
+    return write(job, static_cast<std::size_t>(attempt));
 }
 
 GameStore::Result PostgresStore::loginSucceeded(const std::string& phone,
                                                 const std::string& address, std::int64_t attempt) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Rows r =
-        (*lease).run("DELETE FROM login_failures WHERE id = $1 OR (phone = $2 AND address = $3)",
-                     {attempt, phone, address});
-    return r.ok() ? Result::Ok : Result::Error;
+    WriteJob job{"DELETE FROM login_failures WHERE id = $1 OR (phone = $2 AND address = $3)",
+                 {attempt, phone, address},
+                 succeeded,
+                 {}};
+    return write(job, keyOf(address));
 }
 
 GameStore::Result PostgresStore::applyScore(std::int64_t id, const Progress& upload,
                                             const std::string& signature, std::int64_t now,
                                             const ProgressBound& bound, Progress* after) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Rows r = (*lease).run(
+    if (!m_replicas.empty()) noteOwnWrite(id);
+    WriteJob job{
         "SELECT * FROM hoof_apply_score($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)",
         {id, upload.gold, upload.score, upload.curpoints, signature, now, bound.bonesPerSecond,
-         bound.bonesSlack, bound.scorePerSecond, bound.scoreSlack, bound.maxSeconds});
-    if (!r.ok() || r.count() != 1) return Result::Error;
-    const Result result = outcome(r.text(0, 0));
-    if (result != Result::NotFound) *after = {r.integer(0, 1), r.integer(0, 2), r.integer(0, 3)};
-    return result;
+         bound.bonesSlack, bound.scorePerSecond, bound.scoreSlack, bound.maxSeconds},
+        [after](const Rows& r) {
+            if (!r.ok() || r.count() != 1) return Result::Error;
+            const Result result = outcome(r.text(0, 0));
+            if (result != Result::NotFound)
+                *after = {r.integer(0, 1), r.integer(0, 2), r.integer(0, 3)};
+            return result;
+        },
+        {}};
+    return write(job, static_cast<std::size_t>(id));
 }
 
 GameStore::Result PostgresStore::propLevels(std::int64_t id,
@@ -394,18 +583,20 @@ GameStore::Result PostgresStore::propLevels(std::int64_t id,
 
 GameStore::Result PostgresStore::upgradeProp(std::int64_t id, const PropRule& rule,
                                              std::int64_t* newLevel, std::int64_t* goldLeft) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Rows r = (*lease).run(
+    WriteJob job{
         "SELECT * FROM hoof_upgrade_prop($1, $2, $3, $4, $5, $6)",
-        {id, rule.number, rule.initLevel, rule.maxLevel, rule.upgradeBase, rule.upgradeStep});
-    if (!r.ok() || r.count() != 1) return Result::Error;
-    const Result result = outcome(r.text(0, 0));
-    if (result != Result::NotFound) {
-        *newLevel = r.integer(0, 1);
-        *goldLeft = r.integer(0, 2);
-    }
-    return result;
+        {id, rule.number, rule.initLevel, rule.maxLevel, rule.upgradeBase, rule.upgradeStep},
+        [newLevel, goldLeft](const Rows& r) {
+            if (!r.ok() || r.count() != 1) return Result::Error;
+            const Result result = outcome(r.text(0, 0));
+            if (result != Result::NotFound) {
+                *newLevel = r.integer(0, 1);
+                *goldLeft = r.integer(0, 2);
+            }
+            return result;
+        },
+        {}};
+    return write(job, static_cast<std::size_t>(id));
 }
 
 namespace {
@@ -499,9 +690,14 @@ GameStore::Result PostgresStore::pageFrom(Connection& c, std::int64_t offset, st
 
 GameStore::Result PostgresStore::topScores(std::int64_t offset, std::int64_t limit,
                                            std::vector<BoardRow>* rows) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Connection& c = *lease;
+    return read([&](Connection& c) {
+        rows->clear();
+        return boardPage(c, offset, limit, rows);
+    });
+}
+
+GameStore::Result PostgresStore::boardPage(Connection& c, std::int64_t offset, std::int64_t limit,
+                                           std::vector<BoardRow>* rows) {
     if (offset == 0) {
         Rows r = c.run(
             "SELECT id, name, score, curpoints FROM accounts ORDER BY score DESC, id LIMIT $1",
@@ -518,29 +714,19 @@ GameStore::Result PostgresStore::topScores(std::int64_t offset, std::int64_t lim
 }
 
 GameStore::Result PostgresStore::playerRank(std::int64_t id, BoardRow* row, std::int64_t* rank) {
+    // A player who has just uploaded here reads their own row from the primary.
+    if (!m_replicas.empty() && !wroteLately(id)) {
+        return read([&](Connection& c) { return rankOf(c, id, row, rank); });
+    }
     auto lease = borrow();
     if (!lease) return Result::Error;
-    // One statement, so the row and its rank come from one snapshot. The rows that
-    // topScores puts before this one, from board_counts: the higher scores, then the
-    // earlier id blocks of this score, then at most 2^10 index entries.
-    Rows r = (*lease).run(
-        "SELECT a.id, a.name, a.score, a.curpoints, 1 "
-        "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
-        "   WHERE span = 64 AND score > (a.score >> 8)) "
-        "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
-        "   WHERE span = 63 AND score > a.score AND score < (((a.score >> 8) + 1) << 8)) "
-        "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
-        "   WHERE span = 20 AND score = a.score AND block < (a.id >> 20)) "
-        "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
-        "   WHERE span = 15 AND score = a.score AND block >= ((a.id >> 20) << 5) "
-        "   AND block < (a.id >> 15)) "
-        "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
-        "   WHERE span = 10 AND score = a.score AND block >= ((a.id >> 15) << 5) "
-        "   AND block < (a.id >> 10)) "
-        "+ (SELECT count(*) FROM accounts b WHERE b.score = a.score "
-        "   AND b.id >= ((a.id >> 10) << 10) AND b.id < a.id) "
-        "FROM accounts a WHERE a.id = $1",
-        {id});
+    return rankOf(*lease, id, row, rank);
+}
+
+GameStore::Result PostgresStore::rankOf(Connection& c, std::int64_t id, BoardRow* row,
+                                        std::int64_t* rank) {
+    // One statement, so the row and its rank come from one snapshot.
+    Rows r = c.run(kPlayerRankQuery, {id});
     if (!r.ok()) return Result::Error;
     if (r.count() == 0) return Result::NotFound;
     *row = {r.integer(0, 0), r.text(0, 1), r.integer(0, 2), r.integer(0, 3)};
@@ -549,26 +735,26 @@ GameStore::Result PostgresStore::playerRank(std::int64_t id, BoardRow* row, std:
 }
 
 GameStore::Result PostgresStore::logChange(const ChangeLogEntry& e, std::int64_t now) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Rows r = (*lease).run(
+    WriteJob job{
         "INSERT INTO change_log(user_id, score, gold, curpoints, version, imei, imsi, "
         "channel_id, channel_name, address, at) "
         "VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)",
         {e.userId, e.score, e.gold, e.curpoints, e.version, e.device.imei, e.device.imsi,
-         e.device.channelId, e.device.channelName, e.address, now});
-    return r.ok() ? Result::Ok : Result::Error;
+         e.device.channelId, e.device.channelName, e.address, now},
+        succeeded,
+        {}};
+    return write(job, e.userId != 0 ? static_cast<std::size_t>(e.userId) : keyOf(e.address));
 }
 
 GameStore::Result PostgresStore::logLogin(std::int64_t userId, const DeviceInfo& device,
                                           const std::string& address, std::int64_t now) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Rows r = (*lease).run(
+    WriteJob job{
         "INSERT INTO login_log(user_id, imei, imsi, channel_id, channel_name, address, at) "
         "VALUES($1, $2, $3, $4, $5, $6, $7)",
-        {userId, device.imei, device.imsi, device.channelId, device.channelName, address, now});
-    return r.ok() ? Result::Ok : Result::Error;
+        {userId, device.imei, device.imsi, device.channelId, device.channelName, address, now},
+        succeeded,
+        {}};
+    return write(job, static_cast<std::size_t>(userId));
 }
 
 GameStore::Result PostgresStore::pruneLogs(std::int64_t before) {
@@ -578,6 +764,119 @@ GameStore::Result PostgresStore::pruneLogs(std::int64_t before) {
     const bool ok = c.run("DELETE FROM change_log WHERE at < $1", {before}).ok() &&
                     c.run("DELETE FROM login_log WHERE at < $1", {before}).ok();
     return ok ? Result::Ok : Result::Error;
+}
+
+std::int64_t PostgresStore::lsnOf(Connection& c, const char* sql) {
+    Rows r(PQexec(c.conn, sql));
+    if (!r.ok() || r.count() != 1 || PQgetisnull(r.get(), 0, 0)) return -1;
+    return r.integer(0, 0);
+}
+
+void PostgresStore::watchReplicas() {
+    std::unique_ptr<Connection> primary;
+    std::vector<std::unique_ptr<Connection>> probes(m_replicas.size());
+    // (when, the primary's flushed log position then): a replica that has replayed up to
+    // a sample's position holds every commit acknowledged before that sample.
+    std::deque<std::pair<std::chrono::steady_clock::time_point, std::int64_t>> samples;
+    std::unique_lock lock(m_watchMutex);
+    while (!m_watchStopping) {
+        lock.unlock();
+        if (!primary || primary->broken()) primary = connect(nullptr);
+        const auto now = std::chrono::steady_clock::now();
+        const std::int64_t flushed =
+            primary ? lsnOf(*primary, "SELECT (pg_current_wal_flush_lsn() - '0/0')::bigint") : -1;
+        if (flushed >= 0) samples.emplace_back(now, flushed);
+        while (!samples.empty() && now - samples.front().first > 4 * m_replicaLag)
+            samples.pop_front();
+        for (std::size_t i = 0; i < m_replicas.size(); ++i) {
+            Replica& replica = *m_replicas[i];
+            if (!probes[i] || probes[i]->broken()) probes[i] = connectTo(replica.uri, nullptr);
+            const std::int64_t replayed =
+                probes[i] ? lsnOf(*probes[i],
+                                  "SELECT CASE WHEN pg_is_in_recovery() THEN "
+                                  "(pg_last_wal_replay_lsn() - '0/0')::bigint END")
+                          : -1;
+            // Its staleness: how long ago the primary had flushed no more than it replayed.
+            bool fresh = false;
+            for (auto it = samples.rbegin(); replayed >= 0 && it != samples.rend(); ++it) {
+                if (it->second <= replayed) {
+                    fresh = now - it->first <= m_replicaLag;
+                    break;
+                }
+            }
+            setUsable(replica, fresh, replayed < 0 ? "not answering" : "behind");
+        }
+        lock.lock();
+        m_watchWake.wait_for(lock, kReplicaCheck);
+    }
+}
+
+void PostgresStore::setUsable(Replica& replica, bool usable, const char* why) {
+    if (replica.usable.exchange(usable) == usable) return;
+    std::fprintf(stderr, "hoofcharge-server: %s %s\n", replica.name.c_str(),
+                 usable ? "takes reads" : (std::string("left out: ") + why).c_str());
+}
+
+PostgresStore::Replica* PostgresStore::pickReplica() {
+    const std::size_t count = m_replicas.size();
+    const std::size_t start = m_nextReplica++;
+    for (std::size_t k = 0; k < count; ++k) {
+        Replica& r = *m_replicas[(start + k) % count];
+        if (r.usable) return &r;
+    }
+    return nullptr;
+}
+
+GameStore::Result PostgresStore::read(const std::function<Result(Connection&)>& body) {
+    if (Replica* replica = pickReplica()) {
+        std::unique_ptr<Connection> c;
+        {
+            std::lock_guard lock(replica->mutex);
+            if (!replica->idle.empty()) {
+                c = std::move(replica->idle.back());
+                replica->idle.pop_back();
+            }
+        }
+        if (!c) c = connectTo(replica->uri, nullptr);
+        const Result result = c ? body(*c) : Result::Error;
+        if (result != Result::Error) {
+            if (PQtransactionStatus(c->conn) == PQTRANS_IDLE) {
+                std::lock_guard lock(replica->mutex);
+                if (replica->idle.size() < static_cast<std::size_t>(m_poolSize))
+                    replica->idle.push_back(std::move(c));
+            }
+            return result;
+        }
+        // Left out until the watcher sees it answer again; this read goes to the primary.
+        setUsable(*replica, false, "a read failed");
+    }
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    return body(*lease);
+}
+
+void PostgresStore::noteOwnWrite(std::int64_t id) {
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(m_recentMutex);
+    if (m_recentWriters.size() > 100000) {
+        std::erase_if(m_recentWriters,
+                      [&](const auto& entry) { return now - entry.second > 2 * m_replicaLag; });
+    }
+    m_recentWriters[id] = now;
+}
+
+bool PostgresStore::wroteLately(std::int64_t id) {
+    std::lock_guard lock(m_recentMutex);
+    auto it = m_recentWriters.find(id);
+    return it != m_recentWriters.end() &&
+           std::chrono::steady_clock::now() - it->second <= 2 * m_replicaLag;
+}
+
+std::string PostgresStore::replicaState() {
+    if (m_replicas.empty()) return {};
+    const auto usable = std::count_if(m_replicas.begin(), m_replicas.end(),
+                                      [](const auto& r) { return r->usable.load(); });
+    return std::to_string(usable) + " of " + std::to_string(m_replicas.size());
 }
 
 bool PostgresStore::ping() {

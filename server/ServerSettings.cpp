@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "GameStore.h"
 
@@ -82,9 +83,18 @@ public:
             CLI::ConfigItem item;
             item.name = dashed(trim(content.substr(0, eq)));
             item.inputs = {trim(content.substr(eq + 1))};
-            if (item.name == "config" || !m_app.get_option_no_throw("--" + item.name)) {
+            const CLI::Option* option = m_app.get_option_no_throw("--" + item.name);
+            if (item.name == "config" || !option) {
                 throw CLI::ConfigError(where + "unknown setting \"" + trim(content.substr(0, eq)) +
                                        "\"");
+            }
+            // A repeatable setting (db_replica) takes one value a line, all of them.
+            auto earlier = std::find_if(items.begin(), items.end(), [&](const CLI::ConfigItem& i) {
+                return i.name == item.name;
+            });
+            if (option->get_items_expected_max() > 1 && earlier != items.end()) {
+                earlier->inputs.push_back(item.inputs.front());
+                continue;
             }
             items.push_back(std::move(item));
         }
@@ -145,7 +155,9 @@ public:
         pwhash("pwhash-ops", m_s.pwhashOps, false, "argon2id passes", "moderate");
         pwhash("pwhash-mem", m_s.pwhashMem, true, "argon2id memory in bytes", "268435456");
         number("max-concurrent-hashes", m_s.maxConcurrentHashes, 1, 256,
-               "password hashes at once; more wait up to 10 s, then \"busy\" (503)", "8");
+               "password hashes at once; more wait up to 10 s, then \"busy\" (503); "
+               "registrations hash in half of them, behind waiting logins",
+               "8");
         number("login-fail-limit-account", m_s.loginFailLimitAccount, 1, 1000,
                "failed logins of one phone number from one address per window (then "
                "locked for that address)",
@@ -207,17 +219,23 @@ public:
             ->type_name("ADDRESSES")
             ->default_str("none");
         m_app
-            .add_option(
-                "--synchronous", m_s.synchronous,
-                withExample("SQLite synchronous mode: normal or full", "synchronous", "full"))
-            ->type_name("MODE")
-            ->capture_default_str()
-            ->check(CLI::Validator(
-                [](std::string& v) {
-                    return v == "normal" || v == "full" ? std::string()
-                                                        : "must be \"normal\" or \"full\"";
-                },
-                "", ""));
+            .add_option("--db-replica", m_s.dbReplicas,
+                        withExample("a PostgreSQL streaming replica that answers the pages, "
+                                    "the leaderboard and other reads (repeatable)",
+                                    "db-replica", "postgresql://hoof@replica1.example/hoof"))
+            ->type_name("URI")
+            ->allow_extra_args(false)
+            ->check(rule([](const std::string& v) {
+                return GameStore::isPostgresUri(v) ? "" : "must be a postgresql:// URI";
+            }));
+        number("replica-max-lag-ms", m_s.replicaMaxLagMs, 100, 5000,
+               "a replica further behind the primary than this takes no reads until it "
+               "catches up",
+               "1000");
+        choice("synchronous", m_s.synchronous, "normal", "full", "MODE",
+               "SQLite synchronous mode: normal or full", "full");
+        choice("group-commit", m_s.groupCommit, "on", "off", "on|off",
+               "writes that arrive together share one commit (off: one transaction each)", "off");
     }
 
 private:
@@ -238,6 +256,18 @@ private:
         option->type_name(type)->check(
             rule([](const std::string& v) { return v.empty() ? "must not be empty" : ""; }));
         if (showDefault) option->capture_default_str();
+    }
+
+    // A setting of two values.
+    void choice(const char* name, std::string& field, const char* first, const char* second,
+                const char* type, const char* help, const char* example) {
+        const std::string refusal = std::string("must be \"") + first + "\" or \"" + second + "\"";
+        m_app.add_option(std::string("--") + name, field, withExample(help, name, example))
+            ->type_name(type)
+            ->capture_default_str()
+            ->check(rule([=](const std::string& v) {
+                return v == first || v == second ? std::string() : refusal;
+            }));
     }
 
     void number(const char* name, int& field, int min, int max, const char* help,
@@ -340,6 +370,11 @@ ServerSettings::CommandLine ServerSettings::parseCommandLine(const std::vector<s
     return result;
 }
 
+int ServerSettings::workerThreads() const {
+    if (threads > 0) return threads;
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
+
 bool ServerSettings::readSigningKeyFile(std::string* error) {
     if (signingKeyFile.empty()) return true;
     std::ifstream in(signingKeyFile);
@@ -369,6 +404,10 @@ bool ServerSettings::validate(std::string* error) const {
             *error = "signing_key: must be printable ASCII without spaces";
             return false;
         }
+    }
+    if (!dbReplicas.empty() && !GameStore::isPostgresUri(db)) {
+        *error = "db_replica: replicas need a PostgreSQL db (a postgresql:// URI)";
+        return false;
     }
     return true;
 }
