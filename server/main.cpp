@@ -18,12 +18,14 @@ int main(int argc, char** argv) {
         settings.signingKey = key;
     }
     auto command = settings.parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    std::string keyError;
-    if (command.outcome == hoofserver::ServerSettings::CommandLine::Outcome::Run &&
-        !settings.readSigningKeyFile(&keyError)) {
-        command = {hoofserver::ServerSettings::CommandLine::Outcome::Bad, keyError};
-    }
     using Outcome = hoofserver::ServerSettings::CommandLine::Outcome;
+    // A key file that cannot be read and values that do not fit together are bad settings
+    // like a malformed flag: status 2, which the service manager does not retry.
+    std::string settingError;
+    if (command.outcome == Outcome::Run &&
+        (!settings.readSigningKeyFile(&settingError) || !settings.validate(&settingError))) {
+        command = {Outcome::Bad, settingError};
+    }
     if (command.outcome == Outcome::Bad) {
         std::fprintf(stderr, "hoofcharge-server: %s\nRun with --help for every setting.\n",
                      command.text.c_str());

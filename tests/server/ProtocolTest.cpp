@@ -346,6 +346,9 @@ TEST(ServerExecutableTest, TakesTheSigningKeyFromAFileOrTheEnvironment) {
         startExecutable({"--signing-key-file", (dir / "empty-key").string()}, log, &port);
     EXPECT_EQ(exitCode(pid), 2);
     EXPECT_NE(readFile(log).find("signing_key_file: cannot read a key"), std::string::npos);
+    // So is a key of the wrong length, found only once every setting is read.
+    EXPECT_EQ(exitCode(startExecutable({"--signing-key", "short"}, log, &port)), 2);
+    EXPECT_NE(readFile(log).find("signing_key: must be 8 characters"), std::string::npos);
     std::filesystem::remove_all(dir);
 }
 
