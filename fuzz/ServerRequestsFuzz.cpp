@@ -154,12 +154,16 @@ struct World {
     std::int64_t topLevel = 0;  // the game's level count
     std::string db;
     std::unique_ptr<GameService> service;
-    std::unique_ptr<GameStore> reader;    // a second store over the same file, for reading back
-    sqlite3* cleaner = nullptr;           // empties the tables between two inputs
-    std::vector<sqlite3_stmt*> emptying;  // the statements that do that, prepared once
-    sqlite3_stmt* rowsLeft = nullptr;     // the rows left in those tables
-    std::int64_t firstUid = 0;            // the own account's id in every input
-    int inputs = 0;                       // of the present service
+    std::unique_ptr<GameStore> reader;  // a second store over the same file, for reading back
+    sqlite3* cleaner = nullptr;         // empties the tables between two inputs
+    // The statements that do that, prepared once: a transaction of a DELETE for each table,
+    // and a count of the rows left in them.
+    sqlite3_stmt* begin = nullptr;
+    std::vector<sqlite3_stmt*> deletes;
+    sqlite3_stmt* rowsLeft = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    std::int64_t firstUid = 0;  // the own account's id in every input
+    int inputs = 0;             // of the present service
     Book book;
     // The body of a refused login, not throttled [0] and throttled [1]: the same for every
     // phone number, registered or not.
@@ -744,9 +748,7 @@ bool run(sqlite3_stmt* statement) {
     return status == SQLITE_DONE;
 }
 
-// The cleaner's connection and statements: every table the started service left empty, in
-// a transaction. Twice over the tables: a trigger of an account's deletion writes to the
-// leaderboard's counts.
+// The cleaner's connection and statements: every table the started service left empty.
 void openCleaner() {
     World& w = world();
     if (sqlite3_open_v2(w.db.c_str(), &w.cleaner, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
@@ -757,43 +759,53 @@ void openCleaner() {
     while (sqlite3_step(tables) == SQLITE_ROW)
         names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(tables, 0)));
     sqlite3_finalize(tables);
-    std::vector<sqlite3_stmt*> deletes;
     std::string rowsLeft = "SELECT 0";
     for (const std::string& name : names) {
         const std::string quoted = "\"" + name + "\"";
         if (queryCount(w.cleaner, "SELECT count(*) FROM " + quoted) != 0) continue;
-        deletes.push_back(prepare("DELETE FROM " + quoted));
+        w.deletes.push_back(prepare("DELETE FROM " + quoted));
         rowsLeft += " + (SELECT count(*) FROM " + quoted + ")";
     }
-    w.emptying = {prepare("BEGIN IMMEDIATE")};
-    w.emptying.insert(w.emptying.end(), deletes.begin(), deletes.end());
-    w.emptying.insert(w.emptying.end(), deletes.begin(), deletes.end());
-    w.emptying.push_back(prepare("COMMIT"));
+    w.begin = prepare("BEGIN IMMEDIATE");
     w.rowsLeft = prepare(rowsLeft);
+    w.commit = prepare("COMMIT");
 }
 
 void closeCleaner() {
     World& w = world();
-    std::set<sqlite3_stmt*> statements(w.emptying.begin(), w.emptying.end());
-    statements.insert(w.rowsLeft);
-    for (sqlite3_stmt* statement : statements)
+    for (sqlite3_stmt* statement : w.deletes)
         sqlite3_finalize(statement);
-    w.emptying.clear();
-    w.rowsLeft = nullptr;
+    w.deletes.clear();
+    for (sqlite3_stmt** statement : {&w.begin, &w.rowsLeft, &w.commit}) {
+        sqlite3_finalize(*statement);
+        *statement = nullptr;
+    }
     sqlite3_close(w.cleaner);
     w.cleaner = nullptr;
 }
 
-// The database back as the service left it after its start.
-void emptyTables() {
+std::int64_t rowsLeft() {
     World& w = world();
-    for (sqlite3_stmt* statement : w.emptying)
-        if (!run(statement))
-            fail(std::string("cannot empty the tables: ") + sqlite3_errmsg(w.cleaner));
     const bool counted = sqlite3_step(w.rowsLeft) == SQLITE_ROW;
     const std::int64_t left = counted ? sqlite3_column_int64(w.rowsLeft, 0) : -1;
     sqlite3_reset(w.rowsLeft);
-    if (left != 0) fail("rows left after emptying the tables");
+    return left;
+}
+
+// The database back as the service left it after its start. A second round when the
+// first left rows: a trigger of an account's deletion writes to the leaderboard's counts,
+// which may come first.
+void emptyTables() {
+    World& w = world();
+    bool done = run(w.begin);
+    std::int64_t left = -1;
+    for (int round = 0; done && left != 0 && round < 2; ++round) {
+        for (sqlite3_stmt* statement : w.deletes)
+            done = done && run(statement);
+        left = rowsLeft();
+    }
+    if (!done || left != 0 || !run(w.commit))
+        fail(std::string("cannot empty the tables: ") + sqlite3_errmsg(w.cleaner));
 }
 
 // A fresh database with the service, the reading store and the cleaner over it.
