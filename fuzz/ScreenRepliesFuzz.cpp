@@ -6,15 +6,15 @@
 // no answer, or an HTTP error status with that body), then the reply. Whatever the text,
 // the game stays up on a screen, and the props keep levels in digits.
 //
-// Speed: every input builds its screen afresh and takes it down again (with the textures
-// it loaded) before it ends, so that each input starts on the same empty scene, replays
-// alone as it ran, and frees what it allocated (an input that leaves more allocations
-// than it frees is run a second time by libFuzzer, to look for a leak). What made that
-// slow is kept out of the inputs instead: the props table is read once; the server is a
-// socket that takes connections and never answers, so the requests the handlers send stay
-// in flight (none is answered during an input, whatever the machine's speed) and are
-// dropped at its end; and the pictures are decoded once (PictureCache below), since every
-// input loads the pictures of its screen again.
+// Speed: every input builds its screen afresh and takes it down again before it ends, so
+// that each input starts on the same empty scene, replays alone as it ran, and frees what
+// it allocated (an input that leaves more allocations than it frees is run a second time
+// by libFuzzer, to look for a leak). What made that slow is kept out of the inputs
+// instead: the props table is read once; the server is a socket that takes connections
+// and never answers, so the requests the handlers send stay in flight (none is answered
+// during an input, whatever the machine's speed) and are dropped at its end; the pictures
+// are decoded once (PictureCache below); and their textures stay in the texture cache,
+// which the chapter map empties whenever it leaves (keepTexturesLoaded).
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -69,6 +69,13 @@ public:
             if (picture) SDL_FreeSurface(picture);
     }
 
+    // Every file asked for so far.
+    template <typename Visit>
+    void forEachFile(Visit visit) const {
+        for (const auto& entry : m_pictures)
+            visit(entry.first);
+    }
+
     SDL_Surface* load(const char* file) {
         auto found = m_pictures.find(file);
         if (found == m_pictures.end()) found = m_pictures.emplace(file, decode(file)).first;
@@ -90,13 +97,17 @@ private:
     std::map<std::string, SDL_Surface*> m_pictures;  // null: the file cannot be decoded
 };
 
+PictureCache& pictures() {
+    static PictureCache cache;
+    return cache;
+}
+
 }  // namespace
 
 // The engine loads every picture through SDL_image's IMG_Load; this definition in the
 // target's own executable takes those calls (the real one is found behind it).
 extern "C" SDL_Surface* IMG_Load(const char* file) {
-    static PictureCache cache;
-    return cache.load(file);
+    return pictures().load(file);
 }
 
 namespace {
@@ -200,13 +211,26 @@ void onlinePlayer() {
     global->m_plannedChestAward = -1;
 }
 
-// The screen goes within its own input, and with it every texture it loaded: each input
-// starts on the same empty scene with the same empty texture cache, and frees what it
-// allocated (so libFuzzer does not run it a second time to look for a leak).
+// Every picture loaded so far back in the texture cache when the screen that went emptied
+// it (the chapter map does whenever it leaves): the next input finds the textures of its
+// screen at hand, as after any other screen, instead of loading them and keeping them.
+void keepTexturesLoaded() {
+    static std::size_t loaded = 0;
+    engine::TextureCache& textures = engine::TextureCache::getInstance();
+    if (textures.getTextureCount() < loaded) {
+        pictures().forEachFile([&textures](const std::string& file) { textures.addImage(file); });
+        frames(1);  // the autorelease pool lets go of the new textures: the cache holds them
+    }
+    loaded = textures.getTextureCount();
+}
+
+// The screen goes within its own input: each input starts on the same empty scene with the
+// textures of every picture loaded before, and frees what it allocated (an input that
+// leaves more allocations than it frees is run a second time, to look for a leak).
 void leaveScreen() {
     engine::Director::getInstance().replaceScene(engine::Scene::create());
     frames(1);
-    engine::TextureCache::getInstance().removeAllTextures();
+    keepTexturesLoaded();
 }
 
 // One input: the case's screen afresh, the reply, the checks.
