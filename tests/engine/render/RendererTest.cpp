@@ -159,7 +159,7 @@ TEST_F(RendererTest, LargeSparsePicturesLookTheSameCopiedTileByTile) {
 
 // Whether a picture blends is found from its pixels as they are when first asked (a
 // headless run never asks); a pixel set that is not opaque makes it blend from then on.
-TEST(PictureAlphaTest, FoundFromThePixelsWhenFirstAskedAndKeptBySetPixel) {
+TEST_F(RendererTest, PictureAlphaIsFoundFromThePixelsWhenFirstAskedAndKeptBySetPixel) {
     auto opaque = Image::create(4, 3, {10, 20, 30, 255});
     RefPtr<Texture> texture = Texture::createWithImage(std::move(opaque), "opaque");
     EXPECT_FALSE(texture->hasAlpha());
