@@ -25,10 +25,11 @@
 // session check). So an input replays alone as it ran, and what it allocates it frees
 // (libFuzzer's leak check stays on for every input). The service itself (its threads, its
 // statements, the device key) outlives the inputs: a fresh one costs more than the
-// requests. What it keeps in memory does not change a reply: the leaderboard cache is
-// dropped at the own account's registration (a board write), the log pruning's clock only
-// decides whether old log rows go, and the per-address budgets never bind, since a fresh
-// service renews them every kInputsPerService inputs, before they could be spent.
+// requests. What it keeps in memory does not change a reply: a leaderboard page it cached
+// in an earlier input is never served again (the own account's registration, a board
+// write, moves the board's generation on), the log pruning's clock only decides whether
+// old log rows go, and the per-address budgets never bind, since a fresh service renews
+// them every kInputsPerService inputs, before they could be spent.
 
 #include <sodium.h>
 #include <sqlite3.h>
