@@ -6,13 +6,15 @@
 // no answer, or an HTTP error status with that body), then the reply. Whatever the text,
 // the game stays up on a screen, and the props keep levels in digits.
 //
-// Speed: every input builds its screen afresh, so that an input replays alone as it ran.
-// What made that slow is kept out of the inputs instead: the props table is read once;
-// the server is a socket that takes connections and never answers, so the requests the
-// handlers send stay in flight (none is answered during an input, whatever the machine's
-// speed) and are dropped at its end; and the pictures are decoded once (PictureCache
-// below), since the chapter map empties the texture cache whenever it leaves and every
-// input after one that ended there decoded every picture of its screen again.
+// Speed: every input builds its screen afresh and takes it down again before it ends, so
+// that each input starts on the same empty scene, replays alone as it ran, and frees what
+// it allocated (an input that leaves more allocations than it frees is run a second time
+// by libFuzzer, to look for a leak). What made that slow is kept out of the inputs
+// instead: the props table is read once; the server is a socket that takes connections
+// and never answers, so the requests the handlers send stay in flight (none is answered
+// during an input, whatever the machine's speed) and are dropped at its end; the pictures
+// are decoded once (PictureCache below); and their textures stay in the texture cache,
+// which the chapter map empties whenever it leaves (keepTexturesLoaded).
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -33,6 +35,7 @@
 #include "engine/FileUtils.h"
 #include "engine/HttpClient.h"
 #include "engine/Scene.h"
+#include "engine/TextureCache.h"
 #include "engine/UserDefault.h"
 #include "frame/GameConfig.h"
 #include "frame/GameGlobal.h"
@@ -66,6 +69,13 @@ public:
             if (picture) SDL_FreeSurface(picture);
     }
 
+    // Every file asked for so far.
+    template <typename Visit>
+    void forEachFile(Visit visit) const {
+        for (const auto& entry : m_pictures)
+            visit(entry.first);
+    }
+
     SDL_Surface* load(const char* file) {
         auto found = m_pictures.find(file);
         if (found == m_pictures.end()) found = m_pictures.emplace(file, decode(file)).first;
@@ -87,13 +97,17 @@ private:
     std::map<std::string, SDL_Surface*> m_pictures;  // null: the file cannot be decoded
 };
 
+PictureCache& pictures() {
+    static PictureCache cache;
+    return cache;
+}
+
 }  // namespace
 
 // The engine loads every picture through SDL_image's IMG_Load; this definition in the
 // target's own executable takes those calls (the real one is found behind it).
 extern "C" SDL_Surface* IMG_Load(const char* file) {
-    static PictureCache cache;
-    return cache.load(file);
+    return pictures().load(file);
 }
 
 namespace {
@@ -197,16 +211,35 @@ void onlinePlayer() {
     global->m_plannedChestAward = -1;
 }
 
+// Every picture loaded so far back in the texture cache when the screen that went emptied
+// it (the chapter map does whenever it leaves): the next input finds the textures of its
+// screen at hand, as after any other screen, instead of loading them and keeping them.
+void keepTexturesLoaded() {
+    static std::size_t loaded = 0;
+    engine::TextureCache& textures = engine::TextureCache::getInstance();
+    if (textures.getTextureCount() < loaded) {
+        pictures().forEachFile([&textures](const std::string& file) { textures.addImage(file); });
+        frames(1);  // the autorelease pool lets go of the new textures: the cache holds them
+    }
+    loaded = textures.getTextureCount();
+}
+
+// The screen goes within its own input: each input starts on the same empty scene with the
+// textures of every picture loaded before, and frees what it allocated (an input that
+// leaves more allocations than it frees is run a second time, to look for a leak).
+void leaveScreen() {
+    engine::Director::getInstance().replaceScene(engine::Scene::create());
+    frames(1);
+    keepTexturesLoaded();
+}
+
 // One input: the case's screen afresh, the reply, the checks.
 void play(const Case& pick, std::string reply, bool failed) {
     engine::Director& director = engine::Director::getInstance();
     onlinePlayer();
     engine::Scene* scene = pick.scene();
     FUZZ_CHECK(scene != nullptr);
-    if (director.getRunningScene())
-        director.replaceScene(scene);
-    else
-        director.runWithScene(scene);
+    director.replaceScene(scene);
     frames(2);
     if (pick.prepare) pick.prepare();
 
@@ -220,6 +253,7 @@ void play(const Case& pick, std::string reply, bool failed) {
     // The requests still in flight are dropped with their callbacks.
     engine::HttpClient::getInstance().shutdown();
     drainSilentServer();
+    leaveScreen();
 }
 
 bool setUp() {
@@ -232,7 +266,10 @@ bool setUp() {
     const std::string server = "http://127.0.0.1:" + std::to_string(silentServerPort());
     FUZZ_CHECK(GameConfig::getInstance().set("serverBaseUrl", server, &error));
     GameApplication::registerScenes();
-    engine::Director::getInstance().setDesignResolutionSize(480, 900);
+    engine::Director& director = engine::Director::getInstance();
+    director.setDesignResolutionSize(480, 900);
+    director.runWithScene(engine::Scene::create());
+    frames(1);
     // Every screen once, and the chapter map a score reply opens: what the libraries set up
     // on first use (fonts, the font matcher's tables) is set up before the first input, so
     // that no input is charged with it (the leak check would take it for a leak).

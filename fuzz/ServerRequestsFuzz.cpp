@@ -18,20 +18,21 @@
 // In the form text $UID, $ACC and $PSW stand for the own account's id, phone number and
 // password (percent-encoded), $LID for the id the last good login of this input returned.
 //
-// The database: one service over one database for kInputsPerDatabase inputs, then a fresh
-// one, so that it stays small over millions of runs (a fresh one for every input would
-// cost more than the requests: the service's start, its threads and every statement
-// prepared anew). Each input gets an account of its own, registered and logged in before
-// its requests (its session takes the requests past the session check), and the clock
-// moves past the login throttle's window between two inputs: what an input does to its own
-// account is the same wherever it runs. What it shares with the inputs before it are their
-// accounts (a phone number one of them registered is taken; the leaderboard holds them
-// all); the book knows them, so every check stays exact, but a finding that needs them
-// replays only after those inputs. The state kept across inputs also leaves more mallocs
-// than frees after an input: libFuzzer's leak check then looks at the heap after new
-// inputs (and finds everything reachable) until it gives up on that after 1000 tries.
+// Every input starts from the same state: the database as the service left it after its
+// start (every table that was empty then is emptied again, through a connection of the
+// target's own), the clock at kStartTime, an empty book, and an account of the input's own,
+// registered and logged in before its requests (its session takes the requests past the
+// session check). So an input replays alone as it ran, and what it allocates it frees
+// (libFuzzer's leak check stays on for every input). The service itself (its threads, its
+// statements, the device key) outlives the inputs: a fresh one costs more than the
+// requests. What it keeps in memory does not change a reply: a leaderboard page it cached
+// in an earlier input is never served again (the own account's registration, a board
+// write, moves the board's generation on), the log pruning's clock only decides whether
+// old log rows go, and the per-address budgets never bind, since a fresh service renews
+// them every kInputsPerService inputs, before they could be spent.
 
 #include <sodium.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -70,11 +71,13 @@ using nlohmann::json;
 namespace {
 
 constexpr std::size_t kMaxRequests = 64;
-constexpr int kInputsPerDatabase = 64;
+// A budget's tokens come back only when the clock passes the latest time it saw, so a
+// service may take at most this many inputs of at most kMaxRequests + 1 registrations or
+// log writes each from a budget of kBudgetPerHour.
+constexpr int kInputsPerService = 4096;
+constexpr int kBudgetPerHour = 1'000'000;
+static_assert(kInputsPerService * (kMaxRequests + 1) < std::size_t{kBudgetPerHour});
 constexpr std::int64_t kStartTime = 1781524800;  // 2026-06-15 12:00 UTC
-// Between two inputs: more than the login throttle's window, so that an input's failed
-// logins no longer count in the next one.
-constexpr std::int64_t kInputGap = 1000;
 // A clock step is more than a calendar day and more than the login throttle's window; 20
 // of them outlive a session.
 constexpr std::int64_t kClockStep = 36 * 3600;
@@ -137,7 +140,6 @@ struct Book {
     std::string token;
     std::int64_t tokenExpires = 0;
     std::string passwordHash;
-    std::int64_t phonesUsed = 0;  // the own accounts' phone numbers so far
 };
 
 // What one input has seen so far.
@@ -145,7 +147,6 @@ struct Input {
     std::string lastToken;  // the session of the last good login
     std::int64_t lastId = 0;
     std::int64_t lastExpires = 0;
-    std::set<std::int64_t> touched;  // the accounts this input may have changed
 };
 
 struct World {
@@ -155,7 +156,15 @@ struct World {
     std::string db;
     std::unique_ptr<GameService> service;
     std::unique_ptr<GameStore> reader;  // a second store over the same file, for reading back
-    int inputs = 0;                     // over the present database
+    sqlite3* cleaner = nullptr;         // empties the tables between two inputs
+    // The statements that do that, prepared once: a transaction of a DELETE for each table,
+    // and a count of the rows left in them.
+    sqlite3_stmt* begin = nullptr;
+    std::vector<sqlite3_stmt*> deletes;
+    sqlite3_stmt* rowsLeft = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    std::int64_t firstUid = 0;  // the own account's id in every input
+    int inputs = 0;             // of the present service
     Book book;
     // The body of a refused login, not throttled [0] and throttled [1]: the same for every
     // phone number, registered or not.
@@ -389,7 +398,6 @@ void checkLogin(const ApiRequest& r, const ApiReply& reply, bool ok, const json&
     FUZZ_CHECK(reply.setCookie.find("HttpOnly") != std::string::npos);
     in.lastToken = token;
     in.lastId = player.id;
-    in.touched.insert(player.id);
     in.lastExpires = book.now + lifetime;
     player.sessions[r.address] = book.now + lifetime;
     player.progressAt = book.now;
@@ -400,7 +408,7 @@ void checkLogin(const ApiRequest& r, const ApiReply& reply, bool ok, const json&
     FUZZ_CHECK(reply.deviceCookie.find("HttpOnly") != std::string::npos);
 }
 
-void checkRegister(const ApiRequest& r, const ApiReply& reply, bool ok, Input& in) {
+void checkRegister(const ApiRequest& r, const ApiReply& reply, bool ok) {
     World& w = world();
     Book& book = w.book;
     const std::string* phone = get(r.fields, "acc");
@@ -435,7 +443,6 @@ void checkRegister(const ApiRequest& r, const ApiReply& reply, bool ok, Input& i
     player.password = *password;
     player.gold = w.settings.newPlayerGold;
     book.idOfPhone[*phone] = stored->id;
-    in.touched.insert(stored->id);
 }
 
 void checkLogs(const ApiRequest& r, const ApiReply& reply, bool ok, std::int64_t owner) {
@@ -657,7 +664,7 @@ void request(std::string_view piece, Input& in) {
     if (r.path == kLogin) {
         checkLogin(r, reply, ok, results, in);
     } else if (r.path == kRegister) {
-        checkRegister(r, reply, ok, in);
+        checkRegister(r, reply, ok);
     } else if (r.path == kChangeLog || r.path == kLoginLog) {
         checkLogs(r, reply, ok, owner);
     } else if (r.path == kScoreTop) {
@@ -716,7 +723,93 @@ void fail(const std::string& what) {
     std::abort();
 }
 
-// A fresh database with the service and the reading store over it, the clock the book's.
+std::int64_t queryCount(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* statement = nullptr;
+    std::int64_t count = -1;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        count = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return count;
+}
+
+sqlite3_stmt* prepare(const std::string& sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(world().cleaner, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+        fail(sql + ": " + sqlite3_errmsg(world().cleaner));
+    return statement;
+}
+
+// Runs a prepared statement to its end; false on an error.
+bool run(sqlite3_stmt* statement) {
+    int status = SQLITE_ROW;
+    while (status == SQLITE_ROW)
+        status = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    return status == SQLITE_DONE;
+}
+
+// The cleaner's connection and statements: every table the started service left empty.
+void openCleaner() {
+    World& w = world();
+    if (sqlite3_open_v2(w.db.c_str(), &w.cleaner, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        fail(w.db + ": " + sqlite3_errmsg(w.cleaner));
+    sqlite3_busy_timeout(w.cleaner, 5000);
+    sqlite3_stmt* tables = prepare("SELECT name FROM sqlite_master WHERE type = 'table'");
+    std::vector<std::string> names;
+    while (sqlite3_step(tables) == SQLITE_ROW)
+        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(tables, 0)));
+    sqlite3_finalize(tables);
+    std::string rowsLeft = "SELECT 0";
+    for (const std::string& name : names) {
+        const std::string quoted = "\"" + name + "\"";
+        if (queryCount(w.cleaner, "SELECT count(*) FROM " + quoted) != 0) continue;
+        w.deletes.push_back(prepare("DELETE FROM " + quoted));
+        rowsLeft += " + (SELECT count(*) FROM " + quoted + ")";
+    }
+    w.begin = prepare("BEGIN IMMEDIATE");
+    w.rowsLeft = prepare(rowsLeft);
+    w.commit = prepare("COMMIT");
+}
+
+void closeCleaner() {
+    World& w = world();
+    for (sqlite3_stmt* statement : w.deletes)
+        sqlite3_finalize(statement);
+    w.deletes.clear();
+    for (sqlite3_stmt** statement : {&w.begin, &w.rowsLeft, &w.commit}) {
+        sqlite3_finalize(*statement);
+        *statement = nullptr;
+    }
+    sqlite3_close(w.cleaner);
+    w.cleaner = nullptr;
+}
+
+std::int64_t rowsLeft() {
+    World& w = world();
+    const bool counted = sqlite3_step(w.rowsLeft) == SQLITE_ROW;
+    const std::int64_t left = counted ? sqlite3_column_int64(w.rowsLeft, 0) : -1;
+    sqlite3_reset(w.rowsLeft);
+    return left;
+}
+
+// The database back as the service left it after its start. A second round when the
+// first left rows: a trigger of an account's deletion writes to the leaderboard's counts,
+// which may come first.
+void emptyTables() {
+    World& w = world();
+    bool done = run(w.begin);
+    std::int64_t left = -1;
+    for (int round = 0; done && left != 0 && round < 2; ++round) {
+        for (sqlite3_stmt* statement : w.deletes)
+            done = done && run(statement);
+        left = rowsLeft();
+    }
+    if (!done || left != 0 || !run(w.commit))
+        fail(std::string("cannot empty the tables: ") + sqlite3_errmsg(w.cleaner));
+}
+
+// A fresh database with the service, the reading store and the cleaner over it.
 void open() {
     World& w = world();
     std::error_code ignored;
@@ -724,6 +817,7 @@ void open() {
         fs::remove(w.db + suffix, ignored);
     w.book = Book{};
     w.inputs = 0;
+    w.firstUid = 0;
     w.settings.db = w.db;
     w.service = std::make_unique<GameService>(w.settings);
     std::string error;
@@ -731,23 +825,22 @@ void open() {
     w.service->setClock([] { return world().book.now; });
     w.reader = GameStore::open({w.db, "normal", 1}, &error);
     if (!w.reader) fail(error);
+    openCleaner();
 }
 
 void close() {
     World& w = world();
+    closeCleaner();
     w.reader.reset();
     w.service.reset();
 }
 
 // The input's own account: registered and logged in through the same requests and checks
-// as the input's, under a phone number no account has yet.
+// as the input's, under the same phone number and with the same id in every input.
 void ownAccount() {
     World& w = world();
     Book& book = w.book;
-    do {
-        const std::string number = std::to_string(book.phonesUsed++);
-        book.phone = "138" + std::string(8 - number.size(), '0') + number;
-    } while (book.idOfPhone.count(book.phone));
+    book.phone = "13800000000";
     Input setUp;
     const std::string login = "acc=$ACC&psw=$PSW";
     std::string script = "\x01" + login + "&name=" + kName;  // register (route 1)
@@ -755,6 +848,8 @@ void ownAccount() {
     script += '\0' + login;  // log in (route 0)
     runInput(script, setUp);
     if (setUp.lastToken.empty()) fail("the own account cannot log in");
+    if (w.firstUid == 0) w.firstUid = setUp.lastId;
+    if (setUp.lastId != w.firstUid) fail("the own account's id differs from the first input's");
     book.uid = setUp.lastId;
     book.token = setUp.lastToken;
     book.tokenExpires = setUp.lastExpires;
@@ -778,8 +873,8 @@ bool setUp() {
     w.settings.pwhashMem = crypto_pwhash_MEMLIMIT_MIN;
     // The per-address budgets are the HTTP tests' (AttackTest); here they never bind, so
     // that every input's requests are judged by the rules the book models.
-    w.settings.registrationsPerAddressHour = 1'000'000;
-    w.settings.logWritesPerAddressHour = 1'000'000;
+    w.settings.registrationsPerAddressHour = kBudgetPerHour;
+    w.settings.logWritesPerAddressHour = kBudgetPerHour;
     std::string error;
     if (!w.props.loadFile(w.settings.dataDir + "/PropsList.json", &error)) fail(error);
     w.topLevel = levelCount(w.settings.dataDir);
@@ -793,19 +888,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool ready = setUp();
     (void)ready;
     World& w = world();
-    if (!w.service) open();
-    w.book.now += kInputGap;
+    if (w.inputs == kInputsPerService) close();
+    if (w.service) {
+        emptyTables();
+        w.book = Book{};
+    } else {
+        open();
+    }
+    ++w.inputs;
     ownAccount();
     Input in;
-    in.touched.insert(w.book.uid);
     runInput(fuzzsupport::asText(data, size), in);
-    for (std::int64_t id : in.touched)
-        readBack(w.book.players.at(id));
-    if (++w.inputs == kInputsPerDatabase) {
-        // Before the database goes: no account changed that the book does not know of.
-        for (const auto& [id, player] : w.book.players)
-            readBack(player);
-        close();
-    }
+    // No account changed that the book does not know of.
+    for (const auto& [id, player] : w.book.players)
+        readBack(player);
     return 0;
 }

@@ -36,16 +36,29 @@ engine::ControlButton* pictureButton(const std::string& normalName, const std::s
 }  // namespace
 
 std::string UiTools::StringFormat(const char* format, ...) {
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kFormatBufferSize]);
-    if (!buffer || !format) return "";
+    if (!format) return "";
     va_list args;
     va_start(args, format);
-    int written = std::vsnprintf(buffer.get(), kFormatBufferSize, format, args);
+    va_list again;
+    va_copy(again, args);
+    // Most texts are short: they are formatted on the stack, the others a second time into a
+    // buffer of their own length (allocating kFormatBufferSize bytes for every text made
+    // each screen's labels cost a 100 KiB allocation apiece).
+    char small[256];
+    const int written = std::vsnprintf(small, sizeof small, format, args);
     va_end(args);
-    if (written < 0) return "";
-    // vsnprintf stops one byte short of the buffer's end, leaving room for the terminator.
-    std::size_t length = std::min(static_cast<std::size_t>(written), kFormatBufferSize - 1);
-    return std::string(buffer.get(), length);
+    std::string text;
+    if (written >= 0 && static_cast<std::size_t>(written) < sizeof small) {
+        text.assign(small, static_cast<std::size_t>(written));
+    } else if (written >= 0) {
+        const std::size_t length =
+            std::min(static_cast<std::size_t>(written), kFormatBufferSize - 1);
+        std::unique_ptr<char[]> buffer(new (std::nothrow) char[length + 1]);
+        if (buffer && std::vsnprintf(buffer.get(), length + 1, format, again) >= 0)
+            text.assign(buffer.get(), length);
+    }
+    va_end(again);
+    return text;
 }
 
 engine::Label* UiTools::createLabel(const std::string& text, const engine::Size& size) {

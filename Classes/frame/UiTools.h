@@ -44,9 +44,8 @@ public:
     static engine::EditBox* createEdit(const std::string& normalPath, const std::string& pressPath,
                                        const std::string& disablePath);
 
-    // printf-style formatting into a work buffer of kFormatBufferSize bytes: a longer
-    // result is cut to kFormatBufferSize - 1 bytes; the empty text when the buffer cannot
-    // be had or the format fails.
+    // printf-style formatting: a result longer than kFormatBufferSize - 1 bytes is cut
+    // there; the empty text when a long result's buffer cannot be had or the format fails.
     static std::string StringFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
     static constexpr std::size_t kFormatBufferSize = 102400;
 };

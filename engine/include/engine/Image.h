@@ -33,9 +33,9 @@ public:
     // Transparent black outside the picture.
     Color4B getPixel(int x, int y) const;
     void setPixel(int x, int y, Color4B color);
-    // True when some pixel is not fully opaque (checked once when the image is made and
-    // refreshed by setPixel).
-    bool hasAlpha() const { return m_hasAlpha; }
+    // True when some pixel is not fully opaque. The pixels are scanned the first time it is
+    // asked (a headless run, which never draws, never asks), and setPixel keeps it true.
+    bool hasAlpha() const;
 
     // Writes a PNG file; false (and *error says why) on failure.
     bool savePng(const std::string& path, std::string* error = nullptr) const;
@@ -45,12 +45,13 @@ public:
 
 private:
     explicit Image(SDL_Surface* surface);
-    void scanAlpha();
+    bool scanAlpha() const;
 
     SDL_Surface* m_surface = nullptr;
     int m_width = 0;
     int m_height = 0;
-    bool m_hasAlpha = false;
+    enum class Alpha : unsigned char { Unknown, None, Some };
+    mutable Alpha m_alpha = Alpha::Unknown;
 };
 
 }  // namespace engine

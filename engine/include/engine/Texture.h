@@ -39,7 +39,7 @@ public:
     const std::string& getName() const { return m_name; }
     bool isPlaceholder() const { return m_placeholder; }
     // Some pixel is not fully opaque: drawing blends. Opaque pictures are copied.
-    bool hasAlpha() const { return m_hasAlpha; }
+    bool hasAlpha() const;
     const Image* getImage() const { return m_image.get(); }
 
     // ---- for renderer backends -------------------------------------------------------
@@ -72,7 +72,6 @@ private:
     int m_width = 0;
     int m_height = 0;
     bool m_placeholder = false;
-    bool m_hasAlpha = true;
     std::vector<NativeCopy> m_natives;
 };
 

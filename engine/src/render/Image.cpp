@@ -24,9 +24,8 @@ HOOF_NO_COVERAGE Uint32* row(SDL_Surface* surface, int y) {
 
 }  // namespace
 
-Image::Image(SDL_Surface* surface) : m_surface(surface), m_width(surface->w), m_height(surface->h) {
-    scanAlpha();
-}
+Image::Image(SDL_Surface* surface)
+    : m_surface(surface), m_width(surface->w), m_height(surface->h) {}
 
 Image::~Image() {
     SDL_FreeSurface(m_surface);
@@ -71,19 +70,24 @@ Color4B Image::getPixel(int x, int y) const {
 void Image::setPixel(int x, int y, Color4B c) {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
     row(m_surface, y)[x] = Uint32(c.a) << 24 | Uint32(c.r) << 16 | Uint32(c.g) << 8 | c.b;
-    if (c.a != 255) m_hasAlpha = true;
+    if (c.a != 255) m_alpha = Alpha::Some;
 }
 
-HOOF_NO_COVERAGE void Image::scanAlpha() {
+bool Image::hasAlpha() const {
+    if (m_alpha == Alpha::Unknown) m_alpha = scanAlpha() ? Alpha::Some : Alpha::None;
+    return m_alpha == Alpha::Some;
+}
+
+HOOF_NO_COVERAGE bool Image::scanAlpha() const {
     // A row at a time, without a branch per pixel: its alpha bytes all 0xff or not.
-    m_hasAlpha = false;
-    for (int y = 0; y < m_height && !m_hasAlpha; ++y) {
+    for (int y = 0; y < m_height; ++y) {
         const Uint32* pixels = row(m_surface, y);
         Uint32 all = 0xffffffffu;
         for (int x = 0; x < m_width; ++x)
             all &= pixels[x];
-        m_hasAlpha = (all >> 24) != 0xff;
+        if ((all >> 24) != 0xff) return true;
     }
+    return false;
 }
 
 bool Image::savePng(const std::string& path, std::string* error) const {

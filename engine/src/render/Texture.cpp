@@ -61,9 +61,12 @@ bool Texture::init(std::unique_ptr<Image> image, const std::string& name, bool p
     m_name = name;
     m_width = m_image->getWidth();
     m_height = m_image->getHeight();
-    m_hasAlpha = m_image->hasAlpha();
     m_placeholder = placeholder;
     return true;
+}
+
+bool Texture::hasAlpha() const {
+    return !m_image || m_image->hasAlpha();
 }
 
 Texture::NativeCopy* Texture::findNative(std::uint64_t rendererId) {

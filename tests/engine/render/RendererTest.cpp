@@ -156,3 +156,25 @@ TEST_F(RendererTest, LargeSparsePicturesLookTheSameCopiedTileByTile) {
         }
     }
 }
+
+// Whether a picture blends is found from its pixels as they are when first asked (a
+// headless run never asks); a pixel set that is not opaque makes it blend from then on.
+TEST_F(RendererTest, PictureAlphaIsFoundFromThePixelsWhenFirstAskedAndKeptBySetPixel) {
+    auto opaque = Image::create(4, 3, {10, 20, 30, 255});
+    RefPtr<Texture> texture = Texture::createWithImage(std::move(opaque), "opaque");
+    EXPECT_FALSE(texture->hasAlpha());
+
+    auto painted = Image::create(4, 3, {0, 0, 0, 0});
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            painted->setPixel(x, y, kRed);
+    EXPECT_FALSE(painted->hasAlpha());
+    painted->setPixel(3, 2, {0, 0, 0, 128});
+    EXPECT_TRUE(painted->hasAlpha());
+    painted->setPixel(3, 2, kRed);
+    EXPECT_TRUE(painted->hasAlpha());
+
+    auto clear = Image::create(4, 3, {0, 0, 0, 0});
+    clear->setPixel(0, 0, kRed);
+    EXPECT_TRUE(Texture::createWithImage(std::move(clear), "clear")->hasAlpha());
+}
