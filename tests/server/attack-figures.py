@@ -30,6 +30,23 @@ REFUSED = "账号或密码错误"
 SERVERS = []  # every server started, its directory removed at the end
 
 
+class FromAddress(http.client.HTTPConnection):
+    """A connection from a chosen loopback address whose port the kernel picks at connect
+    time (IP_BIND_ADDRESS_NO_PORT): a flood from one address then reuses ports across
+    servers instead of running out of them while old connections sit in TIME_WAIT."""
+
+    def __init__(self, port, source):
+        super().__init__("127.0.0.1", port, timeout=30)
+        self.source = source
+
+    def connect(self):
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.sock.setsockopt(socket.IPPROTO_IP, getattr(socket, "IP_BIND_ADDRESS_NO_PORT", 24), 1)
+        self.sock.bind((self.source, 0))
+        self.sock.settimeout(self.timeout)
+        self.sock.connect((self.host, self.port))
+
+
 def accepted(text):
     return '"code":"1"' in text
 
@@ -55,8 +72,7 @@ class Server:
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def request(self, method, path, body=None, source="127.0.0.1", headers=None):
-        c = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30,
-                                       source_address=(source, 0))
+        c = FromAddress(self.port, source)
         h = dict(headers or {})
         if body is not None:
             h["Content-Type"] = "application/x-www-form-urlencoded"
@@ -212,8 +228,7 @@ def flood_registrations(port, source, worker, seconds, made):
         i = 0
         while time.time() < end:
             i += 1
-            c = http.client.HTTPConnection("127.0.0.1", port, timeout=30,
-                                           source_address=(source, 0))
+            c = FromAddress(port, source)
             c.request("POST", "/pig/register.json",
                       body=f"acc=138{worker:02d}{thread}{i:05d}&psw=secret1&name=p",
                       headers={"Content-Type": "application/x-www-form-urlencoded"})
