@@ -38,6 +38,12 @@ bool AddressBudget::take(const std::string& key, std::int64_t now) {
     return true;
 }
 
+void AddressBudget::giveBack(const std::string& key) {
+    std::lock_guard lock(m_mutex);
+    auto it = m_buckets.find(key);
+    if (it != m_buckets.end()) it->second.tokens = std::min<double>(m_perHour, it->second.tokens + 1);
+}
+
 void AddressBudget::forgetFullBuckets(std::int64_t now) {
     const double perSecond = m_perHour / 3600.0;
     for (auto it = m_buckets.begin(); it != m_buckets.end();) {

@@ -18,6 +18,8 @@ public:
 
     // Takes one request from the budget of `key` at `now` (seconds); false when it is spent.
     bool take(const std::string& key, std::int64_t now);
+    // Returns one request taken from the budget of `key` that did nothing after all.
+    void giveBack(const std::string& key);
 
     // The key an address counts under: IPv4 as it is, IPv6 by its first four groups.
     static std::string keyOf(const std::string& address);

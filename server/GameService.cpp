@@ -107,23 +107,6 @@ bool holdsControls(const std::string& text) {
     return false;
 }
 
-// Holds one of a semaphore's slots for its lifetime (none when it waited in vain).
-class GateSlot {
-public:
-    GateSlot(std::counting_semaphore<256>& gate, std::chrono::milliseconds wait)
-        : m_gate(gate), m_held(gate.try_acquire_for(wait)) {}
-    ~GateSlot() {
-        if (m_held) m_gate.release();
-    }
-    GateSlot(const GateSlot&) = delete;
-    GateSlot& operator=(const GateSlot&) = delete;
-    explicit operator bool() const { return m_held; }
-
-private:
-    std::counting_semaphore<256>& m_gate;
-    bool m_held;
-};
-
 constexpr auto kHashWait = std::chrono::seconds(10);
 
 bool isPhoneNumber(const std::string& text) {
@@ -174,8 +157,8 @@ GameService::GameService(ServerSettings settings)
       m_throttle{m_settings.loginFailLimitAccount, m_settings.loginFailLimitAddress,
                  m_settings.loginFailLimitAccountTotal, m_settings.loginFailWindowSeconds},
       m_clock([] { return static_cast<std::int64_t>(std::time(nullptr)); }),
-      m_hashGate(m_settings.maxConcurrentHashes),
-      m_registerGate(std::max(1, m_settings.maxConcurrentHashes / 2)),
+      m_hashSlots(m_settings.maxConcurrentHashes, m_settings.maxConcurrentHashes / 2,
+                  std::min(m_settings.maxConcurrentHashes, m_settings.workerThreads() / 2)),
       m_registrations(m_settings.registrationsPerAddressHour),
       m_logWrites(m_settings.logWritesPerAddressHour) {}
 
@@ -198,11 +181,14 @@ bool GameService::start(std::string* error) {
     const std::int64_t chest = m_settings.chestBoneAward;
     m_progressBound = {2 + chest / 10, chest + 200 + m_props.highestPrice(), 20, 1000, 86400};
     m_store =
-        GameStore::open({m_settings.db, m_settings.synchronous, m_settings.dbPoolSize}, error);
+        GameStore::open({m_settings.db, m_settings.synchronous, m_settings.dbPoolSize,
+                         m_settings.groupCommit == "on", m_settings.dbReplicas},
+                        error);
     if (!m_store) return false;
     unsigned char secret[32];
     randombytes_buf(secret, sizeof secret);
-    if (!hashPassword(std::string(reinterpret_cast<char*>(secret), sizeof secret), &m_dummyHash)) {
+    if (!hashPassword(std::string(reinterpret_cast<char*>(secret), sizeof secret), &m_dummyHash,
+                      m_hashSlots.forLogin(kHashWait))) {
         *error = "cannot hash a password with the configured limits";
         return false;
     }
@@ -262,13 +248,8 @@ ApiReply GameService::handle(const ApiRequest& r) {
     return (this->*route->handler)(r);
 }
 
-bool GameService::hashPassword(const std::string& password, std::string* hash, bool registration) {
-    std::optional<GateSlot> registering;
-    if (registration) {
-        registering.emplace(m_registerGate, kHashWait);
-        if (!*registering) return false;
-    }
-    GateSlot slot(m_hashGate, kHashWait);
+bool GameService::hashPassword(const std::string& password, std::string* hash,
+                               HashSlots::Slot slot) {
     if (!slot) return false;
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, password.data(), password.size(), m_settings.pwhashOps,
@@ -280,7 +261,7 @@ bool GameService::hashPassword(const std::string& password, std::string* hash, b
 }
 
 bool GameService::verifyPassword(const std::string& hash, const std::string& password, bool* busy) {
-    GateSlot slot(m_hashGate, kHashWait);
+    const HashSlots::Slot slot = m_hashSlots.forLogin(kHashWait);
     *busy = !slot;
     return slot && crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
@@ -332,11 +313,13 @@ ApiReply GameService::registerAccount(const ApiRequest& r) {
     if (password->size() > kMaxPasswordBytes) {
         return refuse(kMsgLongPassword, "register: long password");
     }
-    if (!m_registrations.take(AddressBudget::keyOf(r.address), m_clock())) {
+    const std::string budgetKey = AddressBudget::keyOf(r.address);
+    if (!m_registrations.take(budgetKey, m_clock())) {
         return refuse(kMsgTooOften, "register: the address's budget is spent");
     }
     std::string hash;
-    if (!hashPassword(*password, &hash, true)) {
+    if (!hashPassword(*password, &hash, m_hashSlots.forRegistration(kHashWait))) {
+        m_registrations.giveBack(budgetKey);  // nothing was made: the try costs nothing
         return refuse(kMsgBusy, "register: hashing busy", 503);
     }
     std::int64_t id = 0;
@@ -411,7 +394,8 @@ ApiReply GameService::login(const ApiRequest& r) {
     if (!bySession && crypto_pwhash_str_needs_rehash(hash.c_str(), m_settings.pwhashOps,
                                                      m_settings.pwhashMem) != 0) {
         std::string renewed;
-        if (hashPassword(*password, &renewed)) m_store->updatePasswordHash(account->id, renewed);
+        if (hashPassword(*password, &renewed, m_hashSlots.forLogin(kHashWait)))
+            m_store->updatePasswordHash(account->id, renewed);
     }
     Account current;
     std::int64_t given = 0;

@@ -13,13 +13,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <semaphore>
 #include <string>
 #include <vector>
 
 #include "AddressBudget.h"
 #include "FormCodec.h"
 #include "GameStore.h"
+#include "HashSlots.h"
 #include "PropsTable.h"
 #include "ServerSettings.h"
 
@@ -115,7 +115,8 @@ private:
     // The account the request names in "userid" when its session belongs to it; else a
     // refusal in *refusal. Guests ("0") pass only where `guestAllowed`.
     bool authorize(const ApiRequest& r, bool guestAllowed, std::int64_t* userId, ApiReply* refusal);
-    bool hashPassword(const std::string& password, std::string* hash, bool registration = false);
+    // Hashes under `slot` (false when no slot was had or hashing failed).
+    bool hashPassword(const std::string& password, std::string* hash, HashSlots::Slot slot);
     bool verifyPassword(const std::string& hash, const std::string& password, bool* busy);
     std::string newSession(std::int64_t userId, const std::string& address, std::string* cookie);
     // The device token of an account (userid.issued.mac) and whether `token` is a valid one
@@ -132,10 +133,9 @@ private:
     ThrottleLimits m_throttle;
     std::atomic<bool> m_draining{false};
     Clock m_clock;
-    std::counting_semaphore<256> m_hashGate;
-    // Registrations hash under this gate too, which holds half the hashing slots: logins
-    // always find the other half free.
-    std::counting_semaphore<256> m_registerGate;
+    // Registrations hash in half the slots, behind waiting logins, and hold at most half
+    // the worker threads (hashing or waiting): logins find free threads and slots.
+    HashSlots m_hashSlots;
     AddressBudget m_registrations;
     AddressBudget m_logWrites;
     ProgressBound m_progressBound;

@@ -12,11 +12,11 @@ bool GameStore::isPostgresUri(const std::string& db) {
 std::unique_ptr<GameStore> GameStore::open(const StoreOptions& options, std::string* error) {
     if (isPostgresUri(options.db)) {
         auto store = std::make_unique<PostgresStore>();
-        if (!store->open(options.db, options.poolSize, error)) return nullptr;
+        if (!store->open(options, error)) return nullptr;
         return store;
     }
     auto store = std::make_unique<SqliteStore>();
-    if (!store->open(options.db, options.synchronous, error)) return nullptr;
+    if (!store->open(options.db, options.synchronous, options.groupCommit, error)) return nullptr;
     return store;
 }
 

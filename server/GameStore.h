@@ -80,6 +80,10 @@ struct StoreOptions {
     std::string db;                      // a file path (SQLite) or a postgresql:// URI
     std::string synchronous = "normal";  // SQLite only: "normal" or "full"
     int poolSize = 8;                    // PostgreSQL connections at most
+    // The writes waiting at once share one transaction (each judged alone); false: one
+    // transaction per write.
+    bool groupCommit = true;
+    std::vector<std::string> replicas;  // PostgreSQL only: streaming replicas for reads
 };
 
 class GameStore {

@@ -437,8 +437,7 @@ bool HttpServer::start(std::string* error) {
     const int listener = openListener(m_settings.listen, address, ipv6, error, &m_addressInUse);
     if (listener < 0) return false;
 
-    unsigned threads = static_cast<unsigned>(m_settings.threads);
-    if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const auto threads = static_cast<unsigned>(m_settings.workerThreads());
     // ITC: needed to stop accepting (quiesce) while the requests in flight finish. poll()
     // rather than epoll: quiescing an epoll thread pool races its workers over the listening
     // socket and can abort the process (seen once in ~12,000 stops).

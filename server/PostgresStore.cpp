@@ -2,8 +2,11 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <unordered_map>
 
 #include "PropsTable.h"
@@ -48,6 +51,8 @@ public:
         return state && std::string(state) == "23505";
     }
 
+    PGresult* get() const { return m_r; }
+
 private:
     PGresult* m_r;
 };
@@ -71,6 +76,11 @@ GameStore::Result outcome(const std::string& text) {
     return GameStore::Result::Error;
 }
 
+// A write whose statement succeeding is all there is to it.
+GameStore::Result succeeded(const Rows& r) {
+    return r.ok() ? GameStore::Result::Ok : GameStore::Result::Error;
+}
+
 }  // namespace
 
 struct PostgresStore::Connection {
@@ -83,21 +93,40 @@ struct PostgresStore::Connection {
     }
     bool broken() const { return PQstatus(conn) != CONNECTION_OK; }
 
-    // Runs one statement with its parameters; failures are logged (without the values).
-    Rows run(const char* sql, std::initializer_list<Param> params) {
+    // The name `sql` is prepared under on this connection (null when it cannot be).
+    const std::string* prepare(const char* sql, std::size_t paramCount) {
         auto it = prepared.find(sql);
         if (it == prepared.end()) {
             const std::string name = "s" + std::to_string(prepared.size());
-            Rows made(PQprepare(conn, name.c_str(), sql, static_cast<int>(params.size()), nullptr));
-            if (!made.ok()) return fail(std::move(made), "prepare");
+            Rows made(PQprepare(conn, name.c_str(), sql, static_cast<int>(paramCount), nullptr));
+            if (!made.ok()) {
+                fail(std::move(made), "prepare");
+                return nullptr;
+            }
             it = prepared.emplace(sql, name).first;
         }
-        std::vector<const char*> values;
+        return &it->second;
+    }
+    static std::vector<const char*> values(const std::vector<Param>& params) {
+        std::vector<const char*> out;
         for (const Param& p : params)
-            values.push_back(p.text.c_str());
-        Rows rows(PQexecPrepared(conn, it->second.c_str(), static_cast<int>(values.size()),
-                                 values.data(), nullptr, nullptr, 0));
+            out.push_back(p.text.c_str());
+        return out;
+    }
+    // Runs one statement with its parameters; failures are logged (without the values).
+    Rows run(const char* sql, const std::vector<Param>& params) {
+        const std::string* name = prepare(sql, params.size());
+        if (!name) return Rows(nullptr);
+        const auto texts = values(params);
+        Rows rows(PQexecPrepared(conn, name->c_str(), static_cast<int>(texts.size()), texts.data(),
+                                 nullptr, nullptr, 0));
         return rows.ok() ? std::move(rows) : fail(std::move(rows), "statement");
+    }
+    // Sends one statement into the pipeline (its result is read later).
+    bool send(const std::string& name, const std::vector<Param>& params) {
+        const auto texts = values(params);
+        return PQsendQueryPrepared(conn, name.c_str(), static_cast<int>(texts.size()),
+                                   texts.data(), nullptr, nullptr, 0) == 1;
     }
     // Runs fixed SQL without parameters (transaction control, the schema steps).
     bool plain(const char* sql) {
@@ -114,8 +143,33 @@ struct PostgresStore::Connection {
     }
 };
 
+// One write: a statement, and what its rows mean. Lives on its caller's stack until
+// answered.
+struct PostgresStore::WriteJob {
+    const char* sql;
+    std::vector<Param> params;
+    std::function<Result(const Rows&)> judge;
+    std::promise<Result> done;
+};
+
+namespace {
+
+// A batch holds at most this many writes, so that the pipeline's replies always fit in
+// the socket buffers while it is being sent.
+constexpr std::size_t kMaxBatch = 128;
+
+}  // namespace
+
 PostgresStore::PostgresStore() = default;
-PostgresStore::~PostgresStore() = default;
+
+PostgresStore::~PostgresStore() {
+    {
+        std::lock_guard lock(m_queueMutex);
+        m_stopping = true;
+    }
+    m_queueWake.notify_all();
+    if (m_writer.joinable()) m_writer.join();
+}
 
 std::unique_ptr<PostgresStore::Connection> PostgresStore::connect(std::string* error) {
     auto c = std::make_unique<Connection>();
@@ -166,14 +220,108 @@ bool PostgresStore::migrate(Connection& c, std::string* error) {
     return true;
 }
 
-bool PostgresStore::open(const std::string& uri, int poolSize, std::string* error) {
-    m_uri = uri;
-    m_poolSize = poolSize;
+bool PostgresStore::open(const StoreOptions& options, std::string* error) {
+    m_uri = options.db;
+    m_poolSize = options.poolSize;
     auto c = connect(error);
     if (!c || !migrate(*c, error)) return false;
     ++m_open;
     giveBack(std::move(c));
+    if (options.groupCommit) m_writer = std::thread([this] { writerLoop(); });
     return true;
+}
+
+GameStore::Result PostgresStore::write(WriteJob& job) {
+    if (!m_writer.joinable()) {
+        auto lease = borrow();
+        if (!lease) return Result::Error;
+        return job.judge((*lease).run(job.sql, job.params));
+    }
+    auto answer = job.done.get_future();
+    {
+        std::lock_guard lock(m_queueMutex);
+        if (m_stopping) return Result::Error;
+        m_queue.push_back(&job);
+    }
+    m_queueWake.notify_one();
+    return answer.get();
+}
+
+void PostgresStore::writerLoop() {
+    std::unique_ptr<Connection> c;
+    std::vector<WriteJob*> batch;
+    std::vector<Result> results;
+    for (;;) {
+        {
+            std::unique_lock lock(m_queueMutex);
+            m_queueWake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_queue.empty()) return;  // stopping with nothing left to do
+            const std::size_t taken = std::min(m_queue.size(), kMaxBatch);
+            batch.assign(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(taken));
+            m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(taken));
+        }
+        if (!c || c->broken()) {
+            std::string error;
+            c = connect(&error);
+            if (!c) std::fprintf(stderr, "hoofcharge-server: database error: %s", error.c_str());
+        }
+        results.assign(batch.size(), Result::Error);
+        // A lone write runs as it would without the batch: one round trip, one commit.
+        // Several share one pipelined transaction; when the database refused any of them
+        // (a taken phone number, a deadlock with another instance) nothing of it
+        // committed, and each runs again alone, in order, failing alone. A connection lost
+        // meanwhile leaves the outcome unknown: those are answered as failed.
+        const Batched outcome = c && batch.size() > 1 ? runPipelined(*c, batch, &results)
+                                                      : Batched::Refused;
+        if (c && outcome == Batched::Refused && !c->broken()) {
+            for (std::size_t i = 0; i < batch.size(); ++i)
+                results[i] = batch[i]->judge(c->run(batch[i]->sql, batch[i]->params));
+        }
+        if (outcome == Batched::Lost) c.reset();
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            batch[i]->done.set_value(results[i]);
+    }
+}
+
+PostgresStore::Batched PostgresStore::runPipelined(Connection& c,
+                                                   const std::vector<WriteJob*>& batch,
+                                                   std::vector<Result>* results) {
+    std::vector<const std::string*> names;
+    for (const WriteJob* job : batch) {
+        names.push_back(c.prepare(job->sql, job->params.size()));
+        if (!names.back()) return Batched::Refused;
+    }
+    if (PQenterPipelineMode(c.conn) != 1) return Batched::Refused;
+    auto plain = [&c](const char* sql) {
+        return PQsendQueryParams(c.conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    };
+    bool sent = plain("BEGIN");
+    for (std::size_t i = 0; sent && i < batch.size(); ++i)
+        sent = c.send(*names[i], batch[i]->params);
+    sent = sent && plain("COMMIT") && PQpipelineSync(c.conn) == 1;
+    if (!sent) return Batched::Lost;
+    // Every statement's result, each followed by a null; then the sync.
+    std::vector<Rows> rows;
+    bool committed = true;
+    for (std::size_t k = 0; k < batch.size() + 2; ++k) {
+        Rows r(PQgetResult(c.conn));
+        while (PGresult* rest = PQgetResult(c.conn))
+            PQclear(rest);
+        committed = committed && r.ok();
+        rows.push_back(std::move(r));
+    }
+    const Rows sync(PQgetResult(c.conn));
+    if (PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC || PQexitPipelineMode(c.conn) != 1 ||
+        c.broken()) {
+        return Batched::Lost;
+    }
+    if (!committed) {
+        if (PQtransactionStatus(c.conn) != PQTRANS_IDLE) c.plain("ROLLBACK");
+        return Batched::Refused;
+    }
+    for (std::size_t i = 0; i < batch.size(); ++i)
+        (*results)[i] = batch[i]->judge(rows[i + 1]);
+    return Batched::Committed;
 }
 
 PostgresStore::Lease PostgresStore::borrow() {
@@ -218,17 +366,18 @@ GameStore::Result PostgresStore::insertAccount(const std::string& phone, const s
                                                const std::string& passwordHash, std::int64_t gold,
                                                const DeviceInfo& device, std::int64_t now,
                                                std::int64_t* id) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Rows r = (*lease).run(
-        "INSERT INTO accounts(phone, name, password_hash, gold, imei, imsi, channel_id, "
-        "channel_name, created) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id",
-        {phone, name, passwordHash, gold, device.imei, device.imsi, device.channelId,
-         device.channelName, now});
-    if (r.uniqueViolation()) return Result::Conflict;
-    if (!r.ok() || r.count() != 1) return Result::Error;
-    *id = r.integer(0, 0);
-    return Result::Ok;
+    WriteJob job{"INSERT INTO accounts(phone, name, password_hash, gold, imei, imsi, channel_id, "
+                 "channel_name, created) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id",
+                 {phone, name, passwordHash, gold, device.imei, device.imsi, device.channelId,
+                  device.channelName, now},
+                 [id](const Rows& r) {
+                     if (r.uniqueViolation()) return Result::Conflict;
+                     if (!r.ok() || r.count() != 1) return Result::Error;
+                     *id = r.integer(0, 0);
+                     return Result::Ok;
+                 },
+                 {}};
+    return write(job);
 }
 
 std::optional<Account> PostgresStore::findAccountByPhone(const std::string& phone) {
@@ -252,44 +401,46 @@ std::optional<Account> PostgresStore::findAccountByPhone(const std::string& phon
 
 GameStore::Result PostgresStore::updatePasswordHash(std::int64_t id,
                                                     const std::string& passwordHash) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Rows r =
-        (*lease).run("UPDATE accounts SET password_hash = $1 WHERE id = $2", {passwordHash, id});
-    return r.ok() ? Result::Ok : Result::Error;
+    WriteJob job{"UPDATE accounts SET password_hash = $1 WHERE id = $2",
+                 {passwordHash, id},
+                 succeeded,
+                 {}};
+    return write(job);
 }
 
 GameStore::Result PostgresStore::applyLoginGift(std::int64_t id, const std::string& day,
                                                 std::int64_t gift, std::int64_t now,
                                                 Account* account, std::int64_t* given) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Rows r = (*lease).run("SELECT * FROM hoof_login_gift($1, $2, $3, $4)", {id, day, gift, now});
-    if (!r.ok() || r.count() != 1) return Result::Error;
-    const Result result = outcome(r.text(0, 0));
-    if (result != Result::Ok) return result;
-    account->id = id;
-    account->name = r.text(0, 1);
-    account->gold = r.integer(0, 2);
-    account->score = r.integer(0, 3);
-    account->curpoints = r.integer(0, 4);
-    account->resurrection = r.integer(0, 5);
-    *given = r.integer(0, 6);
-    return Result::Ok;
+    WriteJob job{"SELECT * FROM hoof_login_gift($1, $2, $3, $4)",
+                 {id, day, gift, now},
+                 [=](const Rows& r) {
+                     if (!r.ok() || r.count() != 1) return Result::Error;
+                     const Result result = outcome(r.text(0, 0));
+                     if (result != Result::Ok) return result;
+                     account->id = id;
+                     account->name = r.text(0, 1);
+                     account->gold = r.integer(0, 2);
+                     account->score = r.integer(0, 3);
+                     account->curpoints = r.integer(0, 4);
+                     account->resurrection = r.integer(0, 5);
+                     *given = r.integer(0, 6);
+                     return Result::Ok;
+                 },
+                 {}};
+    return write(job);
 }
 
 GameStore::Result PostgresStore::insertSession(const std::string& tokenHash, std::int64_t userId,
                                                const std::string& address, std::int64_t now,
                                                std::int64_t expires) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Connection& c = *lease;
-    if (!c.run("DELETE FROM sessions WHERE expires <= $1", {now}).ok()) return Result::Error;
-    Rows r = c.run(
-        "INSERT INTO sessions(token_hash, user_id, created, expires, address) "
-        "VALUES($1, $2, $3, $4, $5)",
-        {tokenHash, userId, now, expires, address});
-    return r.ok() ? Result::Ok : Result::Error;
+    // One statement: the expired sessions go as the new one comes.
+    WriteJob job{"WITH expired AS (DELETE FROM sessions WHERE expires <= $3) "
+                 "INSERT INTO sessions(token_hash, user_id, created, expires, address) "
+                 "VALUES($1, $2, $3, $4, $5)",
+                 {tokenHash, userId, now, expires, address},
+                 succeeded,
+                 {}};
+    return write(job);
 }
 
 std::int64_t PostgresStore::sessionUser(const std::string& tokenHash, std::int64_t now) {
@@ -337,48 +488,50 @@ GameStore::Result PostgresStore::beginLogin(const std::string& phone, const std:
                                             std::int64_t now, const ThrottleLimits& limits,
                                             bool trusted, std::int64_t* attempt) {
     pruneLoginFailures(now, limits.windowSeconds);
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Rows r = (*lease).run("SELECT * FROM hoof_begin_login($1, $2, $3, $4, $5, $6, $7, $8)",
-                          {phone, address, now, std::int64_t{limits.pair},
-                           std::int64_t{limits.address}, std::int64_t{limits.accountTotal},
-                           std::int64_t{limits.windowSeconds}, trusted ? "true" : "false"});
-    if (!r.ok() || r.count() != 1) return Result::Error;
-    const Result result = outcome(r.text(0, 0));
-    if (result == Result::Ok) *attempt = r.integer(0, 1);
-    return result;
+    WriteJob job{"SELECT * FROM hoof_begin_login($1, $2, $3, $4, $5, $6, $7, $8)",
+                 {phone, address, now, std::int64_t{limits.pair}, std::int64_t{limits.address},
+                  std::int64_t{limits.accountTotal}, std::int64_t{limits.windowSeconds},
+                  trusted ? "true" : "false"},
+                 [attempt](const Rows& r) {
+                     if (!r.ok() || r.count() != 1) return Result::Error;
+                     const Result result = outcome(r.text(0, 0));
+                     if (result == Result::Ok) *attempt = r.integer(0, 1);
+                     return result;
+                 },
+                 {}};
+    return write(job);
 }
 
 GameStore::Result PostgresStore::cancelLogin(std::int64_t attempt) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    return (*lease).run("DELETE FROM login_failures WHERE id = $1", {attempt}).ok() ? Result::Ok
-                                                                                    : Result::Error;
+    WriteJob job{"DELETE FROM login_failures WHERE id = $1", {attempt}, succeeded, {}};
+    return write(job);
 }
 
 GameStore::Result PostgresStore::loginSucceeded(const std::string& phone,
                                                 const std::string& address, std::int64_t attempt) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Rows r =
-        (*lease).run("DELETE FROM login_failures WHERE id = $1 OR (phone = $2 AND address = $3)",
-                     {attempt, phone, address});
-    return r.ok() ? Result::Ok : Result::Error;
+    WriteJob job{"DELETE FROM login_failures WHERE id = $1 OR (phone = $2 AND address = $3)",
+                 {attempt, phone, address},
+                 succeeded,
+                 {}};
+    return write(job);
 }
 
 GameStore::Result PostgresStore::applyScore(std::int64_t id, const Progress& upload,
                                             const std::string& signature, std::int64_t now,
                                             const ProgressBound& bound, Progress* after) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Rows r = (*lease).run(
-        "SELECT * FROM hoof_apply_score($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)",
-        {id, upload.gold, upload.score, upload.curpoints, signature, now, bound.bonesPerSecond,
-         bound.bonesSlack, bound.scorePerSecond, bound.scoreSlack, bound.maxSeconds});
-    if (!r.ok() || r.count() != 1) return Result::Error;
-    const Result result = outcome(r.text(0, 0));
-    if (result != Result::NotFound) *after = {r.integer(0, 1), r.integer(0, 2), r.integer(0, 3)};
-    return result;
+    WriteJob job{"SELECT * FROM hoof_apply_score($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)",
+                 {id, upload.gold, upload.score, upload.curpoints, signature, now,
+                  bound.bonesPerSecond, bound.bonesSlack, bound.scorePerSecond, bound.scoreSlack,
+                  bound.maxSeconds},
+                 [after](const Rows& r) {
+                     if (!r.ok() || r.count() != 1) return Result::Error;
+                     const Result result = outcome(r.text(0, 0));
+                     if (result != Result::NotFound)
+                         *after = {r.integer(0, 1), r.integer(0, 2), r.integer(0, 3)};
+                     return result;
+                 },
+                 {}};
+    return write(job);
 }
 
 GameStore::Result PostgresStore::propLevels(std::int64_t id,
@@ -394,18 +547,20 @@ GameStore::Result PostgresStore::propLevels(std::int64_t id,
 
 GameStore::Result PostgresStore::upgradeProp(std::int64_t id, const PropRule& rule,
                                              std::int64_t* newLevel, std::int64_t* goldLeft) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Rows r = (*lease).run(
+    WriteJob job{
         "SELECT * FROM hoof_upgrade_prop($1, $2, $3, $4, $5, $6)",
-        {id, rule.number, rule.initLevel, rule.maxLevel, rule.upgradeBase, rule.upgradeStep});
-    if (!r.ok() || r.count() != 1) return Result::Error;
-    const Result result = outcome(r.text(0, 0));
-    if (result != Result::NotFound) {
-        *newLevel = r.integer(0, 1);
-        *goldLeft = r.integer(0, 2);
-    }
-    return result;
+        {id, rule.number, rule.initLevel, rule.maxLevel, rule.upgradeBase, rule.upgradeStep},
+        [newLevel, goldLeft](const Rows& r) {
+            if (!r.ok() || r.count() != 1) return Result::Error;
+            const Result result = outcome(r.text(0, 0));
+            if (result != Result::NotFound) {
+                *newLevel = r.integer(0, 1);
+                *goldLeft = r.integer(0, 2);
+            }
+            return result;
+        },
+        {}};
+    return write(job);
 }
 
 namespace {
@@ -549,26 +704,25 @@ GameStore::Result PostgresStore::playerRank(std::int64_t id, BoardRow* row, std:
 }
 
 GameStore::Result PostgresStore::logChange(const ChangeLogEntry& e, std::int64_t now) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Rows r = (*lease).run(
-        "INSERT INTO change_log(user_id, score, gold, curpoints, version, imei, imsi, "
-        "channel_id, channel_name, address, at) "
-        "VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)",
-        {e.userId, e.score, e.gold, e.curpoints, e.version, e.device.imei, e.device.imsi,
-         e.device.channelId, e.device.channelName, e.address, now});
-    return r.ok() ? Result::Ok : Result::Error;
+    WriteJob job{"INSERT INTO change_log(user_id, score, gold, curpoints, version, imei, imsi, "
+                 "channel_id, channel_name, address, at) "
+                 "VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)",
+                 {e.userId, e.score, e.gold, e.curpoints, e.version, e.device.imei, e.device.imsi,
+                  e.device.channelId, e.device.channelName, e.address, now},
+                 succeeded,
+                 {}};
+    return write(job);
 }
 
 GameStore::Result PostgresStore::logLogin(std::int64_t userId, const DeviceInfo& device,
                                           const std::string& address, std::int64_t now) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Rows r = (*lease).run(
+    WriteJob job{
         "INSERT INTO login_log(user_id, imei, imsi, channel_id, channel_name, address, at) "
         "VALUES($1, $2, $3, $4, $5, $6, $7)",
-        {userId, device.imei, device.imsi, device.channelId, device.channelName, address, now});
-    return r.ok() ? Result::Ok : Result::Error;
+        {userId, device.imei, device.imsi, device.channelId, device.channelName, address, now},
+        succeeded,
+        {}};
+    return write(job);
 }
 
 GameStore::Result PostgresStore::pruneLogs(std::int64_t before) {

@@ -9,10 +9,23 @@
 // login throttle: advisory locks of the phone number and the address) before it checks,
 // so parallel requests on different instances are judged one after the other. A reply is
 // only sent once that statement has committed.
+//
+// Group commit: with it on, every write goes to one writer thread with a connection of
+// its own (beside the pool). It takes every write waiting (at most 128) and sends them in
+// one pipelined transaction, BEGIN, the statements, COMMIT, in one round trip: one commit
+// flush for all of them. No write waits for others to come: a lone one runs on its own
+// exactly as without the batch, and a batch forms from what arrived while the previous
+// commit flushed. A write that refuses by its checks (too few bones, a lowered score)
+// returns that as its result without an error, so it fails alone; a statement the
+// database refused (a taken phone number, a deadlock with another instance) undoes the
+// whole pipeline, and then each write runs again alone, in order. So one player's writes
+// keep their order, and every reply follows its own commit.
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "GameStore.h"
 #include "PoolLease.h"
@@ -26,8 +39,9 @@ public:
     PostgresStore(const PostgresStore&) = delete;
     PostgresStore& operator=(const PostgresStore&) = delete;
 
-    // Connects to `uri` and migrates the schema to kSchemaVersion (one instance at a time).
-    bool open(const std::string& uri, int poolSize, std::string* error);
+    // Connects to `options.db` and migrates the schema to kSchemaVersion (one instance at a
+    // time).
+    bool open(const StoreOptions& options, std::string* error);
 
     Result insertAccount(const std::string& phone, const std::string& name,
                          const std::string& passwordHash, std::int64_t gold,
@@ -81,6 +95,17 @@ private:
     // transaction: the counts only look inside the window anyway).
     void pruneLoginFailures(std::int64_t now, int windowSeconds);
 
+    struct WriteJob;
+    // Runs a write through the writer thread's batches, or alone on a pooled connection
+    // when group commit is off; blocks until it committed or failed.
+    Result write(WriteJob& job);
+    void writerLoop();
+    enum class Batched { Committed, Refused, Lost };
+    // One transaction for the whole batch: Committed (its results judged into *results),
+    // Refused (nothing committed; the connection is usable) or Lost (connection gone).
+    Batched runPipelined(Connection& c, const std::vector<WriteJob*>& batch,
+                         std::vector<Result>* results);
+
     std::string m_uri;
     int m_poolSize = 8;
     std::mutex m_poolMutex;
@@ -89,6 +114,12 @@ private:
     int m_open = 0;  // connections made and not dropped, idle or lent
     std::mutex m_pruneMutex;
     std::int64_t m_lastPrune = 0;
+
+    std::mutex m_queueMutex;
+    std::condition_variable m_queueWake;
+    std::vector<WriteJob*> m_queue;  // jobs live on their callers' stacks until answered
+    bool m_stopping = false;
+    std::thread m_writer;  // runs only with group commit
 };
 
 }  // namespace hoofserver

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "GameStore.h"
 
@@ -207,17 +208,20 @@ public:
             ->type_name("ADDRESSES")
             ->default_str("none");
         m_app
-            .add_option(
-                "--synchronous", m_s.synchronous,
-                withExample("SQLite synchronous mode: normal or full", "synchronous", "full"))
-            ->type_name("MODE")
-            ->capture_default_str()
-            ->check(CLI::Validator(
-                [](std::string& v) {
-                    return v == "normal" || v == "full" ? std::string()
-                                                        : "must be \"normal\" or \"full\"";
-                },
-                "", ""));
+            .add_option("--db-replica", m_s.dbReplicas,
+                        withExample("a PostgreSQL streaming replica that answers the pages, "
+                                    "the leaderboard and other reads (repeatable)",
+                                    "db-replica", "postgresql://hoof@replica1.example/hoof"))
+            ->type_name("URI")
+            ->allow_extra_args(false)
+            ->check(rule([](const std::string& v) {
+                return GameStore::isPostgresUri(v) ? "" : "must be a postgresql:// URI";
+            }));
+        choice("synchronous", m_s.synchronous, "normal", "full", "MODE",
+               "SQLite synchronous mode: normal or full", "full");
+        choice("group-commit", m_s.groupCommit, "on", "off", "on|off",
+               "writes that arrive together share one commit (off: one transaction each)",
+               "off");
     }
 
 private:
@@ -238,6 +242,19 @@ private:
         option->type_name(type)->check(
             rule([](const std::string& v) { return v.empty() ? "must not be empty" : ""; }));
         if (showDefault) option->capture_default_str();
+    }
+
+    // A setting of two values.
+    void choice(const char* name, std::string& field, const char* first, const char* second,
+                const char* type, const char* help, const char* example) {
+        const std::string refusal =
+            std::string("must be \"") + first + "\" or \"" + second + "\"";
+        m_app.add_option(std::string("--") + name, field, withExample(help, name, example))
+            ->type_name(type)
+            ->capture_default_str()
+            ->check(rule([=](const std::string& v) {
+                return v == first || v == second ? std::string() : refusal;
+            }));
     }
 
     void number(const char* name, int& field, int min, int max, const char* help,
@@ -338,6 +355,11 @@ ServerSettings::CommandLine ServerSettings::parseCommandLine(const std::vector<s
         return {CommandLine::Outcome::Bad, reason};
     }
     return result;
+}
+
+int ServerSettings::workerThreads() const {
+    if (threads > 0) return threads;
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 }
 
 bool ServerSettings::readSigningKeyFile(std::string* error) {

@@ -60,6 +60,8 @@ struct ServerSettings {
     int chestBoneAward = 100;
 
     int threads = 0;  // HTTP worker threads; 0 = one per core, at most 8
+    // The HTTP worker threads `threads` stands for.
+    int workerThreads() const;
     int maxConnections = 1024;
     int perAddressConnections = 32;  // 0 = no limit per client address
     int connectionTimeoutSeconds = 30;
@@ -85,6 +87,12 @@ struct ServerSettings {
     // (every commit is on disk before the reply).
     std::string synchronous = "normal";
     int dbPoolSize = 8;  // PostgreSQL connections of this instance at most
+    // "on": the writes waiting at once share one transaction and one commit (each judged
+    // alone); "off": one transaction per write.
+    std::string groupCommit = "on";
+    // PostgreSQL streaming replicas (URIs) that answer the read-only requests while they
+    // are at most kReplicaLagBound behind the primary.
+    std::vector<std::string> dbReplicas;
 
     // What a command line asks for: run with these settings, print a text (the help page
     // or the version) and exit 0, or refuse it (exit 2) with the reason in `text`.

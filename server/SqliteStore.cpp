@@ -52,16 +52,31 @@ SqliteStore::~SqliteStore() {
 
 namespace {
 
-// Past this the checkpointer waits for the readers to leave the log (RESTART), so that the
-// next write starts it again from its beginning; journal_size_limit then cuts the file back.
+// Past this the writer itself checkpoints between batches and waits for the readers to
+// leave the log (RESTART), so that its next batch starts the log again from its beginning;
+// journal_size_limit then cuts the file back.
 constexpr sqlite3_int64 kWalRestartBytes = 16 << 20;
 constexpr int kWalSizeLimitBytes = 16 << 20;
-// How long a RESTART or TRUNCATE checkpoint may hold new writes back while it waits.
+// How long a RESTART may wait for the readers: briefly while the log is just past its
+// bound (a later batch tries again), longer once it is far past, where the bound matters
+// more than one batch's latency. No write can start meanwhile, so the readers drain.
+constexpr int kRestartWaitMs = 50;
+constexpr int kRestartLongWaitMs = 2000;
+constexpr sqlite3_int64 kWalFarPastBytes = 3 * kWalRestartBytes;
+// How long the checkpointer's TRUNCATE, once the writes stop, may wait for the readers.
 constexpr int kCheckpointWaitMs = 200;
+constexpr int kWriteBusyMs = 5000;
 
 sqlite3_int64 fileBytes(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? info.st_size : 0;
+}
+
+// Called by SQLite after every commit of the writer's connection with the frames the log
+// now holds.
+int noteWalFrames(void* frames, sqlite3*, const char*, int count) {
+    static_cast<std::atomic<int>*>(frames)->store(count);
+    return SQLITE_OK;
 }
 
 }  // namespace
@@ -80,21 +95,29 @@ void SqliteStore::checkpointLoop() {
     while (!m_checkpointStopping) {
         m_checkpointWake.wait_for(lock, std::chrono::milliseconds(500));
         lock.unlock();
-        // Under load: PASSIVE copies what it can without waiting for anyone; a log past its
-        // bound waits for the readers (RESTART). Once writes stop: TRUNCATE empties the file.
+        // Under load: PASSIVE copies what it can without waiting for anyone, which keeps
+        // the writer's own RESTART short. Once writes stop: TRUNCATE empties the file.
         const std::uint64_t writes = m_commits.load();
         const bool idle = writes == writesSeen;
         writesSeen = writes;
-        const sqlite3_int64 size = fileBytes(wal);
-        int mode = SQLITE_CHECKPOINT_PASSIVE;
-        if (idle && size > 0) {
-            mode = SQLITE_CHECKPOINT_TRUNCATE;
-        } else if (size > kWalRestartBytes) {
-            mode = SQLITE_CHECKPOINT_RESTART;
-        }
+        const int mode =
+            idle && fileBytes(wal) > 0 ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE;
         sqlite3_wal_checkpoint_v2(c->db, nullptr, mode, nullptr, nullptr);
         lock.lock();
     }
+}
+
+void SqliteStore::restartLogIfPastBound(Connection& c, int pageBytes) {
+    // A frame is a page and its 24-byte header.
+    const sqlite3_int64 logBytes = sqlite3_int64{m_walFrames.load()} * (pageBytes + 24);
+    if (logBytes <= kWalRestartBytes) return;
+    sqlite3_busy_timeout(c.db, logBytes > kWalFarPastBytes ? kRestartLongWaitMs : kRestartWaitMs);
+    // Busy (a reader stayed) leaves the log as it is: the next batch tries again.
+    if (sqlite3_wal_checkpoint_v2(c.db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) ==
+        SQLITE_OK) {
+        m_walFrames = 0;
+    }
+    sqlite3_busy_timeout(c.db, kWriteBusyMs);
 }
 
 std::unique_ptr<SqliteStore::Connection> SqliteStore::openConnection(std::string* error) {
@@ -104,8 +127,9 @@ std::unique_ptr<SqliteStore::Connection> SqliteStore::openConnection(std::string
         if (error) *error = m_path + ": " + sqlite3_errmsg(c->db);
         return nullptr;
     }
-    sqlite3_busy_timeout(c->db, 5000);
-    // wal_autocheckpoint = 0: the checkpoint thread does that work, not a request's commit.
+    sqlite3_busy_timeout(c->db, kWriteBusyMs);
+    // wal_autocheckpoint = 0: no request's commit checkpoints; the checkpoint thread and
+    // the writer between its batches do.
     const std::string pragmas =
         "PRAGMA foreign_keys = ON; PRAGMA wal_autocheckpoint = 0; "
         "PRAGMA journal_size_limit = " +
@@ -160,10 +184,11 @@ bool SqliteStore::migrate(Connection& c, std::string* error) {
     return true;
 }
 
-bool SqliteStore::open(const std::string& path, const std::string& synchronous,
+bool SqliteStore::open(const std::string& path, const std::string& synchronous, bool groupCommit,
                        std::string* error) {
     m_path = path;
     m_synchronous = synchronous;
+    m_groupCommit = groupCommit;
     auto c = openConnection(error);
     if (!c) return false;
     // WAL lets the leaderboard and the session checks read while an upload commits.
@@ -221,6 +246,12 @@ void SqliteStore::writerLoop() {
     std::string error;
     auto c = openConnection(&error);
     if (!c) std::fprintf(stderr, "hoofcharge-server: writes off: %s\n", error.c_str());
+    int pageBytes = 4096;
+    if (c) {
+        sqlite3_wal_hook(c->db, noteWalFrames, &m_walFrames);
+        Statement s(c->db, c->statements, "PRAGMA page_size");
+        if (s.step() == SQLITE_ROW) pageBytes = static_cast<int>(s.integer(0));
+    }
     // Prepared once: they run for every batch and every job.
     auto run = [&c](const char* sql) {
         Statement s(c->db, c->statements, sql);
@@ -234,7 +265,12 @@ void SqliteStore::writerLoop() {
             std::unique_lock lock(m_queueMutex);
             m_queueWake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
             if (m_queue.empty()) return;  // stopping with nothing left to do
-            batch.swap(m_queue);
+            if (m_groupCommit) {
+                batch.swap(m_queue);
+            } else {
+                batch.push_back(m_queue.front());
+                m_queue.erase(m_queue.begin());
+            }
         }
         results.assign(batch.size(), Result::Error);
         // Group commit: every job waiting now shares one transaction (and one WAL write);
@@ -265,6 +301,9 @@ void SqliteStore::writerLoop() {
         if (c && sqlite3_total_changes(c->db) != changesBefore) ++m_commits;
         for (std::size_t i = 0; i < batch.size(); ++i)
             batch[i]->result.set_value(results[i]);
+        // Between batches this thread holds no transaction and is the only writer, so a
+        // RESTART here never loses to another writer, however busy the readers keep the log.
+        if (c) restartLogIfPastBound(*c, pageBytes);
     }
 }
 

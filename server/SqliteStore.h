@@ -5,10 +5,11 @@
 // to one writer thread that owns its own connection: the caller queues its job and waits;
 // the writer runs every waiting job in one transaction (group commit), each in its own
 // savepoint, in arrival order. So writers never spin in SQLite's busy handler and one
-// commit serves many uploads. WAL checkpoints run on a third thread (every half second),
-// never inside a commit: passive under load, waiting for the readers once the log passes
-// 16 MB (so that it starts again from its beginning and stays bounded under endless reads
-// and writes), truncating it to nothing once the writes stop. Every statement is prepared once per
+// commit serves many uploads. WAL checkpoints never run inside a commit: a third thread
+// copies the log passively every half second and truncates it to nothing once the writes
+// stop; once the log passes 16 MB the writer, between two batches, waits for the readers to
+// leave it (RESTART), so that it starts again from its beginning and stays bounded under
+// endless reads and writes on a machine of any speed. Every statement is prepared once per
 // connection with bound parameters.
 
 #include <atomic>
@@ -31,8 +32,10 @@ public:
     SqliteStore& operator=(const SqliteStore&) = delete;
 
     // Opens (creating if needed) the database in WAL mode with the given synchronous mode
-    // ("normal" or "full") and migrates the schema to kSchemaVersion.
-    bool open(const std::string& path, const std::string& synchronous, std::string* error);
+    // ("normal" or "full") and migrates the schema to kSchemaVersion. Without
+    // `groupCommit` every write is a transaction of its own.
+    bool open(const std::string& path, const std::string& synchronous, bool groupCommit,
+              std::string* error);
 
     Result insertAccount(const std::string& phone, const std::string& name,
                          const std::string& passwordHash, std::int64_t gold,
@@ -88,10 +91,14 @@ private:
     // its result (Error when the batch could not commit). Blocks the caller meanwhile.
     Result write(const std::function<Result(Connection&)>& body);
     void writerLoop();
+    // Resets the log (RESTART) once it holds more than its bound; run by the writer
+    // between batches.
+    void restartLogIfPastBound(Connection& c, int pageBytes);
     void checkpointLoop();
 
     std::string m_path;
     std::string m_synchronous;
+    bool m_groupCommit = true;
     std::mutex m_poolMutex;
     std::vector<std::unique_ptr<Connection>> m_idle;
     std::atomic<std::uint64_t> m_boardGeneration{1};
@@ -103,6 +110,7 @@ private:
     std::thread m_writer;
 
     std::atomic<std::uint64_t> m_commits{0};  // write batches done, for the checkpointer
+    std::atomic<int> m_walFrames{0};          // frames in the log after the last commit
     std::mutex m_checkpointMutex;
     std::condition_variable m_checkpointWake;
     bool m_checkpointStopping = false;

@@ -69,6 +69,9 @@ protected:
         const pid_t pid = startExecutable(
             {"--listen", "127.0.0.1:0", "--db", m_settings.db, "--data-dir", m_settings.dataDir,
              "--pwhash-ops", "min", "--pwhash-mem", "min", "--threads", "4",
+             // The batched write path: the uploads and upgrades arriving together share
+             // a commit, and each acknowledged one must survive the kill.
+             "--group-commit", "on",
              // The burst uploads more bones than a few seconds of play earn: a chest award
              // this large lets every upload through the bound on what one may add.
              "--chest-bone-award", "1000000"},

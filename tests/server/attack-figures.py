@@ -243,6 +243,7 @@ def registration_flood(build):
               for w in range(4)]
     [f.start() for f in floods]
     latencies = []
+    early = []  # the first 5 s, while the addresses spend their bursts
     late = []  # the last 10 s
     start = time.time()
     end = start + 20
@@ -250,6 +251,8 @@ def registration_flood(build):
         t0 = time.time()
         s.login("13800040000", "secret1", source="127.0.0.2")
         latencies.append(time.time() - t0)
+        if t0 - start < 5:
+            early.append(latencies[-1])
         if t0 - start >= 10:
             late.append(latencies[-1])
     [f.join() for f in floods]
@@ -260,7 +263,9 @@ def registration_flood(build):
     print(f"6 registration flood, 4 addresses 20 s: {accounts} accounts made; another "
           f"player's {len(latencies)} logins: median {statistics.median(latencies) * 1000:.0f} ms, "
           f"p99 {p99 * 1000:.0f} ms, worst {latencies[-1] * 1000:.0f} ms; in the last 10 s "
-          f"median {statistics.median(late) * 1000 if late else 0:.0f} ms")
+          f"median {statistics.median(late) * 1000 if late else 0:.0f} ms; in the first 5 s "
+          f"{len(early)} logins, median {statistics.median(early) * 1000 if early else 0:.0f} ms, "
+          f"worst {max(early, default=0) * 1000:.0f} ms")
 
 
 def wal_worker(port, uid, cookie, seconds, writer):

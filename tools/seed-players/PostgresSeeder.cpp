@@ -214,7 +214,7 @@ bool load(PGconn* c, const SeedRequest& request, SeedReport* report, std::string
 
 bool seedPostgres(const SeedRequest& request, SeedReport* report, std::string* error) {
     // The server's own start-up path makes or migrates the schema.
-    if (!hoofserver::GameStore::open({request.db, "normal", 1}, error)) return false;
+    if (!hoofserver::GameStore::open({.db = request.db, .poolSize = 1}, error)) return false;
     Connection c(PQconnectdb(request.db.c_str()), &PQfinish);
     if (PQstatus(c.get()) != CONNECTION_OK) {
         *error = std::string("cannot connect: ") + PQerrorMessage(c.get());

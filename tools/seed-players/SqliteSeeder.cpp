@@ -152,7 +152,7 @@ bool load(sqlite3* db, const SeedRequest& request, SeedReport* report, std::stri
 bool seedSqlite(const SeedRequest& request, SeedReport* report, std::string* error) {
     report->where = request.db;
     // The server's own start-up path makes or migrates the schema (and WAL mode).
-    if (!hoofserver::GameStore::open({request.db, "normal", 1}, error)) return false;
+    if (!hoofserver::GameStore::open({.db = request.db, .poolSize = 1}, error)) return false;
     Database d;
     if (sqlite3_open_v2(request.db.c_str(), &d.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         *error = request.db + ": " + sqlite3_errmsg(d.db);
