@@ -163,12 +163,14 @@ constexpr std::size_t kMaxBatch = 128;
 PostgresStore::PostgresStore() = default;
 
 PostgresStore::~PostgresStore() {
-    {
-        std::lock_guard lock(m_queueMutex);
-        m_stopping = true;
+    for (auto& lane : m_lanes) {
+        {
+            std::lock_guard lock(lane->mutex);
+            lane->stopping = true;
+        }
+        lane->wake.notify_all();
+        lane->writer.join();
     }
-    m_queueWake.notify_all();
-    if (m_writer.joinable()) m_writer.join();
 }
 
 std::unique_ptr<PostgresStore::Connection> PostgresStore::connect(std::string* error) {
@@ -227,38 +229,48 @@ bool PostgresStore::open(const StoreOptions& options, std::string* error) {
     if (!c || !migrate(*c, error)) return false;
     ++m_open;
     giveBack(std::move(c));
-    if (options.groupCommit) m_writer = std::thread([this] { writerLoop(); });
+    if (options.groupCommit) {
+        for (int i = 0; i < std::max(1, m_poolSize / 2); ++i)
+            m_lanes.push_back(std::make_unique<WriterLane>());
+        for (auto& lane : m_lanes) {
+            WriterLane& mine = *lane;
+            mine.writer = std::thread([this, &mine] { writerLoop(mine); });
+        }
+    }
     return true;
 }
 
-GameStore::Result PostgresStore::write(WriteJob& job) {
-    if (!m_writer.joinable()) {
+GameStore::Result PostgresStore::write(WriteJob& job, std::size_t key) {
+    if (m_lanes.empty()) {
         auto lease = borrow();
         if (!lease) return Result::Error;
         return job.judge((*lease).run(job.sql, job.params));
     }
+    WriterLane& lane = *m_lanes[key % m_lanes.size()];
     auto answer = job.done.get_future();
     {
-        std::lock_guard lock(m_queueMutex);
-        if (m_stopping) return Result::Error;
-        m_queue.push_back(&job);
+        std::lock_guard lock(lane.mutex);
+        if (lane.stopping) return Result::Error;
+        lane.queue.push_back(&job);
     }
-    m_queueWake.notify_one();
+    lane.wake.notify_one();
     return answer.get();
 }
 
-void PostgresStore::writerLoop() {
+std::size_t PostgresStore::keyOf(const std::string& text) { return std::hash<std::string>{}(text); }
+
+void PostgresStore::writerLoop(WriterLane& lane) {
     std::unique_ptr<Connection> c;
     std::vector<WriteJob*> batch;
     std::vector<Result> results;
     for (;;) {
         {
-            std::unique_lock lock(m_queueMutex);
-            m_queueWake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-            if (m_queue.empty()) return;  // stopping with nothing left to do
-            const std::size_t taken = std::min(m_queue.size(), kMaxBatch);
-            batch.assign(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(taken));
-            m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(taken));
+            std::unique_lock lock(lane.mutex);
+            lane.wake.wait(lock, [&lane] { return lane.stopping || !lane.queue.empty(); });
+            if (lane.queue.empty()) return;  // stopping with nothing left to do
+            const auto taken = static_cast<std::ptrdiff_t>(std::min(lane.queue.size(), kMaxBatch));
+            batch.assign(lane.queue.begin(), lane.queue.begin() + taken);
+            lane.queue.erase(lane.queue.begin(), lane.queue.begin() + taken);
         }
         if (!c || c->broken()) {
             std::string error;
@@ -377,7 +389,7 @@ GameStore::Result PostgresStore::insertAccount(const std::string& phone, const s
                      return Result::Ok;
                  },
                  {}};
-    return write(job);
+    return write(job, keyOf(phone));
 }
 
 std::optional<Account> PostgresStore::findAccountByPhone(const std::string& phone) {
@@ -405,7 +417,7 @@ GameStore::Result PostgresStore::updatePasswordHash(std::int64_t id,
                  {passwordHash, id},
                  succeeded,
                  {}};
-    return write(job);
+    return write(job, static_cast<std::size_t>(id));
 }
 
 GameStore::Result PostgresStore::applyLoginGift(std::int64_t id, const std::string& day,
@@ -427,7 +439,7 @@ GameStore::Result PostgresStore::applyLoginGift(std::int64_t id, const std::stri
                      return Result::Ok;
                  },
                  {}};
-    return write(job);
+    return write(job, static_cast<std::size_t>(id));
 }
 
 GameStore::Result PostgresStore::insertSession(const std::string& tokenHash, std::int64_t userId,
@@ -440,7 +452,7 @@ GameStore::Result PostgresStore::insertSession(const std::string& tokenHash, std
                  {tokenHash, userId, now, expires, address},
                  succeeded,
                  {}};
-    return write(job);
+    return write(job, static_cast<std::size_t>(userId));
 }
 
 std::int64_t PostgresStore::sessionUser(const std::string& tokenHash, std::int64_t now) {
@@ -499,12 +511,12 @@ GameStore::Result PostgresStore::beginLogin(const std::string& phone, const std:
                      return result;
                  },
                  {}};
-    return write(job);
+    return write(job, keyOf(address));
 }
 
 GameStore::Result PostgresStore::cancelLogin(std::int64_t attempt) {
     WriteJob job{"DELETE FROM login_failures WHERE id = $1", {attempt}, succeeded, {}};
-    return write(job);
+    return write(job, static_cast<std::size_t>(attempt));
 }
 
 GameStore::Result PostgresStore::loginSucceeded(const std::string& phone,
@@ -513,7 +525,7 @@ GameStore::Result PostgresStore::loginSucceeded(const std::string& phone,
                  {attempt, phone, address},
                  succeeded,
                  {}};
-    return write(job);
+    return write(job, keyOf(address));
 }
 
 GameStore::Result PostgresStore::applyScore(std::int64_t id, const Progress& upload,
@@ -531,7 +543,7 @@ GameStore::Result PostgresStore::applyScore(std::int64_t id, const Progress& upl
                      return result;
                  },
                  {}};
-    return write(job);
+    return write(job, static_cast<std::size_t>(id));
 }
 
 GameStore::Result PostgresStore::propLevels(std::int64_t id,
@@ -560,7 +572,7 @@ GameStore::Result PostgresStore::upgradeProp(std::int64_t id, const PropRule& ru
             return result;
         },
         {}};
-    return write(job);
+    return write(job, static_cast<std::size_t>(id));
 }
 
 namespace {
@@ -711,7 +723,7 @@ GameStore::Result PostgresStore::logChange(const ChangeLogEntry& e, std::int64_t
                   e.device.channelId, e.device.channelName, e.address, now},
                  succeeded,
                  {}};
-    return write(job);
+    return write(job, e.userId != 0 ? static_cast<std::size_t>(e.userId) : keyOf(e.address));
 }
 
 GameStore::Result PostgresStore::logLogin(std::int64_t userId, const DeviceInfo& device,
@@ -722,7 +734,7 @@ GameStore::Result PostgresStore::logLogin(std::int64_t userId, const DeviceInfo&
         {userId, device.imei, device.imsi, device.channelId, device.channelName, address, now},
         succeeded,
         {}};
-    return write(job);
+    return write(job, static_cast<std::size_t>(userId));
 }
 
 GameStore::Result PostgresStore::pruneLogs(std::int64_t before) {

@@ -10,9 +10,10 @@
 // so parallel requests on different instances are judged one after the other. A reply is
 // only sent once that statement has committed.
 //
-// Group commit: with it on, every write goes to one writer thread with a connection of
-// its own (beside the pool). It takes every write waiting (at most 128) and sends them in
-// one pipelined transaction, BEGIN, the statements, COMMIT, in one round trip: one commit
+// Group commit: with it on, every write goes to one of poolSize / 2 writer threads (by its
+// account, so one player's writes go to one), each with a connection of its own beside the
+// pool, so the database still works on several batches at once. A writer takes every
+// write waiting for it (at most 128) and sends them in one pipelined transaction, BEGIN, the statements, COMMIT, in one round trip: one commit
 // flush for all of them. No write waits for others to come: a lone one runs on its own
 // exactly as without the batch, and a batch forms from what arrived while the previous
 // commit flushed. A write that refuses by its checks (too few bones, a lowered score)
@@ -96,10 +97,21 @@ private:
     void pruneLoginFailures(std::int64_t now, int windowSeconds);
 
     struct WriteJob;
-    // Runs a write through the writer thread's batches, or alone on a pooled connection
-    // when group commit is off; blocks until it committed or failed.
-    Result write(WriteJob& job);
-    void writerLoop();
+    // One writer thread, its connection (made by the thread) and its queue.
+    struct WriterLane {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::vector<WriteJob*> queue;  // jobs live on their callers' stacks until answered
+        bool stopping = false;
+        std::thread writer;
+    };
+    // Runs a write in the batches of the writer lane of `key` (the account, or the phone
+    // number or address where there is none yet, so that the writes of one player keep
+    // their order), or alone on a pooled connection when group commit is off; blocks until
+    // it committed or failed.
+    Result write(WriteJob& job, std::size_t key);
+    static std::size_t keyOf(const std::string& text);
+    void writerLoop(WriterLane& lane);
     enum class Batched { Committed, Refused, Lost };
     // One transaction for the whole batch: Committed (its results judged into *results),
     // Refused (nothing committed; the connection is usable) or Lost (connection gone).
@@ -114,12 +126,7 @@ private:
     int m_open = 0;  // connections made and not dropped, idle or lent
     std::mutex m_pruneMutex;
     std::int64_t m_lastPrune = 0;
-
-    std::mutex m_queueMutex;
-    std::condition_variable m_queueWake;
-    std::vector<WriteJob*> m_queue;  // jobs live on their callers' stacks until answered
-    bool m_stopping = false;
-    std::thread m_writer;  // runs only with group commit
+    std::vector<std::unique_ptr<WriterLane>> m_lanes;  // none without group commit
 };
 
 }  // namespace hoofserver
