@@ -41,7 +41,8 @@ bool AddressBudget::take(const std::string& key, std::int64_t now) {
 void AddressBudget::giveBack(const std::string& key) {
     std::lock_guard lock(m_mutex);
     auto it = m_buckets.find(key);
-    if (it != m_buckets.end()) it->second.tokens = std::min<double>(m_perHour, it->second.tokens + 1);
+    if (it != m_buckets.end())
+        it->second.tokens = std::min<double>(m_perHour, it->second.tokens + 1);
 }
 
 void AddressBudget::forgetFullBuckets(std::int64_t now) {

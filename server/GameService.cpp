@@ -180,10 +180,10 @@ bool GameService::start(std::string* error) {
     // back (the dearest upgrade), and twice the largest chapter bonus (500).
     const std::int64_t chest = m_settings.chestBoneAward;
     m_progressBound = {2 + chest / 10, chest + 200 + m_props.highestPrice(), 20, 1000, 86400};
-    m_store =
-        GameStore::open({m_settings.db, m_settings.synchronous, m_settings.dbPoolSize,
-                         m_settings.groupCommit == "on", m_settings.dbReplicas},
-                        error);
+    m_store = GameStore::open(
+        {m_settings.db, m_settings.synchronous, m_settings.dbPoolSize,
+         m_settings.groupCommit == "on", m_settings.dbReplicas, m_settings.replicaMaxLagMs},
+        error);
     if (!m_store) return false;
     unsigned char secret[32];
     randombytes_buf(secret, sizeof secret);
@@ -644,7 +644,10 @@ ApiReply GameService::score(const ApiRequest& r) {
 ApiReply GameService::health(const ApiRequest&) {
     if (m_draining) return refuse(kMsgBusy, "health: stopping", 503);
     if (!m_store->ping()) return refuse(kMsgBusy, "health: database unreachable", 503);
-    return okReply(successBody({{"database", "ok"}}));
+    json results = {{"database", "ok"}};
+    if (const std::string replicas = m_store->replicaState(); !replicas.empty())
+        results["replicas"] = replicas;
+    return okReply(successBody(results));
 }
 
 }  // namespace hoofserver

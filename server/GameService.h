@@ -87,6 +87,10 @@ public:
         return m_store->playerRank(id, row, rank);
     }
     std::optional<std::uint64_t> boardGeneration() const { return m_store->boardGeneration(); }
+    // How far behind the board the pages read may be (a replica's lag bound, else 0 s).
+    std::int64_t boardLagSeconds() const {
+        return m_settings.dbReplicas.empty() ? 0 : (m_settings.replicaMaxLagMs + 999) / 1000;
+    }
     // The service's clock, seconds since the epoch.
     std::int64_t now() const { return m_clock(); }
 

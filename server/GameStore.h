@@ -84,6 +84,7 @@ struct StoreOptions {
     // transaction per write.
     bool groupCommit = true;
     std::vector<std::string> replicas;  // PostgreSQL only: streaming replicas for reads
+    int replicaMaxLagMs = 2000;         // a replica further behind takes no reads
 };
 
 class GameStore {
@@ -183,6 +184,8 @@ public:
     // True when the database takes a write (the health check: a database that another
     // process holds locked is not healthy).
     virtual bool ping() = 0;
+    // "N of M" replicas taking reads, for the health reply; empty when there are none.
+    virtual std::string replicaState() { return {}; }
 };
 
 }  // namespace hoofserver

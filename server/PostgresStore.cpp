@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <future>
 #include <unordered_map>
@@ -125,8 +126,8 @@ struct PostgresStore::Connection {
     // Sends one statement into the pipeline (its result is read later).
     bool send(const std::string& name, const std::vector<Param>& params) {
         const auto texts = values(params);
-        return PQsendQueryPrepared(conn, name.c_str(), static_cast<int>(texts.size()),
-                                   texts.data(), nullptr, nullptr, 0) == 1;
+        return PQsendQueryPrepared(conn, name.c_str(), static_cast<int>(texts.size()), texts.data(),
+                                   nullptr, nullptr, 0) == 1;
     }
     // Runs fixed SQL without parameters (transaction control, the schema steps).
     bool plain(const char* sql) {
@@ -163,6 +164,12 @@ constexpr std::size_t kMaxBatch = 128;
 PostgresStore::PostgresStore() = default;
 
 PostgresStore::~PostgresStore() {
+    {
+        std::lock_guard lock(m_watchMutex);
+        m_watchStopping = true;
+    }
+    m_watchWake.notify_all();
+    if (m_replicaWatch.joinable()) m_replicaWatch.join();
     for (auto& lane : m_lanes) {
         {
             std::lock_guard lock(lane->mutex);
@@ -174,8 +181,13 @@ PostgresStore::~PostgresStore() {
 }
 
 std::unique_ptr<PostgresStore::Connection> PostgresStore::connect(std::string* error) {
+    return connectTo(m_uri, error);
+}
+
+std::unique_ptr<PostgresStore::Connection> PostgresStore::connectTo(const std::string& uri,
+                                                                    std::string* error) {
     auto c = std::make_unique<Connection>();
-    c->conn = PQconnectdb(m_uri.c_str());
+    c->conn = PQconnectdb(uri.c_str());
     if (c->broken()) {
         // libpq's message names host and port, never the password.
         if (error) *error = std::string("PostgreSQL: ") + PQerrorMessage(c->conn);
@@ -229,6 +241,13 @@ bool PostgresStore::open(const StoreOptions& options, std::string* error) {
     if (!c || !migrate(*c, error)) return false;
     ++m_open;
     giveBack(std::move(c));
+    m_replicaLag = std::chrono::milliseconds(options.replicaMaxLagMs);
+    for (std::size_t i = 0; i < options.replicas.size(); ++i) {
+        m_replicas.push_back(std::make_unique<Replica>());
+        m_replicas.back()->uri = options.replicas[i];
+        m_replicas.back()->name = "replica " + std::to_string(i + 1);
+    }
+    if (!m_replicas.empty()) m_replicaWatch = std::thread([this] { watchReplicas(); });
     if (options.groupCommit) {
         for (int i = 0; i < std::max(1, m_poolSize / 2); ++i)
             m_lanes.push_back(std::make_unique<WriterLane>());
@@ -257,7 +276,9 @@ GameStore::Result PostgresStore::write(WriteJob& job, std::size_t key) {
     return answer.get();
 }
 
-std::size_t PostgresStore::keyOf(const std::string& text) { return std::hash<std::string>{}(text); }
+std::size_t PostgresStore::keyOf(const std::string& text) {
+    return std::hash<std::string>{}(text);
+}
 
 void PostgresStore::writerLoop(WriterLane& lane) {
     std::unique_ptr<Connection> c;
@@ -283,8 +304,8 @@ void PostgresStore::writerLoop(WriterLane& lane) {
         // (a taken phone number, a deadlock with another instance) nothing of it
         // committed, and each runs again alone, in order, failing alone. A connection lost
         // meanwhile leaves the outcome unknown: those are answered as failed.
-        const Batched outcome = c && batch.size() > 1 ? runPipelined(*c, batch, &results)
-                                                      : Batched::Refused;
+        const Batched outcome =
+            c && batch.size() > 1 ? runPipelined(*c, batch, &results) : Batched::Refused;
         if (c && outcome == Batched::Refused && !c->broken()) {
             for (std::size_t i = 0; i < batch.size(); ++i)
                 results[i] = batch[i]->judge(c->run(batch[i]->sql, batch[i]->params));
@@ -378,17 +399,18 @@ GameStore::Result PostgresStore::insertAccount(const std::string& phone, const s
                                                const std::string& passwordHash, std::int64_t gold,
                                                const DeviceInfo& device, std::int64_t now,
                                                std::int64_t* id) {
-    WriteJob job{"INSERT INTO accounts(phone, name, password_hash, gold, imei, imsi, channel_id, "
-                 "channel_name, created) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id",
-                 {phone, name, passwordHash, gold, device.imei, device.imsi, device.channelId,
-                  device.channelName, now},
-                 [id](const Rows& r) {
-                     if (r.uniqueViolation()) return Result::Conflict;
-                     if (!r.ok() || r.count() != 1) return Result::Error;
-                     *id = r.integer(0, 0);
-                     return Result::Ok;
-                 },
-                 {}};
+    WriteJob job{
+        "INSERT INTO accounts(phone, name, password_hash, gold, imei, imsi, channel_id, "
+        "channel_name, created) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id",
+        {phone, name, passwordHash, gold, device.imei, device.imsi, device.channelId,
+         device.channelName, now},
+        [id](const Rows& r) {
+            if (r.uniqueViolation()) return Result::Conflict;
+            if (!r.ok() || r.count() != 1) return Result::Error;
+            *id = r.integer(0, 0);
+            return Result::Ok;
+        },
+        {}};
     return write(job, keyOf(phone));
 }
 
@@ -413,10 +435,8 @@ std::optional<Account> PostgresStore::findAccountByPhone(const std::string& phon
 
 GameStore::Result PostgresStore::updatePasswordHash(std::int64_t id,
                                                     const std::string& passwordHash) {
-    WriteJob job{"UPDATE accounts SET password_hash = $1 WHERE id = $2",
-                 {passwordHash, id},
-                 succeeded,
-                 {}};
+    WriteJob job{
+        "UPDATE accounts SET password_hash = $1 WHERE id = $2", {passwordHash, id}, succeeded, {}};
     return write(job, static_cast<std::size_t>(id));
 }
 
@@ -446,12 +466,13 @@ GameStore::Result PostgresStore::insertSession(const std::string& tokenHash, std
                                                const std::string& address, std::int64_t now,
                                                std::int64_t expires) {
     // One statement: the expired sessions go as the new one comes.
-    WriteJob job{"WITH expired AS (DELETE FROM sessions WHERE expires <= $3) "
-                 "INSERT INTO sessions(token_hash, user_id, created, expires, address) "
-                 "VALUES($1, $2, $3, $4, $5)",
-                 {tokenHash, userId, now, expires, address},
-                 succeeded,
-                 {}};
+    WriteJob job{
+        "WITH expired AS (DELETE FROM sessions WHERE expires <= $3) "
+        "INSERT INTO sessions(token_hash, user_id, created, expires, address) "
+        "VALUES($1, $2, $3, $4, $5)",
+        {tokenHash, userId, now, expires, address},
+        succeeded,
+        {}};
     return write(job, static_cast<std::size_t>(userId));
 }
 
@@ -531,18 +552,19 @@ GameStore::Result PostgresStore::loginSucceeded(const std::string& phone,
 GameStore::Result PostgresStore::applyScore(std::int64_t id, const Progress& upload,
                                             const std::string& signature, std::int64_t now,
                                             const ProgressBound& bound, Progress* after) {
-    WriteJob job{"SELECT * FROM hoof_apply_score($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)",
-                 {id, upload.gold, upload.score, upload.curpoints, signature, now,
-                  bound.bonesPerSecond, bound.bonesSlack, bound.scorePerSecond, bound.scoreSlack,
-                  bound.maxSeconds},
-                 [after](const Rows& r) {
-                     if (!r.ok() || r.count() != 1) return Result::Error;
-                     const Result result = outcome(r.text(0, 0));
-                     if (result != Result::NotFound)
-                         *after = {r.integer(0, 1), r.integer(0, 2), r.integer(0, 3)};
-                     return result;
-                 },
-                 {}};
+    if (!m_replicas.empty()) noteOwnWrite(id);
+    WriteJob job{
+        "SELECT * FROM hoof_apply_score($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)",
+        {id, upload.gold, upload.score, upload.curpoints, signature, now, bound.bonesPerSecond,
+         bound.bonesSlack, bound.scorePerSecond, bound.scoreSlack, bound.maxSeconds},
+        [after](const Rows& r) {
+            if (!r.ok() || r.count() != 1) return Result::Error;
+            const Result result = outcome(r.text(0, 0));
+            if (result != Result::NotFound)
+                *after = {r.integer(0, 1), r.integer(0, 2), r.integer(0, 3)};
+            return result;
+        },
+        {}};
     return write(job, static_cast<std::size_t>(id));
 }
 
@@ -666,9 +688,14 @@ GameStore::Result PostgresStore::pageFrom(Connection& c, std::int64_t offset, st
 
 GameStore::Result PostgresStore::topScores(std::int64_t offset, std::int64_t limit,
                                            std::vector<BoardRow>* rows) {
-    auto lease = borrow();
-    if (!lease) return Result::Error;
-    Connection& c = *lease;
+    return read([&](Connection& c) {
+        rows->clear();
+        return boardPage(c, offset, limit, rows);
+    });
+}
+
+GameStore::Result PostgresStore::boardPage(Connection& c, std::int64_t offset, std::int64_t limit,
+                                           std::vector<BoardRow>* rows) {
     if (offset == 0) {
         Rows r = c.run(
             "SELECT id, name, score, curpoints FROM accounts ORDER BY score DESC, id LIMIT $1",
@@ -685,12 +712,21 @@ GameStore::Result PostgresStore::topScores(std::int64_t offset, std::int64_t lim
 }
 
 GameStore::Result PostgresStore::playerRank(std::int64_t id, BoardRow* row, std::int64_t* rank) {
+    // A player who has just uploaded here reads their own row from the primary.
+    if (!m_replicas.empty() && !wroteLately(id)) {
+        return read([&](Connection& c) { return rankOf(c, id, row, rank); });
+    }
     auto lease = borrow();
     if (!lease) return Result::Error;
+    return rankOf(*lease, id, row, rank);
+}
+
+GameStore::Result PostgresStore::rankOf(Connection& c, std::int64_t id, BoardRow* row,
+                                        std::int64_t* rank) {
     // One statement, so the row and its rank come from one snapshot. The rows that
     // topScores puts before this one, from board_counts: the higher scores, then the
     // earlier id blocks of this score, then at most 2^10 index entries.
-    Rows r = (*lease).run(
+    Rows r = c.run(
         "SELECT a.id, a.name, a.score, a.curpoints, 1 "
         "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
         "   WHERE span = 64 AND score > (a.score >> 8)) "
@@ -716,13 +752,14 @@ GameStore::Result PostgresStore::playerRank(std::int64_t id, BoardRow* row, std:
 }
 
 GameStore::Result PostgresStore::logChange(const ChangeLogEntry& e, std::int64_t now) {
-    WriteJob job{"INSERT INTO change_log(user_id, score, gold, curpoints, version, imei, imsi, "
-                 "channel_id, channel_name, address, at) "
-                 "VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)",
-                 {e.userId, e.score, e.gold, e.curpoints, e.version, e.device.imei, e.device.imsi,
-                  e.device.channelId, e.device.channelName, e.address, now},
-                 succeeded,
-                 {}};
+    WriteJob job{
+        "INSERT INTO change_log(user_id, score, gold, curpoints, version, imei, imsi, "
+        "channel_id, channel_name, address, at) "
+        "VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)",
+        {e.userId, e.score, e.gold, e.curpoints, e.version, e.device.imei, e.device.imsi,
+         e.device.channelId, e.device.channelName, e.address, now},
+        succeeded,
+        {}};
     return write(job, e.userId != 0 ? static_cast<std::size_t>(e.userId) : keyOf(e.address));
 }
 
@@ -744,6 +781,119 @@ GameStore::Result PostgresStore::pruneLogs(std::int64_t before) {
     const bool ok = c.run("DELETE FROM change_log WHERE at < $1", {before}).ok() &&
                     c.run("DELETE FROM login_log WHERE at < $1", {before}).ok();
     return ok ? Result::Ok : Result::Error;
+}
+
+std::int64_t PostgresStore::lsnOf(Connection& c, const char* sql) {
+    Rows r(PQexec(c.conn, sql));
+    if (!r.ok() || r.count() != 1 || PQgetisnull(r.get(), 0, 0)) return -1;
+    return r.integer(0, 0);
+}
+
+void PostgresStore::watchReplicas() {
+    std::unique_ptr<Connection> primary;
+    std::vector<std::unique_ptr<Connection>> probes(m_replicas.size());
+    // (when, the primary's flushed log position then): a replica that has replayed up to
+    // a sample's position holds every commit acknowledged before that sample.
+    std::deque<std::pair<std::chrono::steady_clock::time_point, std::int64_t>> samples;
+    std::unique_lock lock(m_watchMutex);
+    while (!m_watchStopping) {
+        lock.unlock();
+        if (!primary || primary->broken()) primary = connect(nullptr);
+        const auto now = std::chrono::steady_clock::now();
+        const std::int64_t flushed =
+            primary ? lsnOf(*primary, "SELECT (pg_current_wal_flush_lsn() - '0/0')::bigint") : -1;
+        if (flushed >= 0) samples.emplace_back(now, flushed);
+        while (!samples.empty() && now - samples.front().first > 4 * m_replicaLag)
+            samples.pop_front();
+        for (std::size_t i = 0; i < m_replicas.size(); ++i) {
+            Replica& replica = *m_replicas[i];
+            if (!probes[i] || probes[i]->broken()) probes[i] = connectTo(replica.uri, nullptr);
+            const std::int64_t replayed =
+                probes[i] ? lsnOf(*probes[i],
+                                  "SELECT CASE WHEN pg_is_in_recovery() THEN "
+                                  "(pg_last_wal_replay_lsn() - '0/0')::bigint END")
+                          : -1;
+            // Its staleness: how long ago the primary had flushed no more than it replayed.
+            bool fresh = false;
+            for (auto it = samples.rbegin(); replayed >= 0 && it != samples.rend(); ++it) {
+                if (it->second <= replayed) {
+                    fresh = now - it->first <= m_replicaLag;
+                    break;
+                }
+            }
+            setUsable(replica, fresh, replayed < 0 ? "not answering" : "behind");
+        }
+        lock.lock();
+        m_watchWake.wait_for(lock, kReplicaCheck);
+    }
+}
+
+void PostgresStore::setUsable(Replica& replica, bool usable, const char* why) {
+    if (replica.usable.exchange(usable) == usable) return;
+    std::fprintf(stderr, "hoofcharge-server: %s %s\n", replica.name.c_str(),
+                 usable ? "takes reads" : (std::string("left out: ") + why).c_str());
+}
+
+PostgresStore::Replica* PostgresStore::pickReplica() {
+    const std::size_t count = m_replicas.size();
+    const std::size_t start = m_nextReplica++;
+    for (std::size_t k = 0; k < count; ++k) {
+        Replica& r = *m_replicas[(start + k) % count];
+        if (r.usable) return &r;
+    }
+    return nullptr;
+}
+
+GameStore::Result PostgresStore::read(const std::function<Result(Connection&)>& body) {
+    if (Replica* replica = pickReplica()) {
+        std::unique_ptr<Connection> c;
+        {
+            std::lock_guard lock(replica->mutex);
+            if (!replica->idle.empty()) {
+                c = std::move(replica->idle.back());
+                replica->idle.pop_back();
+            }
+        }
+        if (!c) c = connectTo(replica->uri, nullptr);
+        const Result result = c ? body(*c) : Result::Error;
+        if (result != Result::Error) {
+            if (PQtransactionStatus(c->conn) == PQTRANS_IDLE) {
+                std::lock_guard lock(replica->mutex);
+                if (replica->idle.size() < static_cast<std::size_t>(m_poolSize))
+                    replica->idle.push_back(std::move(c));
+            }
+            return result;
+        }
+        // Left out until the watcher sees it answer again; this read goes to the primary.
+        setUsable(*replica, false, "a read failed");
+    }
+    auto lease = borrow();
+    if (!lease) return Result::Error;
+    return body(*lease);
+}
+
+void PostgresStore::noteOwnWrite(std::int64_t id) {
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(m_recentMutex);
+    if (m_recentWriters.size() > 100000) {
+        std::erase_if(m_recentWriters,
+                      [&](const auto& entry) { return now - entry.second > 2 * m_replicaLag; });
+    }
+    m_recentWriters[id] = now;
+}
+
+bool PostgresStore::wroteLately(std::int64_t id) {
+    std::lock_guard lock(m_recentMutex);
+    auto it = m_recentWriters.find(id);
+    return it != m_recentWriters.end() &&
+           std::chrono::steady_clock::now() - it->second <= 2 * m_replicaLag;
+}
+
+std::string PostgresStore::replicaState() {
+    if (m_replicas.empty()) return {};
+    const auto usable = std::count_if(m_replicas.begin(), m_replicas.end(),
+                                      [](const auto& r) { return r->usable.load(); });
+    return std::to_string(usable) + " of " + std::to_string(m_replicas.size());
 }
 
 bool PostgresStore::ping() {

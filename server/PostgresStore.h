@@ -13,19 +13,22 @@
 // Group commit: with it on, every write goes to one of poolSize / 2 writer threads (by its
 // account, so one player's writes go to one), each with a connection of its own beside the
 // pool, so the database still works on several batches at once. A writer takes every
-// write waiting for it (at most 128) and sends them in one pipelined transaction, BEGIN, the statements, COMMIT, in one round trip: one commit
-// flush for all of them. No write waits for others to come: a lone one runs on its own
-// exactly as without the batch, and a batch forms from what arrived while the previous
-// commit flushed. A write that refuses by its checks (too few bones, a lowered score)
-// returns that as its result without an error, so it fails alone; a statement the
-// database refused (a taken phone number, a deadlock with another instance) undoes the
-// whole pipeline, and then each write runs again alone, in order. So one player's writes
-// keep their order, and every reply follows its own commit.
+// write waiting for it (at most 128) and sends them in one pipelined transaction, BEGIN, the
+// statements, COMMIT, in one round trip: one commit flush for all of them. No write waits for
+// others to come: a lone one runs on its own exactly as without the batch, and a batch forms from
+// what arrived while the previous commit flushed. A write that refuses by its checks (too few
+// bones, a lowered score) returns that as its result without an error, so it fails alone; a
+// statement the database refused (a taken phone number, a deadlock with another instance) undoes
+// the whole pipeline, and then each write runs again alone, in order. So one player's writes keep
+// their order, and every reply follows its own commit.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "GameStore.h"
@@ -76,6 +79,7 @@ public:
                     std::int64_t now) override;
     Result pruneLogs(std::int64_t before) override;
     bool ping() override;
+    std::string replicaState() override;
 
     struct Connection;
 
@@ -84,11 +88,15 @@ private:
     friend Lease;
 
     std::unique_ptr<Connection> connect(std::string* error);
+    std::unique_ptr<Connection> connectTo(const std::string& uri, std::string* error);
     // The score and id of row `offset` of the board (NotFound past its end), and the page
     // that starts there.
     Result locateRow(Connection& c, std::int64_t offset, std::int64_t* score, std::int64_t* id);
     Result pageFrom(Connection& c, std::int64_t offset, std::int64_t limit,
                     std::vector<BoardRow>* rows);
+    Result boardPage(Connection& c, std::int64_t offset, std::int64_t limit,
+                     std::vector<BoardRow>* rows);
+    Result rankOf(Connection& c, std::int64_t id, BoardRow* row, std::int64_t* rank);
     bool migrate(Connection& c, std::string* error);
     Lease borrow();
     void giveBack(std::unique_ptr<Connection> connection);
@@ -127,6 +135,38 @@ private:
     std::mutex m_pruneMutex;
     std::int64_t m_lastPrune = 0;
     std::vector<std::unique_ptr<WriterLane>> m_lanes;  // none without group commit
+
+    // A streaming replica: reads go to it while `usable`, over connections of its own.
+    struct Replica {
+        std::string uri;
+        std::string name;  // "replica N", for the log (the URI may hold a password)
+        std::atomic<bool> usable{false};
+        std::mutex mutex;
+        std::vector<std::unique_ptr<Connection>> idle;
+    };
+    static constexpr std::chrono::milliseconds kReplicaCheck{250};
+    // Runs a read on a usable replica (in turn), else, or when it fails there, on the
+    // primary.
+    Result read(const std::function<Result(Connection&)>& body);
+    Replica* pickReplica();
+    // Every kReplicaCheck: each replica is usable while it has replayed what the primary
+    // had flushed at most the lag bound ago.
+    void watchReplicas();
+    void setUsable(Replica& replica, bool usable, const char* why);
+    static std::int64_t lsnOf(Connection& c, const char* sql);
+    // Accounts that changed their board row here lately read it from the primary.
+    void noteOwnWrite(std::int64_t id);
+    bool wroteLately(std::int64_t id);
+
+    std::vector<std::unique_ptr<Replica>> m_replicas;
+    std::atomic<std::size_t> m_nextReplica{0};
+    std::chrono::milliseconds m_replicaLag{2000};
+    std::mutex m_watchMutex;
+    std::condition_variable m_watchWake;
+    bool m_watchStopping = false;
+    std::thread m_replicaWatch;
+    std::mutex m_recentMutex;
+    std::unordered_map<std::int64_t, std::chrono::steady_clock::time_point> m_recentWriters;
 };
 
 }  // namespace hoofserver

@@ -83,9 +83,18 @@ public:
             CLI::ConfigItem item;
             item.name = dashed(trim(content.substr(0, eq)));
             item.inputs = {trim(content.substr(eq + 1))};
-            if (item.name == "config" || !m_app.get_option_no_throw("--" + item.name)) {
+            const CLI::Option* option = m_app.get_option_no_throw("--" + item.name);
+            if (item.name == "config" || !option) {
                 throw CLI::ConfigError(where + "unknown setting \"" + trim(content.substr(0, eq)) +
                                        "\"");
+            }
+            // A repeatable setting (db_replica) takes one value a line, all of them.
+            auto earlier = std::find_if(items.begin(), items.end(), [&](const CLI::ConfigItem& i) {
+                return i.name == item.name;
+            });
+            if (option->get_items_expected_max() > 1 && earlier != items.end()) {
+                earlier->inputs.push_back(item.inputs.front());
+                continue;
             }
             items.push_back(std::move(item));
         }
@@ -217,11 +226,14 @@ public:
             ->check(rule([](const std::string& v) {
                 return GameStore::isPostgresUri(v) ? "" : "must be a postgresql:// URI";
             }));
+        number("replica-max-lag-ms", m_s.replicaMaxLagMs, 100, 5000,
+               "a replica further behind the primary than this takes no reads until it "
+               "catches up",
+               "1000");
         choice("synchronous", m_s.synchronous, "normal", "full", "MODE",
                "SQLite synchronous mode: normal or full", "full");
         choice("group-commit", m_s.groupCommit, "on", "off", "on|off",
-               "writes that arrive together share one commit (off: one transaction each)",
-               "off");
+               "writes that arrive together share one commit (off: one transaction each)", "off");
     }
 
 private:
@@ -247,8 +259,7 @@ private:
     // A setting of two values.
     void choice(const char* name, std::string& field, const char* first, const char* second,
                 const char* type, const char* help, const char* example) {
-        const std::string refusal =
-            std::string("must be \"") + first + "\" or \"" + second + "\"";
+        const std::string refusal = std::string("must be \"") + first + "\" or \"" + second + "\"";
         m_app.add_option(std::string("--") + name, field, withExample(help, name, example))
             ->type_name(type)
             ->capture_default_str()

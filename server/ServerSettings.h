@@ -90,9 +90,11 @@ struct ServerSettings {
     // "on": the writes waiting at once share one transaction and one commit (each judged
     // alone); "off": one transaction per write.
     std::string groupCommit = "on";
-    // PostgreSQL streaming replicas (URIs) that answer the read-only requests while they
-    // are at most kReplicaLagBound behind the primary.
+    // PostgreSQL streaming replicas (URIs) that answer the leaderboard and the web pages
+    // while they are at most replicaMaxLagMs behind the primary; the web pages' copies then
+    // live that much less, so that what a page shows is still at most 5 s old.
     std::vector<std::string> dbReplicas;
+    int replicaMaxLagMs = 2000;
 
     // What a command line asks for: run with these settings, print a text (the help page
     // or the version) and exit 0, or refuse it (exit 2) with the reason in `text`.

@@ -167,15 +167,18 @@ WebReply WebPages::cached(const std::string& key, const char* contentType, Build
     const std::int64_t now = m_service.now();
     // Unknown (other instances write to the same database): every copy counts as changed.
     const std::optional<std::uint64_t> generation = m_service.boardGeneration();
+    // Read from a replica, the rows may already be that much old when the copy is made.
+    const std::int64_t fresh =
+        std::max<std::int64_t>(0, kFreshSeconds - m_service.boardLagSeconds());
     {
         std::lock_guard lock(m_mutex);
         auto it = m_cache.find(key);
         if (it != m_cache.end()) {
             const Entry& e = it->second;
             const std::int64_t age = std::max<std::int64_t>(0, now - e.builtAt);
-            if ((generation && e.generation == generation) || age < kFreshSeconds) {
+            if ((generation && e.generation == generation) || age < fresh) {
                 return {200, contentType, e.body,
-                        static_cast<int>(std::max<std::int64_t>(0, kFreshSeconds - age))};
+                        static_cast<int>(std::max<std::int64_t>(0, fresh - age))};
             }
         }
     }
@@ -187,7 +190,7 @@ WebReply WebPages::cached(const std::string& key, const char* contentType, Build
         if (m_cache.size() >= kMaxCachedPages) m_cache.clear();
         m_cache[key] = Entry{body, now, generation};
     }
-    return {200, contentType, body, static_cast<int>(kFreshSeconds)};
+    return {200, contentType, body, static_cast<int>(fresh)};
 }
 
 WebPages::Built WebPages::buildBoard(std::int64_t page, std::int64_t pageSize) {

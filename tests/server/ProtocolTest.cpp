@@ -184,7 +184,8 @@ TEST(ServerSettingsTest, FileThenFlagsAndClearErrors) {
                       ("hoofserver-settings-" + std::to_string(::getpid()) + ".conf");
     {
         std::ofstream out(path);
-        out << "# comment\n\nlisten = 0.0.0.0:9000\ndaily-gift = 7\nsynchronous = full\n";
+        out << "# comment\n\nlisten = 0.0.0.0:9000\ndaily-gift = 7\nsynchronous = full\n"
+               "db_replica = postgresql:///a\ndb_replica = postgresql:///b\n";
     }
     using Outcome = hoofserver::ServerSettings::CommandLine::Outcome;
     hoofserver::ServerSettings s;
@@ -200,6 +201,16 @@ TEST(ServerSettingsTest, FileThenFlagsAndClearErrors) {
     ASSERT_EQ(joined.parseCommandLine({"--config=" + path.string()}).outcome, Outcome::Run);
     EXPECT_EQ(joined.listen, "0.0.0.0:9000");
     EXPECT_EQ(joined.dailyGift, 7);
+    EXPECT_EQ(joined.dbReplicas, (std::vector<std::string>{"postgresql:///a", "postgresql:///b"}));
+    EXPECT_EQ(joined.groupCommit, "on");
+    hoofserver::ServerSettings flags;  // the flag is repeatable, one URI each
+    ASSERT_EQ(flags
+                  .parseCommandLine({"--db-replica", "postgresql:///c",
+                                     "--db-replica=postgresql:///d", "--group-commit", "off"})
+                  .outcome,
+              Outcome::Run);
+    EXPECT_EQ(flags.dbReplicas, (std::vector<std::string>{"postgresql:///c", "postgresql:///d"}));
+    EXPECT_EQ(flags.groupCommit, "off");
 
     struct Bad {
         std::vector<std::string> args;
@@ -215,6 +226,12 @@ TEST(ServerSettingsTest, FileThenFlagsAndClearErrors) {
         {{"--db"}, "--db: 1 required FILE|URI missing"},
         {{"stray"}, "The following argument was not expected: stray"},
         {{"--signing-key", ""}, "--signing-key: must not be empty"},
+        {{"--group-commit", "yes"}, "--group-commit: must be \"on\" or \"off\""},
+        {{"--db-replica", "replica.db"}, "--db-replica: must be a postgresql:// URI"},
+        {{"--db-replica", "postgresql:///c", "postgresql:///d"},
+         "The following argument was not expected: postgresql:///d"},
+        {{"--replica-max-lag-ms", "9000"},
+         "--replica-max-lag-ms: \"9000\" is out of range (100 to 5000)"},
     };
     for (const Bad& b : bad) {
         hoofserver::ServerSettings t;

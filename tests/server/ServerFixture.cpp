@@ -311,17 +311,22 @@ bool onPostgres() {
     return value && std::string(value) == "postgres";
 }
 
+std::string pgStateDir() {
+    const char* value = std::getenv("HOOF_TEST_PG_STATE");
+    return value && *value ? value : HOOF_SERVER_PG_STATE;
+}
+
 namespace {
 
 std::string pgClusterUri() {
-    const char* value = std::getenv("HOOF_TEST_PG_STATE");
-    std::ifstream in(std::string(value && *value ? value : HOOF_SERVER_PG_STATE) + "/uri");
+    std::ifstream in(pgStateDir() + "/uri");
     std::string uri;
     std::getline(in, uri);
     return uri;
 }
 
-// Runs one statement on a PostgreSQL database; the error text, empty on success.
+}  // namespace
+
 std::string pgExec(const std::string& uri, const std::string& sql) {
     PGconn* conn = PQconnectdb(uri.c_str());
     std::string error;
@@ -336,6 +341,8 @@ std::string pgExec(const std::string& uri, const std::string& sql) {
     PQfinish(conn);
     return error;
 }
+
+namespace {
 
 // Runs one statement with text parameters ($1, $2, ...) on a PostgreSQL database; the
 // error text, empty on success.

@@ -108,6 +108,10 @@ std::string testDataDir();
 std::string binDir();
 // True in the run of the suite against PostgreSQL.
 bool onPostgres();
+// Where tests/server/pg-cluster.sh keeps the test cluster's state.
+std::string pgStateDir();
+// Runs one statement on a PostgreSQL database; the error text, empty on success.
+std::string pgExec(const std::string& uri, const std::string& sql);
 
 // Starts the built server with these arguments; returns its pid and sets *port from its
 // first line (0 when it did not start). Its stderr goes to the file `log`.

@@ -4,7 +4,15 @@
 #   pg-cluster.sh start STATE_DIR   makes a cluster in a new temporary directory, starts it
 #                                   (Unix socket only, no TCP port) and writes the URI of
 #                                   its "postgres" database to STATE_DIR/uri
-#   pg-cluster.sh stop STATE_DIR    stops that cluster and removes its directory
+#   pg-cluster.sh stop STATE_DIR    stops that cluster (and its replicas) and removes its
+#                                   directory
+#   pg-cluster.sh replica STATE_DIR NAME
+#                                   makes a streaming replica of that cluster (pg_basebackup
+#                                   -R) in the cluster's directory, starts it on a socket
+#                                   directory of its own and prints that directory
+#   pg-cluster.sh replica-stop STATE_DIR NAME
+#                                   stops the replica NAME (at once, as a crash would) and
+#                                   removes it
 #
 # Where PostgreSQL is not installed, "start" writes "skip: REASON" to STATE_DIR/uri and
 # succeeds, and the PostgreSQL tests skip with that reason. initdb refuses to run as root,
@@ -53,13 +61,43 @@ start)
   echo "postgresql:///postgres?host=$base&user=hoof" >"$state/uri"
   echo "pg-cluster: running in $base"
   ;;
+replica)
+  name=${3:?usage: pg-cluster.sh replica STATE_DIR NAME}
+  [[ "$name" =~ ^[A-Za-z0-9_-]+$ ]] || { echo "pg-cluster: bad replica name" >&2; exit 2; }
+  base=$(cat "$state/dir")
+  pg_ctl=$(find_bin pg_ctl)
+  basebackup=$(find_bin pg_basebackup)
+  dir="$base/replica-$name"
+  as_owner mkdir -p "$dir"
+  as_owner "$basebackup" -d "host=$base user=hoof" -D "$dir/data" -R -X stream --checkpoint=fast \
+    --no-sync \
+    >"$dir/basebackup.log" 2>&1 || { cat "$dir/basebackup.log" >&2; exit 1; }
+  # The primary's socket directory, copied with its settings, is not this one's.
+  as_owner "$pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+    -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c max_connections=300 \
+        -c fsync=off -c hot_standby=on" \
+    start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
+  echo "$dir"
+  ;;
+replica-stop)
+  name=${3:?usage: pg-cluster.sh replica-stop STATE_DIR NAME}
+  [[ "$name" =~ ^[A-Za-z0-9_-]+$ ]] || { echo "pg-cluster: bad replica name" >&2; exit 2; }
+  base=$(cat "$state/dir")
+  dir="$base/replica-$name"
+  as_owner "$(find_bin pg_ctl)" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
+  rm -rf "$dir"
+  ;;
 stop)
   if [ -f "$state/dir" ]; then
     base=$(cat "$state/dir")
     pg_ctl=$(find_bin pg_ctl || true)
-    if [ -n "$pg_ctl" ] && [ -d "$base/data" ]; then
-      as_owner "$pg_ctl" -D "$base/data" -m immediate -w stop >/dev/null 2>&1 || true
+    if [ -n "$pg_ctl" ]; then
+      for replica in "$base"/replica-*/data; do
+        [ -d "$replica" ] && as_owner "$pg_ctl" -D "$replica" -m immediate -w stop >/dev/null 2>&1
+      done
+      [ -d "$base/data" ] && as_owner "$pg_ctl" -D "$base/data" -m immediate -w stop >/dev/null 2>&1
     fi
+    true
     rm -rf "$base"
     rm -f "$state/dir"
   fi
