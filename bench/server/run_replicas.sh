@@ -11,6 +11,9 @@
 #
 # usage: bench/server/run_replicas.sh [BUILD_DIR]          (default: build-release)
 # env:   DURATION=10s CONNECTIONS=64 WRK_THREADS=3 SERVER_THREADS=16 PLAYERS=100000
+#        POOL_SIZE (default: SERVER_THREADS; an instance keeps at most that many idle
+#        connections to each replica, so with fewer than its worker threads it would open
+#        and close replica connections all the time)
 #        INSTANCES=2 CPU sets (taskset lists; keep them apart): INSTANCE_CPUS="0-1 2-3"
 #        LB_CPUS=4-5 PG_CPUS=6-7 (the primary) REPLICA_CPUS="8-9 10-11" WRK_CPUS=12-14
 set -euo pipefail
@@ -25,6 +28,7 @@ duration=${DURATION:-10s}
 connections=${CONNECTIONS:-64}
 wrk_threads=${WRK_THREADS:-3}
 server_threads=${SERVER_THREADS:-16}
+pool_size=${POOL_SIZE:-$server_threads}
 players=${PLAYERS:-100000}
 instances=${INSTANCES:-2}
 instance_cpus=${INSTANCE_CPUS:-0-1 2-3}
@@ -59,7 +63,7 @@ start_setup() {
   HOOF_STATE=$deploy_state HOOF_BUILD=$build HOOF_INSTANCES=$instances HOOF_REPLICAS=$r \
     HOOF_LB_PER_ADDRESS=100000 HOOF_INSTANCE_CPUS=$instance_cpus HOOF_LB_CPUS=$lb_cpus \
     HOOF_PG_CPUS=$pg_cpus HOOF_REPLICA_CPUS=$replica_cpus \
-    HOOF_SERVER_ARGS="--threads $server_threads --pwhash-ops min --pwhash-mem min" \
+    HOOF_SERVER_ARGS="--threads $server_threads --db-pool-size $pool_size --pwhash-ops min --pwhash-mem min" \
     start_run_local "$work/deploy.log" || { cat "$work/deploy.log" >&2; exit 1; }
   base="http://127.0.0.1:$lb_port"
   primary=postgresql://hoof@127.0.0.1:$pg_port/postgres
@@ -148,7 +152,7 @@ for r in 0 2; do
 done
 
 echo "machine: $(nproc) cores, load average before the run: $load_before."
-echo "$instances instances ($server_threads worker threads each) on $instance_cpus; HAProxy on $lb_cpus"
+echo "$instances instances ($server_threads worker threads, $pool_size database connections each) on $instance_cpus; HAProxy on $lb_cpus"
 echo "($(taskset -c "$lb_cpus" nproc) threads); the primary on $pg_cpus; the replicas on $replica_cpus;"
 echo "wrk on $wrk_cpus ($wrk_threads threads, $connections connections, $duration after a 2 s warm-up)."
 echo "$players seeded players; 3 of 4 requests /player/ID of a random player, 1 of 4 a random"
