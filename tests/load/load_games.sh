@@ -3,9 +3,12 @@
 # through the game's own screens) play at once against three server instances behind
 # HAProxy over PostgreSQL (deploy/run-local.sh), while one instance is killed with SIGKILL
 # and started again on its address and, with --replicas, one streaming replica (which the
-# instances read from) is stopped at once and started again later. Each game registers and logs in, then plays ROUNDS
-# rounds, one start of the game each: it logs in by itself, upgrades a prop, wins level 1
-# (the score goes up with every win), has the score uploaded and reads the leaderboard.
+# instances read from) is stopped at once and started again later. Each game registers
+# and logs in (a registration the server turned away, e.g. busy with others, shows the
+# game's failure text and is tried again, three times at most, as a player would), then
+# plays ROUNDS rounds, one start of the game each: it logs in by itself, upgrades a prop,
+# wins level 1 (the score goes up with every win), has the score uploaded and reads the
+# leaderboard.
 #
 # Checks, each one printed; the exit status is 1 when one fails:
 #   - no game hangs: every start of the game ends within its bound, and every request
@@ -41,7 +44,7 @@ games=6 rounds=3 parallel='' build='' kill_instance=1 keep='' game_cpus='' repli
 replica_stop=${HOOF_LOAD_REPLICA_STOP:-} replica_start=${HOOF_LOAD_REPLICA_START:-}
 server_args="--pwhash-ops min --pwhash-mem min --daily-gift 0 --new-player-gold 1000
   --login-fail-limit-account 1000 --login-fail-limit-address 100000
-  --login-fail-limit-account-total 100000"
+  --login-fail-limit-account-total 100000 --registrations-per-address-hour 1000000"
 while [ $# -gt 0 ]; do
   case $1 in
     --games) games=$2; shift 2 ;;
@@ -125,6 +128,7 @@ text pw&secret
 tap 240 257
 replies 20
 wait 0.5
+dump register-reply.json
 tap 240 372
 wait 0.5
 tap 135 234
@@ -167,11 +171,23 @@ play() {
 
 phone_of() { printf '139%08d' "$1"; }
 
+# True when the last registration of the game in DIR ended logged in.
+registered() {
+  [ "$(cat "$1/register.status")" = 0 ] &&
+    [ "$(jq -r '.global.player.id // 0' "$1/register.json" 2>/dev/null)" != 0 ]
+}
+
 one_game() {
   local g=$1 dir=$work/game-$1
   mkdir -p "$dir/data"
   register_script "$(phone_of "$g")" "$g" >"$dir/register.script"
-  play "$g" register
+  for try in 1 2 3; do
+    play "$g" register
+    registered "$dir" && break
+    [ "$try" = 3 ] && break
+    cp "$dir/register-reply.json" "$dir/register-refused-$try.json" 2>/dev/null ||
+      echo '{}' >"$dir/register-refused-$try.json"
+  done
   for r in $(seq "$rounds"); do
     round_script "$r" >"$dir/round-$r.script"
     play "$g" "round-$r"
@@ -304,7 +320,7 @@ field_of() { jq -r "$2 // empty" "$1" 2>/dev/null; }
 failures=()
 fail() { failures+=("$*"); echo "  FAIL: $*"; }
 declare -A told db_score
-accepted=0 told_failed=0 offline=0 hangs=0
+accepted=0 told_failed=0 offline=0 hangs=0 register_retries=0
 while IFS='|' read -r phone score; do db_score[$phone]=$score; done < <(
   psql -qAt "$db_uri" -c "SELECT phone, score FROM accounts")
 
@@ -346,9 +362,14 @@ check_round() {
 say "checking $games games"
 for g in $(seq "$games"); do
   dir=$work/game-$g
-  if [ "$(cat "$dir/register.status")" != 0 ] ||
-    [ "$(field_of "$dir/register.json" .global.player.id)" = 0 ]; then
-    fail "game $g: registration did not end logged in ($dir/register.log)"
+  for refused in "$dir"/register-refused-*.json; do
+    [ -f "$refused" ] || continue
+    register_retries=$((register_retries + 1))
+    texts_of "$refused" | grep -qE "$failure_texts" ||
+      fail "game $g: a registration was not taken, and no failure text shown ($refused)"
+  done
+  if ! registered "$dir"; then
+    fail "game $g: registration did not end logged in after 3 tries ($dir/register.log)"
     continue
   fi
   id=$(field_of "$dir/register.json" .global.player.id)
@@ -395,6 +416,7 @@ read -r requests p99 worst errors < <(sort -n "$work/requests" | awk '
 rate=$(awk -v n="$requests" -v s="$seconds" 'BEGIN {printf "%.1f", n / (s > 0 ? s : 1)}')
 echo
 echo "$games games x $rounds rounds in $seconds s: $accepted uploads accepted, $told_failed failed with the game's text, $offline starts not logged in, $hangs hung"
+echo "registrations turned away with the game's text and tried again: $register_retries"
 echo "requests through HAProxy: $requests ($rate/s), p99 $p99 ms, slowest $worst ms, errors $errors (not 2xx/3xx)"
 if [ $kill_instance = 1 ]; then
   echo "instance 2 killed after $killed_at starts (a request waiting on it: $in_flight), back after $restarted_at"
