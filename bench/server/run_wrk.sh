@@ -4,7 +4,8 @@
 #   - one SQLite instance, directly;
 #   - HAProxy with 1 and with 3 instances over PostgreSQL (deploy/run-local.sh);
 #   - HAProxy with 1 instance over PostgreSQL with --group-commit off (one transaction a
-#     write), the uploads only (a server without the setting: the row is left out);
+#     write), the uploads only, in the order on, off, off, on, each figure the mean of its
+#     two runs (a server without the setting: the row is left out);
 # each beside its ceiling: the same set-up with bench_server_ceiling (the server with a
 # constant answer) in place of hoofcharge-server. Prints requests/s, p99 latency, errors
 # and each load's share of its ceiling, then the ratio lines: uploads on 3 instances over 1
@@ -199,6 +200,24 @@ load() {
   wrk_figures "$out" "replies without code 1"
 }
 
+# One set-up of 1 instance (with these server flags) and its upload load: "req/s p99 errors".
+upload_run() {
+  start_deploy 1 hoofcharge-server "$1"
+  prepare
+  load "$base/pig/score.json" "$work/score.lua"
+  stop_deploy
+}
+
+# The mean of two "req/s p99 errors" results: requests/s averaged, the higher p99 (as
+# "A|B" with both), errors added up.
+mean_of() {
+  local a_rps a_p99 a_err b_rps b_p99 b_err
+  read -r a_rps a_p99 a_err <<<"$1"
+  read -r b_rps b_p99 b_err <<<"$2"
+  awk -v a="$a_rps" -v b="$b_rps" -v p="$a_p99|$b_p99" -v e=$((a_err + b_err)) \
+    'BEGIN {printf "%.2f %s %d\n", (a + b) / 2, p, e}'
+}
+
 results=()
 # record CONFIG LOAD "rps p99 errors" CEILING_RPS
 record() {
@@ -249,11 +268,14 @@ for n in 1 3; do
   pg_score=$(load "$base/pig/score.json" "$work/score.lua")
   stop_deploy
   if [ "$n" = 1 ] && [ $group_commit = yes ]; then
-    echo "run_wrk: HAProxy, 1 PostgreSQL instance, group commit off"
-    start_deploy 1 hoofcharge-server "--group-commit off"
-    prepare
-    single_score=$(load "$base/pig/score.json" "$work/score.lua")
-    stop_deploy
+    # On, off, off, on: a machine that gets busier or quieter during the four runs moves
+    # both means alike.
+    echo "run_wrk: HAProxy, 1 PostgreSQL instance, group commit off, off, then on again"
+    off_first=$(upload_run "--group-commit off")
+    off_second=$(upload_run "--group-commit off")
+    on_second=$(upload_run "--group-commit on")
+    single_score=$(mean_of "$off_first" "$off_second")
+    pg_score=$(mean_of "$pg_score" "$on_second")
   fi
   start_deploy "$n" bench_server_ceiling
   ceiling=$(higher "$ceiling_first" "$(load "$base$board")")
