@@ -21,6 +21,9 @@
 # env: HOOF_BUILD=build (where bin/hoofcharge-server is)  HOOF_INSTANCES=3
 #      HOOF_REPLICAS=0 (as --replicas)  HOOF_REPLICA_PORTS="" (one port per replica;
 #      default: the primary's port + 1, + 2, ...)
+#      HOOF_INSTANCE_PORTS="" (one port per instance; default: any free port; a port outside
+#      the kernel's ephemeral range can be taken again after a restart, where a free port
+#      from inside it may meanwhile be the source port of some outgoing connection)
 #      HOOF_LB_BIND=127.0.0.1:8787  HOOF_LB_PER_ADDRESS=64  HOOF_LB_REQUEST_SECONDS=10
 #      HOOF_LB_THREADS (HAProxy's nbthread; default: the CPUs it may run on)
 #      HOOF_PG_PORT=55432
@@ -48,6 +51,7 @@ state=${HOOF_STATE:-/tmp/hoof-deploy}
 server_args=${HOOF_SERVER_ARGS:-}
 server_bin=${HOOF_SERVER_BIN:-hoofcharge-server}
 read -r -a instance_cpus <<<"${HOOF_INSTANCE_CPUS:-}"
+read -r -a instance_ports <<<"${HOOF_INSTANCE_PORTS:-}"
 read -r -a replica_cpus <<<"${HOOF_REPLICA_CPUS:-}"
 read -r -a replica_ports <<<"${HOOF_REPLICA_PORTS:-}"
 lb_cpus=${HOOF_LB_CPUS:-}
@@ -171,7 +175,8 @@ start_instance() {
   local n=$1 uri=$2 extra=$3
   local log="$state/instance$n"
   # shellcheck disable=SC2086
-  pinned "${instance_cpus[$((n - 1))]:-}" "$build/bin/$server_bin" --listen 127.0.0.1:0 --db "$uri" \
+  pinned "${instance_cpus[$((n - 1))]:-}" "$build/bin/$server_bin" \
+    --listen "127.0.0.1:${instance_ports[$((n - 1))]:-0}" --db "$uri" \
     $extra --data-dir "$root/assets/Data" --trusted-proxies 127.0.0.1 --per-address-connections 0 \
     $server_args >"$log.out" 2>"$log.err" &
   echo $! >>"$state/instance.pids"

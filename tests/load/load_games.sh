@@ -244,6 +244,7 @@ chaos() {
       die "the replica could not be stopped ($replica_stop): $(tail -n 3 "$work/replica.log")"
     replica_stopped_at=$(ended_count)
     say "replica stopped after $replica_stopped_at starts"
+    replicas_answering "$((replicas - 1)) of $replicas" 1 3 || left_out=no
   fi
   wait_ended $((total / 2))
   restart_instance
@@ -253,7 +254,26 @@ chaos() {
       die "the replica could not be started again ($replica_start): $(tail -n 3 "$work/replica.log")"
     replica_started_at=$(ended_count)
     say "replica started again after $replica_started_at starts"
+    replicas_answering "$replicas of $replicas" 1 2 3 || taken_back=no
   fi
+}
+
+# replicas_answering "K of N" INSTANCE...: waits (10 s at most) until each instance's
+# /health says that K of its N replicas take reads; false when one does not.
+left_out=yes taken_back=yes
+replicas_answering() {
+  local want=$1 n address health
+  shift
+  for n in "$@"; do
+    address=$(sed -n 's/.*listening on \(127\.0\.0\.1:[0-9]*\).*/\1/p' "$state/instance$n.out")
+    for _ in $(seq 200); do
+      health=$(curl -s -m 2 "http://$address/health" | jq -r '.results.replicas // empty' 2>/dev/null) || true
+      [ "$health" = "$want" ] && break
+      sleep 0.05
+    done
+    [ "$health" = "$want" ] || { say "instance $n: /health says replicas \"$health\", not \"$want\""; return 1; }
+  done
+  say "instances $*: $want replicas take reads"
 }
 
 # Starts instance 2 again on its address, with the command line and CPUs it had (argv,
@@ -385,8 +405,13 @@ if [ $kill_instance = 1 ]; then
     "$state/instance2.out")/health" || fail "the restarted instance does not answer /health"
 fi
 
-# Each replica streams again and, once it has replayed all the primary wrote, holds what
-# the primary holds.
+# The instances left the stopped replica out and took it back once it streamed again (as
+# their /health tells), each replica streams again and, once it has replayed all the
+# primary wrote, holds what the primary holds.
+if [ "$replicas" -gt 0 ] && [ $kill_instance = 1 ]; then
+  [ $left_out = yes ] || fail "an instance did not leave the stopped replica out within 10 s"
+  [ $taken_back = yes ] || fail "an instance did not take the replica back within 10 s of its start"
+fi
 if [ "$replicas" -gt 0 ]; then
   if HOOF_STATE=$state "$root/deploy/run-local.sh" replicas-synced >>"$work/replica.log" 2>&1; then
     players_sum="SELECT count(*) || ' ' || coalesce(sum(score), 0) FROM accounts"
