@@ -6,8 +6,9 @@ namespace hoofserver {
 
 HashSlots::HashSlots(int slots, int registrationSlots, int registrationSeats)
     : m_slots(std::max(1, slots)),
-      m_registrationSlots(std::clamp(registrationSlots, 1, m_slots)),
-      m_registrationSeats(std::max(m_registrationSlots, registrationSeats)) {}
+      m_registrationSlots(
+          std::clamp(registrationSlots, 1, std::min(m_slots, std::max(1, registrationSeats)))),
+      m_registrationSeats(std::max(1, registrationSeats)) {}
 
 HashSlots::Slot::~Slot() {
     if (m_owner) m_owner->release(m_registration);

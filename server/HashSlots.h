@@ -16,6 +16,7 @@ namespace hoofserver {
 
 class HashSlots {
 public:
+    // At least one of each; registrations hash in no more slots than they have seats.
     HashSlots(int slots, int registrationSlots, int registrationSeats);
 
     // One slot held for its lifetime (none when it was refused or waited in vain).

@@ -10,6 +10,7 @@
 #include <future>
 #include <unordered_map>
 
+#include "BoardQueries.h"
 #include "PropsTable.h"
 #include "SchemaSteps.h"
 
@@ -110,6 +111,7 @@ struct PostgresStore::Connection {
     }
     static std::vector<const char*> values(const std::vector<Param>& params) {
         std::vector<const char*> out;
+        out.reserve(params.size());
         for (const Param& p : params)
             out.push_back(p.text.c_str());
         return out;
@@ -723,27 +725,8 @@ GameStore::Result PostgresStore::playerRank(std::int64_t id, BoardRow* row, std:
 
 GameStore::Result PostgresStore::rankOf(Connection& c, std::int64_t id, BoardRow* row,
                                         std::int64_t* rank) {
-    // One statement, so the row and its rank come from one snapshot. The rows that
-    // topScores puts before this one, from board_counts: the higher scores, then the
-    // earlier id blocks of this score, then at most 2^10 index entries.
-    Rows r = c.run(
-        "SELECT a.id, a.name, a.score, a.curpoints, 1 "
-        "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
-        "   WHERE span = 64 AND score > (a.score >> 8)) "
-        "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
-        "   WHERE span = 63 AND score > a.score AND score < (((a.score >> 8) + 1) << 8)) "
-        "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
-        "   WHERE span = 20 AND score = a.score AND block < (a.id >> 20)) "
-        "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
-        "   WHERE span = 15 AND score = a.score AND block >= ((a.id >> 20) << 5) "
-        "   AND block < (a.id >> 15)) "
-        "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
-        "   WHERE span = 10 AND score = a.score AND block >= ((a.id >> 15) << 5) "
-        "   AND block < (a.id >> 10)) "
-        "+ (SELECT count(*) FROM accounts b WHERE b.score = a.score "
-        "   AND b.id >= ((a.id >> 10) << 10) AND b.id < a.id) "
-        "FROM accounts a WHERE a.id = $1",
-        {id});
+    // One statement, so the row and its rank come from one snapshot.
+    Rows r = c.run(kPlayerRankQuery, {id});
     if (!r.ok()) return Result::Error;
     if (r.count() == 0) return Result::NotFound;
     *row = {r.integer(0, 0), r.text(0, 1), r.integer(0, 2), r.integer(0, 3)};

@@ -155,7 +155,9 @@ public:
         pwhash("pwhash-ops", m_s.pwhashOps, false, "argon2id passes", "moderate");
         pwhash("pwhash-mem", m_s.pwhashMem, true, "argon2id memory in bytes", "268435456");
         number("max-concurrent-hashes", m_s.maxConcurrentHashes, 1, 256,
-               "password hashes at once; more wait up to 10 s, then \"busy\" (503)", "8");
+               "password hashes at once; more wait up to 10 s, then \"busy\" (503); "
+               "registrations hash in half of them, behind waiting logins",
+               "8");
         number("login-fail-limit-account", m_s.loginFailLimitAccount, 1, 1000,
                "failed logins of one phone number from one address per window (then "
                "locked for that address)",
@@ -402,6 +404,10 @@ bool ServerSettings::validate(std::string* error) const {
             *error = "signing_key: must be printable ASCII without spaces";
             return false;
         }
+    }
+    if (!dbReplicas.empty() && !GameStore::isPostgresUri(db)) {
+        *error = "db_replica: replicas need a PostgreSQL db (a postgresql:// URI)";
+        return false;
     }
     return true;
 }

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "BoardQueries.h"
 #include "PropsTable.h"
 #include "SchemaSteps.h"
 #include "SqliteStatement.h"
@@ -721,25 +722,7 @@ GameStore::Result SqliteStore::playerRank(std::int64_t id, BoardRow* row, std::i
     auto lease = borrow();
     if (!lease) return Result::Error;
     Connection& c = *lease;
-    // The rows that topScores puts before this one, from board_counts: the higher scores,
-    // then the earlier id blocks of this score, then at most 2^10 index entries.
-    Statement s(c.db, c.statements,
-                "SELECT a.id, a.name, a.score, a.curpoints, 1 "
-                "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
-                "   WHERE span = 64 AND score > (a.score >> 8)) "
-                "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
-                "   WHERE span = 63 AND score > a.score AND score < (((a.score >> 8) + 1) << 8)) "
-                "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
-                "   WHERE span = 20 AND score = a.score AND block < (a.id >> 20)) "
-                "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
-                "   WHERE span = 15 AND score = a.score AND block >= ((a.id >> 20) << 5) "
-                "   AND block < (a.id >> 15)) "
-                "+ (SELECT coalesce(sum(players), 0) FROM board_counts "
-                "   WHERE span = 10 AND score = a.score AND block >= ((a.id >> 15) << 5) "
-                "   AND block < (a.id >> 10)) "
-                "+ (SELECT count(*) FROM accounts b WHERE b.score = a.score "
-                "   AND b.id >= ((a.id >> 10) << 10) AND b.id < a.id) "
-                "FROM accounts a WHERE a.id = ?");
+    Statement s(c.db, c.statements, kPlayerRankQuery);
     s.bind(1, id);
     const int rc = s.step();
     if (rc == SQLITE_DONE) return Result::NotFound;

@@ -277,6 +277,12 @@ TEST(ServerSettingsTest, FileThenFlagsAndClearErrors) {
     EXPECT_EQ(error, path.string() + ":2: unknown setting \"colour\"");
     t.signingKey = "short";
     EXPECT_FALSE(t.validate(&error));
+    hoofserver::ServerSettings onSqlite;  // a replica of an SQLite file means nothing
+    onSqlite.dbReplicas = {"postgresql:///r"};
+    EXPECT_FALSE(onSqlite.validate(&error));
+    EXPECT_EQ(error, "db_replica: replicas need a PostgreSQL db (a postgresql:// URI)");
+    onSqlite.db = "postgresql:///p";
+    EXPECT_TRUE(onSqlite.validate(&error)) << error;
     std::filesystem::remove(path);
 }
 

@@ -174,16 +174,9 @@ bool load(PGconn* c, const SeedRequest& request, SeedReport* report, std::string
     if (!exec(c, "LOCK TABLE accounts, prop_levels IN SHARE ROW EXCLUSIVE MODE", error))
         return false;
     const Existing existing = existingPlayers(c);
-    report->existing = existing.players;
-    if (existing.players > 0 && !request.append) {
-        *error = refusalOfExisting(report->where, existing.players);
-        return false;
-    }
     GeneratorSettings plan;
-    if (!planSeeding(request, existing, &plan, error)) return false;
-    report->firstId = plan.firstId;
-    report->firstPhone = plan.firstPhone;
-    const auto indexes = request.count >= existing.players
+    if (!planSeeding(request, existing, report, &plan, error)) return false;
+    const auto indexes = rebuildsIndexes(request, existing)
                              ? secondaryIndexes(c)
                              : std::vector<std::pair<std::string, std::string>>{};
     for (const auto& index : indexes) {
@@ -214,7 +207,10 @@ bool load(PGconn* c, const SeedRequest& request, SeedReport* report, std::string
 
 bool seedPostgres(const SeedRequest& request, SeedReport* report, std::string* error) {
     // The server's own start-up path makes or migrates the schema.
-    if (!hoofserver::GameStore::open({.db = request.db, .poolSize = 1}, error)) return false;
+    hoofserver::StoreOptions options;
+    options.db = request.db;
+    options.poolSize = 1;
+    if (!hoofserver::GameStore::open(options, error)) return false;
     Connection c(PQconnectdb(request.db.c_str()), &PQfinish);
     if (PQstatus(c.get()) != CONNECTION_OK) {
         *error = std::string("cannot connect: ") + PQerrorMessage(c.get());

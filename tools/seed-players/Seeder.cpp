@@ -8,8 +8,14 @@ namespace {
 constexpr std::int64_t kHistorySeconds = 730LL * 86400;
 }
 
-bool planSeeding(const SeedRequest& request, const Existing& existing, GeneratorSettings* plan,
-                 std::string* error) {
+bool planSeeding(const SeedRequest& request, const Existing& existing, SeedReport* report,
+                 GeneratorSettings* plan, std::string* error) {
+    report->existing = existing.players;
+    if (existing.players > 0 && !request.append) {
+        *error = report->where + " already holds " + std::to_string(existing.players) +
+                 " players: nothing written (--append adds the new players after them)";
+        return false;
+    }
     plan->seed = request.seed;
     plan->count = request.count;
     plan->firstId = existing.maxId + 1;
@@ -26,12 +32,13 @@ bool planSeeding(const SeedRequest& request, const Existing& existing, Generator
     plan->pwhashMemBytes = request.pwhashMemBytes;
     plan->knownHashes = request.knownHashes;
     plan->props = request.props;
+    report->firstId = plan->firstId;
+    report->firstPhone = plan->firstPhone;
     return true;
 }
 
-std::string refusalOfExisting(const std::string& where, std::int64_t players) {
-    return where + " already holds " + std::to_string(players) +
-           " players: nothing written (--append adds the new players after them)";
+bool rebuildsIndexes(const SeedRequest& request, const Existing& existing) {
+    return request.count >= existing.players;
 }
 
 }  // namespace seedplayers

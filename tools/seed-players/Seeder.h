@@ -42,11 +42,14 @@ struct Existing {
     std::int64_t players = 0, maxId = 0, maxSerial = 0, maxCreated = 0;
 };
 
-// The generator's settings for a seeding after `existing`; false with a reason when the
-// phone serials would run out.
-bool planSeeding(const SeedRequest& request, const Existing& existing, GeneratorSettings* plan,
-                 std::string* error);
-std::string refusalOfExisting(const std::string& where, std::int64_t players);
+// The generator's settings for a seeding after `existing`, with what it found and the
+// first id and phone in *report; false with a reason when the database holds players and
+// `append` is not set, or when the phone serials would run out.
+bool planSeeding(const SeedRequest& request, const Existing& existing, SeedReport* report,
+                 GeneratorSettings* plan, std::string* error);
+// True when the load is at least as large as what is there: the secondary indexes are then
+// dropped before it and built again after it.
+bool rebuildsIndexes(const SeedRequest& request, const Existing& existing);
 
 bool seedSqlite(const SeedRequest& request, SeedReport* report, std::string* error);
 bool seedPostgres(const SeedRequest& request, SeedReport* report, std::string* error);

@@ -125,16 +125,9 @@ bool insertPlayers(sqlite3* db, const GeneratorSettings& plan, SeedReport* repor
 
 bool load(sqlite3* db, const SeedRequest& request, SeedReport* report, std::string* error) {
     const Existing existing = existingPlayers(db);
-    report->existing = existing.players;
-    if (existing.players > 0 && !request.append) {
-        *error = refusalOfExisting(report->where, existing.players);
-        return false;
-    }
     GeneratorSettings plan;
-    if (!planSeeding(request, existing, &plan, error)) return false;
-    report->firstId = plan.firstId;
-    report->firstPhone = plan.firstPhone;
-    const auto indexes = request.count >= existing.players
+    if (!planSeeding(request, existing, report, &plan, error)) return false;
+    const auto indexes = rebuildsIndexes(request, existing)
                              ? droppedForTheLoad(db)
                              : std::vector<std::pair<std::string, std::string>>{};
     for (const auto& index : indexes) {
@@ -152,7 +145,10 @@ bool load(sqlite3* db, const SeedRequest& request, SeedReport* report, std::stri
 bool seedSqlite(const SeedRequest& request, SeedReport* report, std::string* error) {
     report->where = request.db;
     // The server's own start-up path makes or migrates the schema (and WAL mode).
-    if (!hoofserver::GameStore::open({.db = request.db, .poolSize = 1}, error)) return false;
+    hoofserver::StoreOptions options;
+    options.db = request.db;
+    options.poolSize = 1;
+    if (!hoofserver::GameStore::open(options, error)) return false;
     Database d;
     if (sqlite3_open_v2(request.db.c_str(), &d.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         *error = request.db + ": " + sqlite3_errmsg(d.db);
