@@ -127,9 +127,13 @@ prepare() {
       "$base/pig/score.json?userid=$id&gold=500&score=$i&curpoints=1&appkey=$key"
     echo "$id $cookie $i" >>"$work/players"
   done
-  local rows
-  rows=$(curl -sf "$base$board" | grep -o '"username"' | wc -l)
-  [ "$rows" -eq 30 ] || { echo "run_wrk: leaderboard answered $rows rows, not 30" >&2; exit 1; }
+  local rows status
+  status=$(curl -s -o "$work/board.json" -w '%{http_code}' "$base$board") || status="no reply"
+  rows=$(grep -o '"username"' "$work/board.json" | wc -l)
+  [ "$rows" -eq 30 ] || {
+    echo "run_wrk: leaderboard answered $rows rows, not 30 (HTTP $status: $(head -c 300 "$work/board.json"))" >&2
+    exit 1
+  }
 }
 
 # The upload script: each wrk thread takes its share of the players in turn; every upload
