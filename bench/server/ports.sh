@@ -27,21 +27,38 @@ lost_port() {
 }
 
 # start_run_local LOG: "deploy/run-local.sh start" on ports from fixed_port (its other
-# settings come from the environment), started again on other ports when a start lost
-# one, five times at most; sets lb_port and pg_port. Its output goes to LOG; on failure
-# the caller shows LOG.
+# settings come from the environment, HOOF_INSTANCES and HOOF_REPLICAS among them), started
+# again on other ports when a start lost one, five times at most; sets lb_port, pg_port,
+# replica_ports and instance_ports (one port a replica / an instance, space-separated). Its output goes to LOG; on failure the caller
+# shows LOG.
 start_run_local() {
-  local log=$1 attempt deploy
+  local log=$1 attempt deploy k port
   deploy="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/deploy/run-local.sh"
   for attempt in 1 2 3 4 5; do
     lb_port=$(fixed_port)
     pg_port=$(fixed_port)
-    [ "$lb_port" = "$pg_port" ] && continue
-    HOOF_LB_BIND=127.0.0.1:$lb_port HOOF_PG_PORT=$pg_port "$deploy" start >"$log" 2>&1 && return 0
+    replica_ports='' instance_ports=''
+    for ((k = 1; k <= ${HOOF_REPLICAS:-0}; k++)); do
+      port=$(fixed_port)
+      replica_ports+="${replica_ports:+ }$port"
+    done
+    for ((k = 1; k <= ${HOOF_INSTANCES:-3}; k++)); do
+      port=$(fixed_port)
+      instance_ports+="${instance_ports:+ }$port"
+    done
+    # shellcheck disable=SC2086 # one word a port
+    distinct_ports "$lb_port" "$pg_port" $replica_ports $instance_ports || continue
+    HOOF_LB_BIND=127.0.0.1:$lb_port HOOF_PG_PORT=$pg_port HOOF_REPLICA_PORTS=$replica_ports \
+      HOOF_INSTANCE_PORTS=$instance_ports "$deploy" start >"$log" 2>&1 && return 0
     lost_port "$log" || return 1
     echo "a port was taken during start $attempt ($(grep -iE -m1 'already in use|bind' "$log"));" \
       "starting again on other ports" >&2
   done
   echo "gave up: five starts lost a port" >>"$log"
   return 1
+}
+
+# distinct_ports PORT...: true when no port is given twice.
+distinct_ports() {
+  [ "$(printf '%s\n' "$@" | sort -u | wc -l)" -eq $# ]
 }

@@ -3,15 +3,20 @@
 # score uploads against
 #   - one SQLite instance, directly;
 #   - HAProxy with 1 and with 3 instances over PostgreSQL (deploy/run-local.sh);
+#   - HAProxy with 1 instance over PostgreSQL with --group-commit off (one transaction a
+#     write), the uploads only, in the order on, off, off, on, each figure the mean of its
+#     two runs (a server without the setting: the row is left out);
 # each beside its ceiling: the same set-up with bench_server_ceiling (the server with a
 # constant answer) in place of hoofcharge-server. Prints requests/s, p99 latency, errors
-# and each load's share of its ceiling.
+# and each load's share of its ceiling, then the ratio lines: uploads on 3 instances over 1
+# (target >= 2, p99 <= 10 ms) and on 1 instance with group commit over without (target >= 3).
 #
 # usage: bench/server/run_wrk.sh [BUILD_DIR]          (default: build-release)
 # env:   DURATION=10s CONNECTIONS=64 WRK_THREADS=3 SERVER_THREADS=16 POOL_SIZE=8 PLAYERS=240
 #        CPU sets (taskset lists; keep them apart): INSTANCE_CPUS="0-1 2-3 4-5" (one per
 #        instance; the SQLite instance takes the first) LB_CPUS=6-8 PG_CPUS=9-11
-#        WRK_CPUS=12-14. PG_OPTIONS="" (more PostgreSQL settings for its cluster, e.g.
+#        WRK_CPUS=12-14 (HAProxy runs one thread per CPU of its set).
+#        PG_OPTIONS="" (more PostgreSQL settings for its cluster, e.g.
 #        "-c synchronous_commit=off" to take the disk's flush time out of the uploads; the
 #        report says so). A worker thread waits for the database while PostgreSQL works on
 #        its statement, so an instance runs more threads (SERVER_THREADS=16) than it has CPUs.
@@ -88,15 +93,15 @@ stop_direct() {
   pids=()
 }
 
-# Starts HAProxy with N instances of BIN over a new PostgreSQL cluster; sets $base. The two
-# listeners that take fixed ports get them from outside the ephemeral range, and a start
-# that lost one anyway is tried again on others (ports.sh).
+# Starts HAProxy with N instances of BIN over a new PostgreSQL cluster, with more server
+# flags if given; sets $base. The two listeners that take fixed ports get them from outside
+# the ephemeral range, and a start that lost one anyway is tried again on others (ports.sh).
 start_deploy() {
-  local n=$1 bin=$2
+  local n=$1 bin=$2 extra=${3:-}
   HOOF_STATE=$deploy_state HOOF_BUILD=$build HOOF_INSTANCES=$n HOOF_SERVER_BIN=$bin \
     HOOF_LB_PER_ADDRESS=100000 HOOF_INSTANCE_CPUS=$instance_cpus \
     HOOF_LB_CPUS=$lb_cpus HOOF_PG_CPUS=$pg_cpus HOOF_PG_OPTIONS="${PG_OPTIONS:-}" \
-    HOOF_SERVER_ARGS="${server_flags[*]} --db-pool-size ${POOL_SIZE:-8}" \
+    HOOF_SERVER_ARGS="${server_flags[*]} --db-pool-size ${POOL_SIZE:-8} $extra" \
     start_run_local "$work/deploy.log" || { cat "$work/deploy.log" >&2; exit 1; }
   base="http://127.0.0.1:$lb_port"
 }
@@ -122,9 +127,13 @@ prepare() {
       "$base/pig/score.json?userid=$id&gold=500&score=$i&curpoints=1&appkey=$key"
     echo "$id $cookie $i" >>"$work/players"
   done
-  local rows
-  rows=$(curl -sf "$base$board" | grep -o '"username"' | wc -l)
-  [ "$rows" -eq 30 ] || { echo "run_wrk: leaderboard answered $rows rows, not 30" >&2; exit 1; }
+  local rows status
+  status=$(curl -s -o "$work/board.json" -w '%{http_code}' "$base$board") || status="no reply"
+  rows=$(grep -o '"username"' "$work/board.json" | wc -l)
+  [ "$rows" -eq 30 ] || {
+    echo "run_wrk: leaderboard answered $rows rows, not 30 (HTTP $status: $(head -c 300 "$work/board.json"))" >&2
+    exit 1
+  }
 }
 
 # The upload script: each wrk thread takes its share of the players in turn; every upload
@@ -195,6 +204,24 @@ load() {
   wrk_figures "$out" "replies without code 1"
 }
 
+# One set-up of 1 instance (with these server flags) and its upload load: "req/s p99 errors".
+upload_run() {
+  start_deploy 1 hoofcharge-server "$1"
+  prepare
+  load "$base/pig/score.json" "$work/score.lua"
+  stop_deploy
+}
+
+# The mean of two "req/s p99 errors" results: requests/s averaged, the higher p99 (as
+# "A|B" with both), errors added up.
+mean_of() {
+  local a_rps a_p99 a_err b_rps b_p99 b_err
+  read -r a_rps a_p99 a_err <<<"$1"
+  read -r b_rps b_p99 b_err <<<"$2"
+  awk -v a="$a_rps" -v b="$b_rps" -v p="$a_p99|$b_p99" -v e=$((a_err + b_err)) \
+    'BEGIN {printf "%.2f %s %d\n", (a + b) / 2, p, e}'
+}
+
 results=()
 # record CONFIG LOAD "rps p99 errors" CEILING_RPS
 record() {
@@ -229,7 +256,11 @@ record "SQLite, 1 instance" "ceiling" "$ceiling" "$c_rps"
 record "SQLite, 1 instance" "leaderboard (30 rows)" "$sqlite_board" "$c_rps"
 record "SQLite, 1 instance" "score upload" "$sqlite_score" "$c_rps"
 
-declare -A upload_rps
+# The one-instance uploads again with one transaction a write, right after the group commit
+# run (a server without the setting: left out).
+group_commit=no single_score=''
+"$build/bin/hoofcharge-server" --help 2>&1 | grep -q -- '--group-commit' && group_commit=yes
+declare -A upload_rps upload_p99
 for n in 1 3; do
   echo "run_wrk: HAProxy, $n PostgreSQL instance(s)"
   start_deploy "$n" bench_server_ceiling
@@ -240,19 +271,34 @@ for n in 1 3; do
   pg_board=$(load "$base$board")
   pg_score=$(load "$base/pig/score.json" "$work/score.lua")
   stop_deploy
+  if [ "$n" = 1 ] && [ $group_commit = yes ]; then
+    # On, off, off, on: a machine that gets busier or quieter during the four runs moves
+    # both means alike.
+    echo "run_wrk: HAProxy, 1 PostgreSQL instance, group commit off, off, then on again"
+    off_first=$(upload_run "--group-commit off")
+    off_second=$(upload_run "--group-commit off")
+    on_second=$(upload_run "--group-commit on")
+    single_score=$(mean_of "$off_first" "$off_second")
+    pg_score=$(mean_of "$pg_score" "$on_second")
+  fi
   start_deploy "$n" bench_server_ceiling
   ceiling=$(higher "$ceiling_first" "$(load "$base$board")")
   stop_deploy
   c_rps=${ceiling%% *}
   upload_rps[$n]=${pg_score%% *}
+  read -r _ upload_p99[$n] _ <<<"$pg_score"
   record "HAProxy, $n PostgreSQL inst." "ceiling" "$ceiling" "$c_rps"
   record "HAProxy, $n PostgreSQL inst." "leaderboard (30 rows)" "$pg_board" "$c_rps"
   record "HAProxy, $n PostgreSQL inst." "score upload" "$pg_score" "$c_rps"
+  if [ "$n" = 1 ] && [ -n "$single_score" ]; then
+    record "HAProxy, 1 PostgreSQL inst." "upload, no group commit" "$single_score" "$c_rps"
+  fi
 done
+[ $group_commit = yes ] || echo "run_wrk: this server has no --group-commit: its row is left out"
 
 echo
 echo "machine: $(nproc) cores. Each instance: $server_threads worker threads on its own CPUs"
-echo "($instance_cpus); HAProxy on $lb_cpus; PostgreSQL on $pg_cpus; wrk on $wrk_cpus"
+echo "($instance_cpus); HAProxy on $lb_cpus ($(taskset -c "$lb_cpus" nproc) threads); PostgreSQL on $pg_cpus; wrk on $wrk_cpus"
 echo "($wrk_threads threads, $connections keep-alive connections, $duration after a 2 s warm-up)."
 echo "PostgreSQL: defaults${PG_OPTIONS:+ and $PG_OPTIONS} (fsync on). Load average before the run: $load_before."
 echo "Share: of the ceiling of the same set-up (bench_server_ceiling in place of the server)."
@@ -260,6 +306,12 @@ printf '%-28s %-24s %12s %10s %7s %8s\n' "set-up" "load" "requests/s" "p99" "err
 printf '%s\n' "${results[@]}"
 awk -v a="${upload_rps[3]}" -v b="${upload_rps[1]}" \
   'BEGIN {printf "score uploads, 3 instances / 1 instance: %.2fx\n", a / b}'
+echo "  (target >= 2x with p99 <= 10 ms; p99 on 3 instances ${upload_p99[3]}, on 1 ${upload_p99[1]})"
+if [ -n "$single_score" ]; then
+  awk -v a="${upload_rps[1]}" -v b="${single_score%% *}" \
+    'BEGIN {printf "score uploads, group commit on / off: %.2fx\n", a / b}'
+  echo "  (target >= 3x; 1 instance; p99 with ${upload_p99[1]}, without $(cut -d' ' -f2 <<<"$single_score"))"
+fi
 if grep -q ' from ' "$work/refusals.log" 2>/dev/null; then
   echo "refused requests logged by the servers (status, path, reason):"
   sed -n 's/^hoofcharge-server: \([0-9]*\) [A-Z]* \([^ ]*\) from [^:]*: \(.*\)/\1 \2 \3/p' \

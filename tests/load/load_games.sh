@@ -2,9 +2,13 @@
 # The game as the load: many headless games (hoofcharge --headless with scripts that go
 # through the game's own screens) play at once against three server instances behind
 # HAProxy over PostgreSQL (deploy/run-local.sh), while one instance is killed with SIGKILL
-# and started again on its address. Each game registers and logs in, then plays ROUNDS
-# rounds, one start of the game each: it logs in by itself, upgrades a prop, wins level 1
-# (the score goes up with every win), has the score uploaded and reads the leaderboard.
+# and started again on its address and, with --replicas, one streaming replica (which the
+# instances read from) is stopped at once and started again later. Each game registers
+# and logs in (a registration the server turned away, e.g. busy with others, shows the
+# game's failure text and is tried again, three times at most, as a player would), then
+# plays ROUNDS rounds, one start of the game each: it logs in by itself, upgrades a prop,
+# wins level 1 (the score goes up with every win), has the score uploaded and reads the
+# leaderboard.
 #
 # Checks, each one printed; the exit status is 1 when one fails:
 #   - no game hangs: every start of the game ends within its bound, and every request
@@ -13,17 +17,22 @@
 #   - every score the game was told was accepted (its record after the upload) is in the
 #     database: the next login brings back at least that score, and so does the database
 #     at the end;
-#   - the rest go on: every game has its uploads accepted after the instance came back.
+#   - the rest go on: every game has its uploads accepted after the instance came back;
+#   - with --replicas: every replica streams again at the end and, once it has replayed
+#     the primary's WAL, holds the same players and scores as the primary.
 # Then requests/s, p99 and errors of all requests as HAProxy logged them.
 #
 # usage: tests/load/load_games.sh [--games N] [--rounds R] [--parallel P] [--build DIR]
-#            [--no-kill] [--replica-stop CMD --replica-start CMD] [--game-cpus LIST]
-#            [--server-args ARGS] [--keep DIR]
+#            [--no-kill] [--replicas N] [--replica-stop CMD --replica-start CMD]
+#            [--game-cpus LIST] [--server-args ARGS] [--keep DIR]
 #   --games 6 --rounds 3: the CTest run (label load-slow); by hand e.g. --games 48 --rounds 4
 #   --parallel P: games running at once (default: all of them)
-#   --replica-stop/--replica-start: commands run when the instance is killed / started again
-#     (a read replica to stop and start with it, for a set-up that has one); they find the
-#     set-up's files under $HOOF_STATE, e.g. --replica-stop 'pg_ctl -D "$HOOF_STATE/..." stop'
+#   --replicas N: the set-up has N streaming replicas (run-local.sh --replicas N); replica 1
+#     is stopped right after the instance is killed, stays stopped while the instance starts
+#     again, and is started again once two thirds of the starts of the game have ended
+#   --replica-stop/--replica-start: other commands for those two moments; they find the
+#     set-up's files under $HOOF_STATE (default with --replicas:
+#     'deploy/run-local.sh replica-stop 1' and 'deploy/run-local.sh replica-start 1')
 #     (run-local.sh's own settings, HOOF_*, pass through from the environment)
 # env: HOOF_INSTANCE_CPUS, HOOF_LB_CPUS, HOOF_PG_CPUS pin the pieces (see run-local.sh).
 set -euo pipefail
@@ -31,11 +40,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 # shellcheck source=bench/server/ports.sh
 source "$root/bench/server/ports.sh"
-games=6 rounds=3 parallel='' build='' kill_instance=1 keep='' game_cpus=''
+games=6 rounds=3 parallel='' build='' kill_instance=1 keep='' game_cpus='' replicas=0
 replica_stop=${HOOF_LOAD_REPLICA_STOP:-} replica_start=${HOOF_LOAD_REPLICA_START:-}
 server_args="--pwhash-ops min --pwhash-mem min --daily-gift 0 --new-player-gold 1000
   --login-fail-limit-account 1000 --login-fail-limit-address 100000
-  --login-fail-limit-account-total 100000"
+  --login-fail-limit-account-total 100000 --registrations-per-address-hour 1000000"
 while [ $# -gt 0 ]; do
   case $1 in
     --games) games=$2; shift 2 ;;
@@ -43,12 +52,13 @@ while [ $# -gt 0 ]; do
     --parallel) parallel=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
     --no-kill) kill_instance=0; shift ;;
+    --replicas) replicas=$2; shift 2 ;;
     --replica-stop) replica_stop=$2; shift 2 ;;
     --replica-start) replica_start=$2; shift 2 ;;
     --game-cpus) game_cpus=$2; shift 2 ;;
     --server-args) server_args="$server_args $2"; shift 2 ;;
     --keep) keep=$2; shift 2 ;;
-    -h | --help) sed -n 2,28p "$0"; exit 0 ;;
+    -h | --help) sed -n 2,38p "$0"; exit 0 ;;
     *) echo "load_games: unknown argument $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -58,6 +68,12 @@ die() { echo "load_games: $*" >&2; exit 1; }
 for n in "$games" "$rounds" "$parallel"; do
   [[ $n =~ ^[1-9][0-9]*$ ]] || die "--games, --rounds and --parallel take whole numbers above 0"
 done
+[[ $replicas =~ ^[0-9]+$ ]] || die "--replicas takes a whole number"
+if [ "$replicas" -gt 0 ]; then
+  deploy_cmd=$(printf '%q' "$root/deploy/run-local.sh")
+  replica_stop=${replica_stop:-"$deploy_cmd replica-stop 1"}
+  replica_start=${replica_start:-"$deploy_cmd replica-start 1"}
+fi
 [ "$rounds" -ge 2 ] || die "--rounds must be at least 2 (rounds after the restart are checked)"
 if [ -z "$build" ]; then
   for build in "$root/build-release" "$root/build"; do [ -x "$build/bin/hoofcharge" ] && break; done
@@ -112,6 +128,7 @@ text pw&secret
 tap 240 257
 replies 20
 wait 0.5
+dump register-reply.json
 tap 240 372
 wait 0.5
 tap 135 234
@@ -154,11 +171,23 @@ play() {
 
 phone_of() { printf '139%08d' "$1"; }
 
+# True when the last registration of the game in DIR ended logged in.
+registered() {
+  [ "$(cat "$1/register.status")" = 0 ] &&
+    [ "$(jq -r '.global.player.id // 0' "$1/register.json" 2>/dev/null)" != 0 ]
+}
+
 one_game() {
   local g=$1 dir=$work/game-$1
   mkdir -p "$dir/data"
   register_script "$(phone_of "$g")" "$g" >"$dir/register.script"
-  play "$g" register
+  for try in 1 2 3; do
+    play "$g" register
+    registered "$dir" && break
+    [ "$try" = 3 ] && break
+    cp "$dir/register-reply.json" "$dir/register-refused-$try.json" 2>/dev/null ||
+      echo '{}' >"$dir/register-refused-$try.json"
+  done
   for r in $(seq "$rounds"); do
     round_script "$r" >"$dir/round-$r.script"
     play "$g" "round-$r"
@@ -188,9 +217,10 @@ request_waiting_on() {
 
 # The chaos: once a third of the starts have ended, instance 2 is frozen (SIGSTOP) until a
 # request waits on it, or 15 s at most, then killed with SIGKILL: so it dies with requests
-# in flight. It is started again on its address (same command line, same CPUs) once half
-# of the starts have ended.
-killed_at='' restarted_at='' in_flight=no
+# in flight. The replica is stopped right after. The instance is started again on its
+# address (same command line, same CPUs: its replicas list names the stopped one) once half
+# of the starts have ended, the replica once two thirds have.
+killed_at='' restarted_at='' in_flight=no replica_stopped_at='' replica_started_at=''
 chaos() {
   local total=$((games * (rounds + 1))) pid cpus address log=$state/instance2
   wait_ended $((total / 3))
@@ -209,8 +239,46 @@ chaos() {
   killed_at=$(ended_count)
   say "instance 2 ($address) killed with SIGKILL after $killed_at starts of the game" \
     "(a request waiting on it: $in_flight)"
-  [ -n "$replica_stop" ] && { HOOF_STATE=$state bash -c "$replica_stop" || die "--replica-stop failed"; say "replica stopped"; }
+  if [ -n "$replica_stop" ]; then
+    HOOF_STATE=$state bash -c "$replica_stop" >>"$work/replica.log" 2>&1 ||
+      die "the replica could not be stopped ($replica_stop): $(tail -n 3 "$work/replica.log")"
+    replica_stopped_at=$(ended_count)
+    say "replica stopped after $replica_stopped_at starts"
+    replicas_answering "$((replicas - 1)) of $replicas" 1 3 || left_out=no
+  fi
   wait_ended $((total / 2))
+  restart_instance
+  if [ -n "$replica_start" ]; then
+    wait_ended $((total * 2 / 3))
+    HOOF_STATE=$state bash -c "$replica_start" >>"$work/replica.log" 2>&1 ||
+      die "the replica could not be started again ($replica_start): $(tail -n 3 "$work/replica.log")"
+    replica_started_at=$(ended_count)
+    say "replica started again after $replica_started_at starts"
+    replicas_answering "$replicas of $replicas" 1 2 3 || taken_back=no
+  fi
+}
+
+# replicas_answering "K of N" INSTANCE...: waits (10 s at most) until each instance's
+# /health says that K of its N replicas take reads; false when one does not.
+left_out=yes taken_back=yes
+replicas_answering() {
+  local want=$1 n address health
+  shift
+  for n in "$@"; do
+    address=$(sed -n 's/.*listening on \(127\.0\.0\.1:[0-9]*\).*/\1/p' "$state/instance$n.out")
+    for _ in $(seq 200); do
+      health=$(curl -s -m 2 "http://$address/health" | jq -r '.results.replicas // empty' 2>/dev/null) || true
+      [ "$health" = "$want" ] && break
+      sleep 0.05
+    done
+    [ "$health" = "$want" ] || { say "instance $n: /health says replicas \"$health\", not \"$want\""; return 1; }
+  done
+  say "instances $*: $want replicas take reads"
+}
+
+# Starts instance 2 again on its address, with the command line and CPUs it had (argv,
+# cpus, address, log: set by chaos).
+restart_instance() {
   for i in "${!argv[@]}"; do [ "${argv[$i]}" = 127.0.0.1:0 ] && argv[i]=$address; done
   # The connections the kernel closed for the dead instance hold its port (FIN-WAIT) until
   # HAProxy closes its ends, or for net.ipv4.tcp_fin_timeout (60 s) at most: wait for that.
@@ -226,7 +294,6 @@ chaos() {
       sed -i "2s/.*/$new/" "$state/instance.pids"
       restarted_at=$(ended_count)
       say "instance 2 started again on $address after $restarted_at starts (try $attempt)"
-      [ -n "$replica_start" ] && { HOOF_STATE=$state bash -c "$replica_start" || die "--replica-start failed"; say "replica started"; }
       return 0
     fi
   done
@@ -242,8 +309,9 @@ printf '#!/bin/sh\nexec %q -f %q "$@"\n' "$(command -v haproxy)" "$work/haproxy-
   >"$work/bin/haproxy"
 chmod +x "$work/bin/haproxy"
 
-say "starting PostgreSQL, 3 instances and HAProxy"
+say "starting PostgreSQL ($replicas replicas), 3 instances and HAProxy"
 PATH=$work/bin:$PATH HOOF_STATE=$state HOOF_BUILD=$build HOOF_INSTANCES=3 HOOF_LB_PER_ADDRESS=100000 \
+  HOOF_REPLICAS=$replicas \
   HOOF_SERVER_ARGS="$server_args" start_run_local "$work/deploy.log" ||
   { cat "$work/deploy.log" >&2; die "the set-up did not start"; }
 lb_url=http://127.0.0.1:$lb_port
@@ -272,7 +340,7 @@ field_of() { jq -r "$2 // empty" "$1" 2>/dev/null; }
 failures=()
 fail() { failures+=("$*"); echo "  FAIL: $*"; }
 declare -A told db_score
-accepted=0 told_failed=0 offline=0 hangs=0
+accepted=0 told_failed=0 offline=0 hangs=0 register_retries=0
 while IFS='|' read -r phone score; do db_score[$phone]=$score; done < <(
   psql -qAt "$db_uri" -c "SELECT phone, score FROM accounts")
 
@@ -314,9 +382,14 @@ check_round() {
 say "checking $games games"
 for g in $(seq "$games"); do
   dir=$work/game-$g
-  if [ "$(cat "$dir/register.status")" != 0 ] ||
-    [ "$(field_of "$dir/register.json" .global.player.id)" = 0 ]; then
-    fail "game $g: registration did not end logged in ($dir/register.log)"
+  for refused in "$dir"/register-refused-*.json; do
+    [ -f "$refused" ] || continue
+    register_retries=$((register_retries + 1))
+    texts_of "$refused" | grep -qE "$failure_texts" ||
+      fail "game $g: a registration was not taken, and no failure text shown ($refused)"
+  done
+  if ! registered "$dir"; then
+    fail "game $g: registration did not end logged in after 3 tries ($dir/register.log)"
     continue
   fi
   id=$(field_of "$dir/register.json" .global.player.id)
@@ -332,6 +405,30 @@ if [ $kill_instance = 1 ]; then
     "$state/instance2.out")/health" || fail "the restarted instance does not answer /health"
 fi
 
+# The instances left the stopped replica out and took it back once it streamed again (as
+# their /health tells), each replica streams again and, once it has replayed all the
+# primary wrote, holds what the primary holds.
+if [ "$replicas" -gt 0 ] && [ $kill_instance = 1 ]; then
+  [ $left_out = yes ] || fail "an instance did not leave the stopped replica out within 10 s"
+  [ $taken_back = yes ] || fail "an instance did not take the replica back within 10 s of its start"
+fi
+if [ "$replicas" -gt 0 ]; then
+  if HOOF_STATE=$state "$root/deploy/run-local.sh" replicas-synced >>"$work/replica.log" 2>&1; then
+    players_sum="SELECT count(*) || ' ' || coalesce(sum(score), 0) FROM accounts"
+    on_primary=$(psql -qAtX "$db_uri" -c "$players_sum")
+    for port in $replica_ports; do
+      streams=$(psql -qAtX "postgresql://hoof@127.0.0.1:$port/postgres" \
+        -c "SELECT status FROM pg_stat_wal_receiver" 2>&1) || true
+      [ "$streams" = streaming ] || fail "replica on port $port does not stream at the end ($streams)"
+      on_replica=$(psql -qAtX "postgresql://hoof@127.0.0.1:$port/postgres" -c "$players_sum" 2>&1) || true
+      [ "$on_replica" = "$on_primary" ] ||
+        fail "replica on port $port holds players and score sum \"$on_replica\", the primary \"$on_primary\""
+    done
+  else
+    fail "the replicas did not catch up with the primary: $(tail -n 2 "$work/replica.log")"
+  fi
+fi
+
 # --- Requests as HAProxy logged them ------------------------------------------------------
 cp "$state/haproxy.log" "$work/haproxy.log" 2>/dev/null || true
 # httplog: ... frontend backend/server Tq/Tw/Tc/Tr/Ta status bytes ... "METHOD PATH ..."
@@ -344,9 +441,12 @@ read -r requests p99 worst errors < <(sort -n "$work/requests" | awk '
 rate=$(awk -v n="$requests" -v s="$seconds" 'BEGIN {printf "%.1f", n / (s > 0 ? s : 1)}')
 echo
 echo "$games games x $rounds rounds in $seconds s: $accepted uploads accepted, $told_failed failed with the game's text, $offline starts not logged in, $hangs hung"
+echo "registrations turned away with the game's text and tried again: $register_retries"
 echo "requests through HAProxy: $requests ($rate/s), p99 $p99 ms, slowest $worst ms, errors $errors (not 2xx/3xx)"
 if [ $kill_instance = 1 ]; then
   echo "instance 2 killed after $killed_at starts (a request waiting on it: $in_flight), back after $restarted_at"
+  [ -n "$replica_stopped_at" ] &&
+    echo "replica stopped after $replica_stopped_at starts, back after ${replica_started_at:-never}"
 fi
 if [ ${#failures[@]} -gt 0 ]; then
   echo "${#failures[@]} checks failed"
