@@ -823,7 +823,10 @@ void open() {
     std::string error;
     if (!w.service->start(&error)) fail(error);
     w.service->setClock([] { return world().book.now; });
-    w.reader = GameStore::open({w.db, "normal", 1}, &error);
+    hoofserver::StoreOptions readerOptions;
+    readerOptions.db = w.db;
+    readerOptions.poolSize = 1;
+    w.reader = GameStore::open(readerOptions, &error);
     if (!w.reader) fail(error);
     openCleaner();
 }

@@ -29,6 +29,12 @@ find_bin() {
   [ -n "$found" ] && echo "$found"
 }
 
+# A replica's replication slot: slot names take lower-case letters, digits and _ only.
+slot_of() {
+  local name=${1,,}
+  echo "replica_${name//-/_}"
+}
+
 as_owner() {
   if [ "$(id -u)" -eq 0 ]; then
     runuser -u nobody -- "$@"
@@ -69,8 +75,11 @@ replica)
   basebackup=$(find_bin pg_basebackup)
   dir="$base/replica-$name"
   as_owner mkdir -p "$dir"
+  # A slot of its own, made before the backup starts, keeps every WAL segment from the
+  # backup's start on: without it, checkpoints that other tests' writes cause could remove a
+  # segment before the backup's WAL stream asked for it. -R names the slot for the replica.
   as_owner "$basebackup" -d "host=$base user=hoof" -D "$dir/data" -R -X stream --checkpoint=fast \
-    --no-sync \
+    -C -S "$(slot_of "$name")" --no-sync \
     >"$dir/basebackup.log" 2>&1 || { cat "$dir/basebackup.log" >&2; exit 1; }
   # The primary's socket directory, copied with its settings, is not this one's.
   as_owner "$pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
@@ -86,6 +95,16 @@ replica-stop)
   dir="$base/replica-$name"
   as_owner "$(find_bin pg_ctl)" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
   rm -rf "$dir"
+  # The slot would hold WAL for a replica that is gone; its sender may take a moment to end.
+  psql=$(find_bin psql)
+  for _ in $(seq 50); do
+    as_owner "$psql" -h "$base" -U hoof -d postgres -qAtc \
+      "SELECT pg_drop_replication_slot(slot_name) FROM pg_replication_slots
+       WHERE slot_name = '$(slot_of "$name")' AND NOT active" >/dev/null 2>&1 &&
+      [ -z "$(as_owner "$psql" -h "$base" -U hoof -d postgres -qAtc \
+        "SELECT 1 FROM pg_replication_slots WHERE slot_name = '$(slot_of "$name")'")" ] && break
+    sleep 0.1
+  done
   ;;
 stop)
   if [ -f "$state/dir" ]; then
