@@ -112,15 +112,8 @@ function request()
   end
   return wrk.format("GET", "/player/" .. math.random(low, high))
 end
-function response(status, headers, body)
-  if status ~= 200 or not string.find(body, "</html>", 1, true) then bad = bad + 1 end
-end
-function done(summary, latency, requests)
-  local total = 0
-  for _, t in ipairs(threads) do total = total + t:get("bad") end
-  print("bad replies: " .. total)
-end
 LUA
+wrk_bad_replies_lua '</html>' >>"$work/pages.lua"
 
 runs=0
 # Runs wrk (after a 2 s warm-up) and prints "req/s p99 errors".

@@ -60,14 +60,7 @@ check_lua() {
 local threads = {}
 function setup(thread) table.insert(threads, thread) end
 function init(args) bad = 0 end
-function response(status, headers, body)
-  if status ~= 200 or not string.find(body, '$2', 1, true) then bad = bad + 1 end
-end
-function done(summary, latency, requests)
-  local total = 0
-  for _, t in ipairs(threads) do total = total + t:get("bad") end
-  print("bad replies: " .. total)
-end
+$(wrk_bad_replies_lua "$2")
 LUA
   echo "$work/check-$1.lua"
 }

@@ -11,3 +11,19 @@ wrk_figures() {
   bad=$(awk -v label="$2: " 'index($0, label) == 1 {print $NF}' "$1")
   echo "$rps $p99 $((errors + ${bad:-0}))"
 }
+
+# wrk_bad_replies_lua TEXT: the Lua lines that count, over every wrk thread, the replies that
+# are not 200 or lack TEXT, and print them as "bad replies: N" (the script's setup() must
+# keep its threads in a table named threads and its init() set bad = 0).
+wrk_bad_replies_lua() {
+  cat <<LUA
+function response(status, headers, body)
+  if status ~= 200 or not string.find(body, '$1', 1, true) then bad = bad + 1 end
+end
+function done(summary, latency, requests)
+  local total = 0
+  for _, t in ipairs(threads) do total = total + t:get("bad") end
+  print("bad replies: " .. total)
+end
+LUA
+}
