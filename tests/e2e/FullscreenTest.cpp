@@ -192,6 +192,7 @@ protected:
     // Where the game's window is on the screen, as the X server says.
     Geometry geometry() const {
         Geometry g;
+        if (m_window.empty()) return g;
         const ::Window window = std::stoul(m_window);
         XWindowAttributes attributes;
         ::Window child = 0;
@@ -202,6 +203,27 @@ protected:
         g.w = attributes.width;
         g.h = attributes.height;
         return g;
+    }
+
+    // Whether the game still runs, and what it wrote: what a failed wait needs to be read.
+    std::string gameState() const {
+        int status = 0;
+        const bool ended = ::waitpid(m_game, &status, WNOHANG) == m_game;
+        std::FILE* log = std::fopen((m_dir / "game.log").c_str(), "r");
+        std::string text;
+        for (int c; log && (c = std::fgetc(log)) != EOF && text.size() < 4000;)
+            text.push_back(static_cast<char>(c));
+        if (log) std::fclose(log);
+        return (ended ? "the game ended (status " + std::to_string(status) + ")"
+                      : std::string("the game runs")) +
+               "; its log:\n" + text;
+    }
+
+    // The game's visible window, by its title; false while there is none.
+    bool findWindow() {
+        const std::string found = xdotool({"search", "--onlyvisible", "--name", "^Hoof Charge$"});
+        m_window = found.substr(0, found.find('\n'));
+        return !m_window.empty() && m_window.find_first_not_of("0123456789") == std::string::npos;
     }
 
     void pressF11() { xdotool({"key", "--window", m_window, "F11"}); }
@@ -232,23 +254,18 @@ TEST_P(FullscreenTest, F11FillsTheScreenAndF11AgainGivesTheWindowBack) {
                       "--window-scale", "1"},
                      (m_dir / "game.log").string());
     ASSERT_GT(m_game, 0);
-    ASSERT_TRUE(waitFor(
-        [&] {
-            std::string found = xdotool({"search", "--onlyvisible", "--name", "^Hoof Charge$"});
-            m_window = found.substr(0, found.find('\n'));
-            return !m_window.empty() &&
-                   m_window.find_first_not_of("0123456789") == std::string::npos;
-        },
-        60))
-        << "no game window";
+    ASSERT_TRUE(waitFor([&] { return findWindow(); }, 60)) << "no game window";
     Geometry windowed;
     ASSERT_TRUE(waitFor(
         [&] {
             windowed = geometry();
+            // A window id that names no window any more: look the game's window up again
+            // by its title (a game that ended has none, and the wait fails).
+            if (windowed.w == 0) findWindow();
             return windowed.w == 480 && windowed.h == 900 && pictureFills(windowed);
         },
         30))
-        << "the window is " << describe(windowed);
+        << "the window is " << describe(windowed) << "; " << gameState();
 
     pressF11();
     EXPECT_TRUE(waitFor([&] { return pictureFillsTheScreen(); }, 10))

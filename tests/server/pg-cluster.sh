@@ -75,11 +75,15 @@ replica)
   basebackup=$(find_bin pg_basebackup)
   dir="$base/replica-$name"
   as_owner mkdir -p "$dir"
-  # A slot of its own, made before the backup starts, keeps every WAL segment from the
-  # backup's start on: without it, checkpoints that other tests' writes cause could remove a
-  # segment before the backup's WAL stream asked for it. -R names the slot for the replica.
+  # A slot of its own, made (and reserving WAL) before the backup starts, keeps every
+  # segment from the backup's start on. Without it, or with the slot pg_basebackup -C makes
+  # only once the backup has begun, another test's checkpoint could remove a segment before
+  # the backup's WAL stream asked for it. -R names the slot for the replica.
+  as_owner "$(find_bin psql)" -h "$base" -U hoof -d postgres -qAtc \
+    "SELECT pg_create_physical_replication_slot('$(slot_of "$name")', true)" >/dev/null ||
+    { echo "pg-cluster: cannot make the replication slot of $name" >&2; exit 1; }
   as_owner "$basebackup" -d "host=$base user=hoof" -D "$dir/data" -R -X stream --checkpoint=fast \
-    -C -S "$(slot_of "$name")" --no-sync \
+    -S "$(slot_of "$name")" --no-sync \
     >"$dir/basebackup.log" 2>&1 || { cat "$dir/basebackup.log" >&2; exit 1; }
   # The primary's socket directory, copied with its settings, is not this one's.
   as_owner "$pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
