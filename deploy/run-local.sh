@@ -154,8 +154,13 @@ start_replica() {
   port=$(replica_port "$k")
   mkdir -p "$dir"
   [ "$(id -u)" -eq 0 ] && chown nobody "$dir"
+  # The slot is made, reserving WAL, before the backup starts: the one -C would make comes
+  # after the backup's start, and a checkpoint in between could remove a segment it needs.
+  as_owner "$(dirname "$(cat "$state/pg_ctl")")/psql" -h 127.0.0.1 -p "$pg_port" -U hoof \
+    -d postgres -qAtc "SELECT pg_create_physical_replication_slot('replica$k', true)" \
+    >/dev/null || die "cannot make the replication slot of replica $k"
   as_owner "$(dirname "$(cat "$state/pg_ctl")")/pg_basebackup" -h 127.0.0.1 -p "$pg_port" -U hoof \
-    -D "$dir/data" -R -X stream -C -S "replica$k" >"$dir/basebackup.log" 2>&1 ||
+    -D "$dir/data" -R -X stream -S "replica$k" >"$dir/basebackup.log" 2>&1 ||
     { cat "$dir/basebackup.log" >&2; die "pg_basebackup for replica $k failed"; }
   echo "$port" >"$dir/port"
   echo "${replica_cpus[$((k - 1))]:-}" >"$dir/cpus"
