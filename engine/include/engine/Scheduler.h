@@ -62,6 +62,8 @@ public:
 
     // Timers and update callback of the target; its pause state is forgotten too.
     void unscheduleAllForTarget(void* target);
+    // Timers and update callback of the target; its pause state stays.
+    void unscheduleCallbacksOf(void* target);
     void unscheduleAll();
 
     void pauseTarget(void* target);
@@ -97,6 +99,7 @@ private:
     float m_timeScale = 1;
     bool m_updating = false;
     bool m_needsCompact = false;
+    bool m_needsSort = false;  // update entries appended during update()
 };
 
 }  // namespace engine

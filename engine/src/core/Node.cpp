@@ -289,6 +289,9 @@ void Node::onEnter() {
     resumeSchedulerAndActions();
     // A child added while the others were entering (a screen opening a box on its scene
     // from its own onEnter) found this node not yet running: it enters now.
+    if (std::none_of(m_children.begin(), m_children.end(),
+                     [](const Node* child) { return !child->m_running; }))
+        return;
     for (auto& child : snapshot(m_children)) {
         if (child->m_parent == this && !child->m_running) child->onEnter();
     }
@@ -371,12 +374,8 @@ bool Node::isScheduled(const std::string& key) const {
 }
 
 void Node::unscheduleAllSelectors() {
-    if (Scheduler* s = scheduler()) {
-        const bool paused = s->isTargetPaused(this);
-        s->unscheduleAllForTarget(this);
-        // Keep the pause state: only the callbacks go.
-        if (paused) s->pauseTarget(this);
-    }
+    // Only the callbacks go: the pause state stays.
+    if (Scheduler* s = scheduler()) s->unscheduleCallbacksOf(this);
 }
 
 void Node::scheduleUpdate() {

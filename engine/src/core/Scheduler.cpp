@@ -117,6 +117,7 @@ void Scheduler::scheduleUpdate(Callback callback, void* target, int priority, bo
         // Positions must not move while the list is walked: append, sort afterwards.
         m_updates.push_back(std::move(entry));
         m_needsCompact = true;
+        m_needsSort = true;
     } else {
         m_updates.insert(pos, std::move(entry));
     }
@@ -140,18 +141,30 @@ bool Scheduler::isUpdateScheduled(const void* target) const {
 }
 
 void Scheduler::unscheduleAllForTarget(void* target) {
-    for (auto& timer : m_timers) {
-        if (!timer->dead && timer->target == target) {
-            timer->dead = true;
-            m_timerIndex.erase(indexKey(target, timer->key));
-        }
-    }
-    for (auto& entry : m_updates) {
-        if (!entry->dead && entry->target == target) entry->dead = true;
-    }
+    unscheduleCallbacksOf(target);
     m_targets.erase(target);
-    m_needsCompact = true;
-    if (!m_updating) compact();
+}
+
+void Scheduler::unscheduleCallbacksOf(void* target) {
+    // Every live timer and update entry counts in its target's state, so a target without
+    // one (most nodes) has nothing to walk.
+    auto state = m_targets.find(target);
+    if (state == m_targets.end()) return;
+    if (state->second.users > 0) {
+        for (auto& timer : m_timers) {
+            if (!timer->dead && timer->target == target) {
+                timer->dead = true;
+                m_timerIndex.erase(indexKey(target, timer->key));
+            }
+        }
+        for (auto& entry : m_updates) {
+            if (!entry->dead && entry->target == target) entry->dead = true;
+        }
+        state->second.users = 0;
+        m_needsCompact = true;
+        if (!m_updating) compact();
+    }
+    releaseStateIfUnused(target);
 }
 
 void Scheduler::unscheduleAll() {
@@ -192,8 +205,12 @@ void Scheduler::compact() {
     m_updates.erase(
         std::remove_if(m_updates.begin(), m_updates.end(), [](const auto& e) { return e->dead; }),
         m_updates.end());
-    std::stable_sort(m_updates.begin(), m_updates.end(),
-                     [](const auto& l, const auto& r) { return l->priority < r->priority; });
+    // Removing keeps the order; only entries appended during an update need placing.
+    if (m_needsSort) {
+        std::stable_sort(m_updates.begin(), m_updates.end(),
+                         [](const auto& l, const auto& r) { return l->priority < r->priority; });
+        m_needsSort = false;
+    }
     m_needsCompact = false;
 }
 
