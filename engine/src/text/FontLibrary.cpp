@@ -79,16 +79,26 @@ void logOnce(const std::string& what) {
 
 TTF_Font* fontFor(const std::string& family, int pixelSize) {
     if (pixelSize <= 0 || !ensureTtf()) return nullptr;
+    // Every label asks on every change: what was found (or not) is kept by family and size,
+    // so that asking again builds no path text.
+    static std::map<std::string, std::map<int, TTF_Font*>, std::less<>> found;
+    auto sizes = found.find(family);
+    if (sizes == found.end()) sizes = found.emplace(family, std::map<int, TTF_Font*>()).first;
+    auto sized = sizes->second.find(pixelSize);
+    if (sized != sizes->second.end()) return sized->second;
     FontFile file = resolve(family);
     TTF_Font* font = file.found ? open(file, pixelSize) : nullptr;
     if (!font)
         logOnce("Label: no usable font for \"" + family + "\"" +
                 (file.found ? " (" + file.path + ": " + TTF_GetError() + ")" : std::string()));
+    sizes->second.emplace(pixelSize, font);
     return font;
 }
 
 TTF_Font* cjkFallback(int pixelSize) {
     if (pixelSize <= 0 || !ensureTtf()) return nullptr;
+    static std::map<int, TTF_Font*> bySize;
+    if (auto known = bySize.find(pixelSize); known != bySize.end()) return known->second;
     static FontFile file = [] {
         // A font that has the common CJK ideographs (确 U+786E is one of the game's).
         FontFile f = matchFont("sans-serif:lang=zh-cn");
@@ -97,6 +107,7 @@ TTF_Font* cjkFallback(int pixelSize) {
     TTF_Font* font = file.found ? open(file, pixelSize) : nullptr;
     if (font && !hasGlyph(font, U'\u786e')) font = nullptr;
     if (!font) logOnce("Label: no Chinese font found; Chinese text shows as boxes");
+    bySize.emplace(pixelSize, font);
     return font;
 }
 

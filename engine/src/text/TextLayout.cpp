@@ -4,6 +4,9 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/Image.h"
 #include "text/FontLibrary.h"
@@ -13,6 +16,66 @@ namespace {
 
 bool isSpace(char32_t c) {
     return c == U' ' || c == U'\t';
+}
+
+// The widths of short runs measured so far. Measuring shapes the run (HarfBuzz), which
+// costs far more than finding it again, and a screen measures the same few texts every
+// time it opens (and a wrapping label each of its line candidates). Fonts stay open for
+// the life of the process (FontLibrary), so a font's address names it for good, and a
+// font's width for a text never changes. A fixed table, a slot per hash, overwritten on a
+// collision: it allocates nothing and holds at most kSlots entries; the key is compared
+// whole, so a hit is always the width of that very text.
+class RunWidths {
+public:
+    // The width of `text` in `font`, measured on a miss.
+    int widthOf(TTF_Font* font, const std::string& text) {
+        if (text.size() > kMaxBytes) return measure(font, text);
+        Slot& slot = m_slots[slotOf(font, text)];
+        if (slot.font == font && slot.length == text.size() &&
+            std::memcmp(slot.text, text.data(), text.size()) == 0)
+            return slot.width;
+        slot.font = font;
+        slot.length = static_cast<std::uint8_t>(text.size());
+        std::memcpy(slot.text, text.data(), text.size());
+        slot.width = measure(font, text);
+        return slot.width;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 1024;
+    static constexpr std::size_t kMaxBytes = 54;
+    struct Slot {
+        TTF_Font* font = nullptr;
+        int width = 0;
+        std::uint8_t length = 0;
+        char text[kMaxBytes];
+    };
+
+    static int measure(TTF_Font* font, const std::string& text) {
+        int width = 0;
+        int height = 0;
+        if (TTF_SizeUTF8(font, text.c_str(), &width, &height) != 0) width = 0;
+        return width;
+    }
+
+    // FNV-1a over the font's address and the text.
+    static std::size_t slotOf(TTF_Font* font, const std::string& text) {
+        std::uint64_t hash = 14695981039346656037ull;
+        auto mix = [&hash](unsigned char byte) { hash = (hash ^ byte) * 1099511628211ull; };
+        const auto address = reinterpret_cast<std::uintptr_t>(font);
+        for (std::size_t i = 0; i < sizeof address; ++i)
+            mix(static_cast<unsigned char>(address >> (8 * i)));
+        for (char c : text)
+            mix(static_cast<unsigned char>(c));
+        return static_cast<std::size_t>(hash % kSlots);
+    }
+
+    std::array<Slot, kSlots> m_slots{};
+};
+
+int runWidth(TTF_Font* font, const std::string& text) {
+    static RunWidths widths;
+    return widths.widthOf(font, text);
 }
 
 TTF_Font* fontOf(char32_t c, TTF_Font* primary, TTF_Font* fallback) {
@@ -29,8 +92,7 @@ std::vector<Run> runsOf(const std::u32string& text, TTF_Font* primary, TTF_Font*
         Run run;
         run.font = currentFont;
         run.utf8 = encodeUtf8(current);
-        int h = 0;
-        TTF_SizeUTF8(run.font, run.utf8.c_str(), &run.width, &h);
+        run.width = runWidth(run.font, run.utf8);
         runs.push_back(std::move(run));
         current.clear();
     };
