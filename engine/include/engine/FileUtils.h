@@ -29,6 +29,8 @@ public:
 
     // Resource root + name; an absolute name (leading '/') is returned unchanged.
     std::string fullPathForFilename(const std::string& name) const;
+    // The same into `path`, whose storage is reused (a lookup that allocates nothing).
+    void fullPathForFilename(const std::string& name, std::string& path) const;
     // True when the resource names a regular file that exists.
     bool isFileExist(const std::string& name) const;
     // The whole resource file as bytes; std::nullopt when it is missing or unreadable.

@@ -40,9 +40,12 @@ public:
 
 private:
     TextureCache() = default;
-    std::string keyFor(const std::string& path) const;
+    // The full path of `path`, in m_key (valid until the next call): screens look up the
+    // same pictures again and again, and the key is built without allocating.
+    const std::string& keyFor(const std::string& path) const;
 
     std::unordered_map<std::string, RefPtr<Texture>> m_textures;
+    mutable std::string m_key;
 };
 
 }  // namespace engine

@@ -12,15 +12,16 @@ TextureCache& TextureCache::getInstance() {
     return cache;
 }
 
-std::string TextureCache::keyFor(const std::string& path) const {
-    return FileUtils::getInstance().fullPathForFilename(path);
+const std::string& TextureCache::keyFor(const std::string& path) const {
+    FileUtils::getInstance().fullPathForFilename(path, m_key);
+    return m_key;
 }
 
 Texture* TextureCache::addImage(const std::string& path) {
-    const std::string key = keyFor(path);
-    auto found = m_textures.find(key);
+    auto found = m_textures.find(keyFor(path));
     if (found != m_textures.end()) return found->second.get();
 
+    const std::string key = m_key;  // a copy: loading may look up other pictures
     std::string error;
     Texture* texture = nullptr;
     if (path.empty()) {

@@ -119,8 +119,17 @@ const std::string& FileUtils::getWritablePath() const {
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
-    if (!name.empty() && name.front() == '/') return name;
-    return m_resourceRoot + name;
+    std::string path;
+    fullPathForFilename(name, path);
+    return path;
+}
+
+void FileUtils::fullPathForFilename(const std::string& name, std::string& path) const {
+    if (!name.empty() && name.front() == '/') {
+        path.assign(name);
+        return;
+    }
+    path.assign(m_resourceRoot).append(name);
 }
 
 bool FileUtils::isFileExist(const std::string& name) const {
