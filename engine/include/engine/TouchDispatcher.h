@@ -59,6 +59,8 @@ private:
     // The delegate is being destroyed: never call it again.
     void forget(TouchDelegate* delegate);
     void applyPending();
+    // Serving order: lower priority first, of equal priorities the later registered.
+    static bool servedBefore(const std::unique_ptr<Handler>& l, const std::unique_ptr<Handler>& r);
     void sortHandlers();
     Handler* findActive(const TouchDelegate* delegate) const;
 

@@ -23,11 +23,18 @@ TouchDispatcher::Handler* TouchDispatcher::findActive(const TouchDelegate* deleg
     return nullptr;
 }
 
+// Orders are unique, so this order is total: the sorted list is the same however it was
+// reached.
+bool TouchDispatcher::servedBefore(const std::unique_ptr<Handler>& l,
+                                   const std::unique_ptr<Handler>& r) {
+    if (l->priority != r->priority) return l->priority < r->priority;
+    return l->order > r->order;
+}
+
 void TouchDispatcher::sortHandlers() {
-    std::stable_sort(m_handlers.begin(), m_handlers.end(), [](const auto& l, const auto& r) {
-        if (l->priority != r->priority) return l->priority < r->priority;
-        return l->order > r->order;
-    });
+    // Removals keep the list sorted: a screen's buttons leaving then cost no sorting.
+    if (!std::is_sorted(m_handlers.begin(), m_handlers.end(), servedBefore))
+        std::stable_sort(m_handlers.begin(), m_handlers.end(), servedBefore);
 }
 
 void TouchDispatcher::addTargetedDelegate(TouchDelegate* delegate, int priority,
@@ -45,8 +52,9 @@ void TouchDispatcher::addTargetedDelegate(TouchDelegate* delegate, int priority,
     if (isDispatching()) {
         m_pendingAdd.push_back(std::move(handler));
     } else {
-        m_handlers.push_back(std::move(handler));
-        sortHandlers();
+        // Into its place in the sorted list.
+        auto place = std::upper_bound(m_handlers.begin(), m_handlers.end(), handler, servedBefore);
+        m_handlers.insert(place, std::move(handler));
     }
 }
 
