@@ -82,8 +82,11 @@ bool MoveRanking::init(const std::vector<RankingInfo>& rows) {
 }
 
 void MoveRanking::createTableView(const engine::Size& viewSize) {
-    m_tableView = engine::TableView::create(this, viewSize);
+    // Made without its data source, which joins once the view is set up: the cells are
+    // built once, by the reload below, not a first time by the view's own start as well.
+    m_tableView = engine::TableView::create(nullptr, viewSize);
     if (!m_tableView) return;
+    m_tableView->setDataSource(this);
     m_tableView->setDelegate(this);
     m_tableView->setDirection(engine::ScrollView::Direction::Vertical);
     m_tableView->setVerticalFillOrder(engine::TableView::VerticalFillOrder::TopDown);
