@@ -8,9 +8,9 @@
 // actions) holds all its actions. The Director owns the one instance.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/Action.h"
@@ -39,7 +39,7 @@ public:
     void resumeTarget(Node* target);
     bool isTargetPaused(const Node* target) const;
     // Drops the pause state of a target that is going away.
-    void forgetTarget(const Node* target);
+    void forgetTarget(Node* target);
 
     // One frame: dt in seconds.
     void update(float dt);
@@ -56,10 +56,13 @@ private:
     void removeAt(Element& element, std::size_t index);
     void destroyElement(Element& element);
     void compact();
+    void markPaused(Node* target, bool paused);
 
     std::vector<std::unique_ptr<Element>> m_elements;
     std::unordered_map<const Node*, Element*> m_index;
-    std::unordered_set<const Node*> m_pausedTargets;
+    // A target is paused when its mark (Node::m_actionsPausedIn) is this generation;
+    // removeAllActions() forgets every pause by starting the next.
+    std::uint64_t m_pauseGeneration = 1;
     bool m_updating = false;
     bool m_needsCompact = false;
 };

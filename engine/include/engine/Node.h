@@ -204,6 +204,8 @@ protected:
     }
 
 private:
+    friend class ActionManager;
+
     void detachChild(Node* child, bool cleanup);
 
     void markTransformDirty() { m_transformDirty = true; }
@@ -230,6 +232,10 @@ private:
     bool m_running = false;
     mutable bool m_transformDirty = true;
     mutable AffineTransform m_transform;
+    // The ActionManager's pause state of this node: the generation of pauses it was paused
+    // in (0: not paused). Kept here, not in a set, since every node leaving the stage is
+    // paused and forgotten when it dies.
+    std::uint64_t m_actionsPausedIn = 0;
 };
 
 }  // namespace engine

@@ -35,8 +35,8 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         element = made.get();
         element->target = target;
         target->retain();
-        if (paused) m_pausedTargets.insert(target);
-        element->paused = m_pausedTargets.count(target) > 0;
+        if (paused) markPaused(target, true);
+        element->paused = isTargetPaused(target);
         m_index.emplace(target, element);
         m_elements.push_back(std::move(made));
     }
@@ -114,7 +114,7 @@ void ActionManager::removeAllActions() {
     }
     for (Node* target : targets)
         removeAllActionsFromTarget(target);
-    m_pausedTargets.clear();
+    ++m_pauseGeneration;
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
@@ -133,23 +133,28 @@ std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target)
                                                   [](Action* a) { return a != nullptr; }));
 }
 
+void ActionManager::markPaused(Node* target, bool paused) {
+    target->m_actionsPausedIn = paused ? m_pauseGeneration : 0;
+}
+
 void ActionManager::pauseTarget(Node* target) {
     if (!target) return;
-    m_pausedTargets.insert(target);
+    markPaused(target, true);
     if (Element* element = find(target)) element->paused = true;
 }
 
 void ActionManager::resumeTarget(Node* target) {
-    m_pausedTargets.erase(target);
+    if (!target) return;
+    markPaused(target, false);
     if (Element* element = find(target)) element->paused = false;
 }
 
 bool ActionManager::isTargetPaused(const Node* target) const {
-    return m_pausedTargets.count(target) > 0;
+    return target && target->m_actionsPausedIn == m_pauseGeneration;
 }
 
-void ActionManager::forgetTarget(const Node* target) {
-    m_pausedTargets.erase(target);
+void ActionManager::forgetTarget(Node* target) {
+    if (target) markPaused(target, false);
 }
 
 void ActionManager::compact() {
