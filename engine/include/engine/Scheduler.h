@@ -69,6 +69,8 @@ public:
     void pauseTarget(void* target);
     void resumeTarget(void* target);
     bool isTargetPaused(const void* target) const;
+    // Whether the target has a callback or a pause state here.
+    bool knowsTarget(const void* target) const;
 
     // Multiplies every dt given to update(); 1 by default.
     void setTimeScale(float scale) { m_timeScale = scale; }

@@ -304,7 +304,11 @@ void Node::onEnterTransitionDidFinish() {
 }
 
 void Node::onExit() {
-    pauseSchedulerAndActions();
+    // What a node schedules off the stage starts paused (schedule() passes !m_running), so
+    // the scheduler keeps a pause state only for a node it knows already: most nodes of a
+    // screen have no callback, and leaving costs them no entry.
+    if (Scheduler* s = scheduler(); s && s->knowsTarget(this)) s->pauseTarget(this);
+    if (ActionManager* a = actionManager()) a->pauseTarget(this);
     m_running = false;
     for (auto& child : snapshot(m_children)) {
         if (child->m_parent == this && child->m_running) child->onExit();

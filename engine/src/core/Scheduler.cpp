@@ -194,6 +194,10 @@ bool Scheduler::isTargetPaused(const void* target) const {
     return it != m_targets.end() && it->second.paused;
 }
 
+bool Scheduler::knowsTarget(const void* target) const {
+    return m_targets.count(target) > 0;
+}
+
 std::size_t Scheduler::getTimerCount() const {
     return m_timerIndex.size();
 }
