@@ -16,7 +16,12 @@ namespace {
 std::string framePath(const std::string& format, int frame) {
     std::size_t at = format.find("%d");
     if (at == std::string::npos) return format;
-    return format.substr(0, at) + std::to_string(frame) + format.substr(at + 2);
+    // Built in place: an animation names every one of its frames.
+    const std::string number = std::to_string(frame);
+    std::string path;
+    path.reserve(format.size() + number.size());
+    path.append(format, 0, at).append(number).append(format, at + 2);
+    return path;
 }
 
 }  // namespace
