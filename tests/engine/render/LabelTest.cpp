@@ -112,6 +112,25 @@ TEST_F(LabelTest, SizeFollowsTheTextUnlessFixed) {
     EXPECT_EQ(free->getDisplayText(), "Hi\nthere");
 }
 
+TEST_F(LabelTest, ATextMeasuresTheSameHoweverManyOthersWereMeasuredBetween) {
+    // Far more texts than the table of measured runs holds, many of one length, so that
+    // they share and take over its slots; one that is longer than any it keeps; and the
+    // same text at two sizes.
+    std::vector<std::string> texts;
+    for (int wide = 0; wide < 40; ++wide)
+        for (int narrow = 0; narrow < 60; ++narrow)
+            texts.push_back(std::string(wide, 'W') + std::string(narrow, 'i') + "x");
+    texts.push_back(std::string(80, 'W') + "x");
+    std::vector<float> first;
+    for (const std::string& text : texts)
+        first.push_back(widthOf(text));
+    for (std::size_t i = texts.size(); i-- > 0;)
+        ASSERT_FLOAT_EQ(widthOf(texts[i]), first[i]) << texts[i];
+    EXPECT_LT(first[1], first[60]) << "i is narrower than W";
+    RefPtr<Label> smaller = Label::create(texts[61], kFont, kSize / 2);
+    EXPECT_LT(smaller->getContentSize().width, first[61]);
+}
+
 TEST_F(LabelTest, LinesAlignInsideTheFixedWidth) {
     const float textWidth = widthOf("Hi");
     struct Case {
