@@ -23,8 +23,8 @@
 #include <unistd.h>
 
 #include <iterator>
-#include <map>
 #include <string>
+#include <unordered_map>
 
 #include "FuzzSupport.h"
 #include "GameApplication.h"
@@ -94,7 +94,8 @@ private:
         return converted;
     }
 
-    std::map<std::string, SDL_Surface*> m_pictures;  // null: the file cannot be decoded
+    // By full path (a hash: the paths share the long prefix of the assets folder).
+    std::unordered_map<std::string, SDL_Surface*> m_pictures;  // null: the file cannot be decoded
 };
 
 PictureCache& pictures() {
