@@ -92,6 +92,12 @@ public:
     // what keepCookie() named (what it stored stays stored). Returns promptly, never
     // later than the time-outs. Main thread.
     void shutdown();
+    // Drops every request sent so far as shutdown() does (a transfer in progress is
+    // aborted, queued requests and undelivered replies are dropped, their callbacks never
+    // run), but the worker stays for the requests that follow, and so do the cookies and
+    // what keepCookie() named. Returns promptly, once the transfer in progress has been
+    // given up. Main thread.
+    void cancelAll();
 
     // The browser backend's: the end of fetch number `id` (`error` empty when a reply came).
     void fetchFinished(std::uint32_t id, int status, std::string body, const std::string& error);
@@ -110,6 +116,7 @@ private:
         HttpRequest::Type type = HttpRequest::Type::Get;
         std::string body;
         std::string tag;
+        std::uint64_t batch = 0;  // m_batch when sent: cancelAll() drops older ones
     };
     // The cookie keepCookie() named, as the worker reads it.
     struct KeptCookie {
@@ -123,12 +130,16 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<Job> m_jobs;              // waiting for the worker
-    std::deque<HttpResponse> m_replies;  // performed, waiting for the main thread
+    std::condition_variable m_transferEnded;  // the worker is between two transfers again
+    bool m_transferring = false;              // guarded by m_mutex
+    std::deque<Job> m_jobs;                   // waiting for the worker
+    std::deque<HttpResponse> m_replies;       // performed, waiting for the main thread
     std::deque<std::function<void(const HttpResponse&)>> m_callbacks;  // main thread only
     std::thread m_worker;
     bool m_stopping = false;
     std::atomic<bool> m_abort{false};
+    // Counts cancelAll() calls: a job of an earlier batch is aborted, its reply dropped.
+    std::atomic<std::uint64_t> m_batch{0};
     std::atomic<std::size_t> m_repliesReady{0};
     bool m_dispatching = false;
     // Counts shutdowns (main thread), so a batch being delivered stops at one.

@@ -37,29 +37,36 @@ std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* ta
     return bytes;
 }
 
-// Lets a transfer in progress notice a shutdown even between two waits of the worker.
-int abortIfStopping(void* abortFlag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<std::atomic<bool>*>(abortFlag)->load() ? 1 : 0;
-}
-
 struct Transfer {
     CURL* easy;
     CURLM* multi;
-    std::atomic<bool>* abort;
+    const std::atomic<bool>* abort;           // shutdown
+    const std::atomic<std::uint64_t>* batch;  // the client's batch, moved on by cancelAll
+    std::uint64_t jobBatch;                   // the batch of the request performed
 };
+
+// Whether the transfer's request was given up: the client stops, or its batch was cancelled.
+bool abandoned(const Transfer& transfer) {
+    return transfer.abort->load() || transfer.batch->load() != transfer.jobBatch;
+}
+
+// Lets a transfer in progress notice a shutdown or a cancel even between two waits of the
+// worker.
+int abortIfAbandoned(void* transfer, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return abandoned(*static_cast<const Transfer*>(transfer)) ? 1 : 0;
+}
 
 // Options that stay the same for every request of the handle. The handle is never reset,
 // so its cookie engine (turned on by the empty cookie file name, which reads and writes
 // no file) keeps the session's cookies for all later requests; the kept cookie goes to
 // the credential store through CookieKeeper, never to a cookie file.
-void setUpHandle(CURL* easy, std::atomic<bool>* abort) {
+void setUpHandle(CURL* easy) {
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, abortIfStopping);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, abort);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, abortIfAbandoned);
 }
 
 // Performs one request on the reused easy handle, setting every option that differs
@@ -77,6 +84,7 @@ std::optional<HttpResponse> perform(const Transfer& transfer, const std::string&
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::lround(connectSeconds * 1000.0));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::lround(totalSeconds * 1000.0));
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
     BodySink sink{&response.body};
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
     // A body announced as too long is refused before any of it arrives.
@@ -110,7 +118,7 @@ std::optional<HttpResponse> perform(const Transfer& transfer, const std::string&
             result = message->data.result;
             break;
         }
-        if (transfer.abort->load()) {
+        if (abandoned(transfer)) {
             aborted = true;
             break;
         }
@@ -122,6 +130,7 @@ std::optional<HttpResponse> perform(const Transfer& transfer, const std::string&
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, nullptr);
     curl_slist_free_all(headers);
     if (aborted || result == CURLE_ABORTED_BY_CALLBACK) return std::nullopt;
 
@@ -263,20 +272,19 @@ void HttpClient::send(HttpRequest request) {
         m_abort = false;
         m_worker = std::thread([this] { workerMain(); });
     }
-    m_jobs.push_back(
-        Job{std::move(request.url), request.type, std::move(request.body), std::move(request.tag)});
+    m_jobs.push_back(Job{std::move(request.url), request.type, std::move(request.body),
+                         std::move(request.tag), m_batch.load()});
     m_wake.notify_one();
 }
 
 void HttpClient::workerMain() {
     CURL* easy = curl_easy_init();
     CURLM* multi = curl_multi_init();
-    if (easy != nullptr) setUpHandle(easy, &m_abort);
+    if (easy != nullptr) setUpHandle(easy);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_multi = multi;
     }
-    Transfer transfer{easy, multi, &m_abort};
     CookieKeeper keeper;
     for (;;) {
         Job job;
@@ -289,6 +297,7 @@ void HttpClient::workerMain() {
             if (m_stopping) break;
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
+            m_transferring = true;
             kept = m_kept;
             connectSeconds = m_connectTimeout;
             totalSeconds = m_totalTimeout;
@@ -298,12 +307,17 @@ void HttpClient::workerMain() {
             response = HttpResponse{job.tag, false, 0, {}, "HTTP client could not start"};
         } else {
             keeper.follow(easy, kept.version, kept.cookieName, kept.credentialName);
+            const Transfer transfer{easy, multi, &m_abort, &m_batch, job.batch};
             response = perform(transfer, job.url, job.type, job.body, job.tag, connectSeconds,
                                totalSeconds);
             if (response) keeper.storeChanges(easy);
         }
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_stopping || !response) break;
+        m_transferring = false;
+        m_transferEnded.notify_all();
+        if (m_stopping) break;
+        // Given up by cancelAll(): the worker goes on with the requests sent since.
+        if (!response || job.batch != m_batch.load()) continue;
         m_replies.push_back(std::move(*response));
         m_repliesReady.store(m_replies.size());
     }
@@ -313,6 +327,23 @@ void HttpClient::workerMain() {
     }
     if (multi != nullptr) curl_multi_cleanup(multi);
     if (easy != nullptr) curl_easy_cleanup(easy);
+}
+
+void HttpClient::cancelAll() {
+    ++m_generation;
+    std::deque<std::function<void(const HttpResponse&)>> dropped;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        ++m_batch;
+        m_jobs.clear();
+        m_replies.clear();
+        m_repliesReady.store(0);
+        if (m_multi != nullptr) curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+        // The aborted transfer lets go of its connection before the caller goes on.
+        m_transferEnded.wait(lock, [this] { return !m_transferring; });
+    }
+    // Destroyed outside the lock: a callback's captures may run code of their own.
+    dropped.swap(m_callbacks);
 }
 
 void HttpClient::shutdown() {

@@ -112,8 +112,8 @@ HttpClient::~HttpClient() = default;
 
 void HttpClient::send(HttpRequest request) {
     m_callbacks.push_back(std::move(request.callback));
-    m_jobs.push_back(
-        Job{std::move(request.url), request.type, std::move(request.body), std::move(request.tag)});
+    m_jobs.push_back(Job{std::move(request.url), request.type, std::move(request.body),
+                         std::move(request.tag), m_batch.load()});
     startNext();
 }
 
@@ -173,6 +173,11 @@ void HttpClient::shutdown() {
     m_jobs.clear();
     m_replies.clear();
     m_repliesReady.store(0);
+}
+
+// The browser keeps the cookies and has no worker: dropping what was sent is all there is.
+void HttpClient::cancelAll() {
+    shutdown();
 }
 
 }  // namespace engine

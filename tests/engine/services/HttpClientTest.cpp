@@ -237,6 +237,33 @@ TEST_F(HttpClientTest, ShutdownAbortsAHangingRequestPromptlyAndDropsCallbacks) {
     EXPECT_EQ(replies[0].body, "back");
 }
 
+TEST_F(HttpClientTest, CancelAllDropsWhatWasSentAndServesWhatFollowsWithTheSession) {
+    server.enqueueReply(
+        ScriptedReply::ok("{}").header("Set-Cookie", "sid=abc123; Path=/; HttpOnly"));
+    send("/login");
+    ASSERT_TRUE(pumpUntil(1));
+    server.setDefaultReply(ScriptedReply::neverAnswer());
+    send("/hang1");
+    send("/hang2");
+    ASSERT_TRUE(server.waitForRequests(2, 5.0));
+    client.cancelAll();
+    EXPECT_EQ(client.inFlight(), 0u);
+    HttpClient::dispatchPending();
+    EXPECT_EQ(replies.size(), 1u);
+    // The aborted transfer ends at once (well before the time-outs), and the next request
+    // goes out with the session's cookie.
+    server.setDefaultReply(ScriptedReply::ok("back"));
+    const auto start = Clock::now();
+    send("/again");
+    ASSERT_TRUE(pumpUntil(2));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(replies[1].tag, "/again");
+    EXPECT_EQ(replies[1].body, "back");
+    std::vector<testsupport::RecordedRequest> seen = server.requests();
+    EXPECT_EQ(seen.back().path, "/again");
+    EXPECT_EQ(seen.back().cookie("sid"), "abc123");
+}
+
 TEST_F(HttpClientTest, CallbacksMaySendAndDispatchAgainWithoutReordering) {
     std::vector<std::string> order;
     auto record = [&](const HttpResponse& response) { order.push_back(response.tag); };
