@@ -12,7 +12,8 @@
 // by libFuzzer, to look for a leak). What made that slow is kept out of the inputs
 // instead: the props table is read once; the server is a socket that takes connections
 // and never answers, so the requests the handlers send stay in flight (none is answered
-// during an input, whatever the machine's speed) and are dropped at its end; the pictures
+// during an input, whatever the machine's speed) and are dropped at its end, the HTTP
+// client's worker staying for the next input (HttpClient::cancelAll); the pictures
 // are decoded once (PictureCache below); and their textures stay in the texture cache,
 // which the chapter map empties whenever it leaves (keepTexturesLoaded).
 
@@ -251,8 +252,9 @@ void play(const Case& pick, std::string reply, bool failed) {
     FUZZ_CHECK(director.getRunningScene() != nullptr);
     for (const PropsInfo& prop : GameGlobal::getInstance()->m_propsList)
         FUZZ_CHECK(MyTools::isPureDigital(prop.level));
-    // The requests still in flight are dropped with their callbacks.
-    engine::HttpClient::getInstance().shutdown();
+    // The requests still in flight are dropped with their callbacks; the client's worker
+    // stays for the next input (the silent server sets no cookie, so it keeps none).
+    engine::HttpClient::getInstance().cancelAll();
     drainSilentServer();
     leaveScreen();
 }
