@@ -9,6 +9,17 @@
 
 #include "engine/Log.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define FUZZ_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define FUZZ_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef FUZZ_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace fuzzsupport {
@@ -17,6 +28,16 @@ void fail(const char* file, int line, const char* what) {
     std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, what);
     std::fflush(stderr);
     std::abort();
+}
+
+void unseenByLeakChecker(void (*work)()) {
+#ifdef FUZZ_LEAK_CHECKER
+    __lsan_disable();
+    work();
+    __lsan_enable();
+#else
+    work();
+#endif
 }
 
 std::vector<std::string> pieces(std::string_view input, std::size_t count) {

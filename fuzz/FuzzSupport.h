@@ -41,6 +41,11 @@ void clearDirectory(const std::string& dir);
 // what one input does).
 void silenceLog();
 
+// Runs `work` with the leak checker (in sanitized builds) ignoring what it allocates. Only
+// for a library's state that lives until the process ends but that the checker cannot
+// follow, so that it would be reported at every leak check.
+void unseenByLeakChecker(void (*work)());
+
 // The game's assets folder of this checkout (resource root of the targets that read
 // tables or pictures).
 std::string assetsDir();

@@ -19,6 +19,7 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <fontconfig/fontconfig.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -259,8 +260,19 @@ void play(const Case& pick, std::string reply, bool failed) {
     leaveScreen();
 }
 
+// fontconfig's configuration, loaded as the first font look-up would load it. It lives until
+// the process ends (FcFini at exit), but one of its patterns holds its element array by an
+// offset from the pattern, not by a pointer, so the leak checker cannot reach that array
+// (256 bytes, and its 32-byte value) and reports it at every check it runs: libFuzzer's
+// leak check of an input that allocated more than it freed then stops the run with it.
+// The checker ignores this one load only.
+void loadFontConfiguration() {
+    fuzzsupport::unseenByLeakChecker([] { FcInit(); });
+}
+
 bool setUp() {
     fuzzsupport::silenceLog();
+    loadFontConfiguration();
     auto& files = engine::FileUtils::getInstance();
     files.setResourceRoot(fuzzsupport::assetsDir());
     files.setWritablePath(fuzzsupport::scratchDir() + "/screens/");
