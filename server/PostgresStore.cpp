@@ -442,42 +442,6 @@ GameStore::Result PostgresStore::updatePasswordHash(std::int64_t id,
     return write(job, static_cast<std::size_t>(id));
 }
 
-GameStore::Result PostgresStore::applyLoginGift(std::int64_t id, const std::string& day,
-                                                std::int64_t gift, std::int64_t now,
-                                                Account* account, std::int64_t* given) {
-    WriteJob job{"SELECT * FROM hoof_login_gift($1, $2, $3, $4)",
-                 {id, day, gift, now},
-                 [=](const Rows& r) {
-                     if (!r.ok() || r.count() != 1) return Result::Error;
-                     const Result result = outcome(r.text(0, 0));
-                     if (result != Result::Ok) return result;
-                     account->id = id;
-                     account->name = r.text(0, 1);
-                     account->gold = r.integer(0, 2);
-                     account->score = r.integer(0, 3);
-                     account->curpoints = r.integer(0, 4);
-                     account->resurrection = r.integer(0, 5);
-                     *given = r.integer(0, 6);
-                     return Result::Ok;
-                 },
-                 {}};
-    return write(job, static_cast<std::size_t>(id));
-}
-
-GameStore::Result PostgresStore::insertSession(const std::string& tokenHash, std::int64_t userId,
-                                               const std::string& address, std::int64_t now,
-                                               std::int64_t expires) {
-    // One statement: the expired sessions go as the new one comes.
-    WriteJob job{
-        "WITH expired AS (DELETE FROM sessions WHERE expires <= $3) "
-        "INSERT INTO sessions(token_hash, user_id, created, expires, address) "
-        "VALUES($1, $2, $3, $4, $5)",
-        {tokenHash, userId, now, expires, address},
-        succeeded,
-        {}};
-    return write(job, static_cast<std::size_t>(userId));
-}
-
 std::int64_t PostgresStore::sessionUser(const std::string& tokenHash, std::int64_t now) {
     auto lease = borrow();
     if (!lease) return 0;
@@ -542,13 +506,34 @@ GameStore::Result PostgresStore::cancelLogin(std::int64_t attempt) {
     return write(job, static_cast<std::size_t>(attempt));
 }
 
-GameStore::Result PostgresStore::loginSucceeded(const std::string& phone,
-                                                const std::string& address, std::int64_t attempt) {
-    WriteJob job{"DELETE FROM login_failures WHERE id = $1 OR (phone = $2 AND address = $3)",
-                 {attempt, phone, address},
-                 succeeded,
-                 {}};
-    return write(job, keyOf(address));
+GameStore::Result PostgresStore::completeLogin(const LoginCompletion& login, Account* account,
+                                               std::int64_t* given) {
+    // One statement, so one transaction: the failures cleared, the expired sessions gone,
+    // the new session and the daily gift, or (on any error) none of them.
+    WriteJob job{
+        "WITH cleared AS (DELETE FROM login_failures "
+        "WHERE id = $1 OR (phone = $2 AND address = $3)), "
+        "expired AS (DELETE FROM sessions WHERE expires <= $7), "
+        "opened AS (INSERT INTO sessions(token_hash, user_id, created, expires, address) "
+        "VALUES($8, $4, $7, $9, $3)) "
+        "SELECT * FROM hoof_login_gift($4, $5, $6, $7)",
+        {login.attempt, login.phone, login.address, login.id, login.day, login.gift, login.now,
+         login.tokenHash, login.expires},
+        [id = login.id, account, given](const Rows& r) {
+            if (!r.ok() || r.count() != 1) return Result::Error;
+            const Result result = outcome(r.text(0, 0));
+            if (result != Result::Ok) return result;
+            account->id = id;
+            account->name = r.text(0, 1);
+            account->gold = r.integer(0, 2);
+            account->score = r.integer(0, 3);
+            account->curpoints = r.integer(0, 4);
+            account->resurrection = r.integer(0, 5);
+            *given = r.integer(0, 6);
+            return Result::Ok;
+        },
+        {}};
+    return write(job, static_cast<std::size_t>(login.id));
 }
 
 GameStore::Result PostgresStore::applyScore(std::int64_t id, const Progress& upload,
