@@ -164,6 +164,8 @@ struct World {
     sqlite3_stmt* rowsLeft = nullptr;
     std::vector<sqlite3_stmt*> restores;
     sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* dataVersion = nullptr;  // changes when another connection has committed
+    std::int64_t versionAfterReset = -1;
     std::vector<std::string> tables;  // the ones the started service left empty
     int inputs = 0;                   // of the present service
     Book book;
@@ -774,6 +776,11 @@ void openCleaner() {
     if (sqlite3_exec(w.cleaner, "ATTACH ':memory:' AS start", nullptr, nullptr, nullptr) !=
         SQLITE_OK)
         fail(std::string("cannot attach the start state: ") + sqlite3_errmsg(w.cleaner));
+    // The scratch database need not survive a power cut: the target's own commits skip the
+    // flush (the service's connections keep their own setting).
+    if (sqlite3_exec(w.cleaner, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(std::string("cannot set up the cleaner: ") + sqlite3_errmsg(w.cleaner));
+    w.dataVersion = prepare("PRAGMA data_version");
     w.begin = prepare("BEGIN IMMEDIATE");
     w.rowsLeft = prepare(rowsLeft);
     w.commit = prepare("COMMIT");
@@ -787,7 +794,8 @@ void closeCleaner() {
         list->clear();
     }
     w.tables.clear();
-    for (sqlite3_stmt** statement : {&w.begin, &w.rowsLeft, &w.commit}) {
+    w.versionAfterReset = -1;
+    for (sqlite3_stmt** statement : {&w.begin, &w.rowsLeft, &w.commit, &w.dataVersion}) {
         sqlite3_finalize(*statement);
         *statement = nullptr;
     }
@@ -807,8 +815,19 @@ std::int64_t rowsLeft() {
 // emptied and given the rows it held once the own account had logged in. A second round of
 // deletes when the first left rows: a trigger of an account's deletion writes to the
 // leaderboard's counts, which may come first.
+std::int64_t dataVersion() {
+    World& w = world();
+    const std::int64_t version =
+        sqlite3_step(w.dataVersion) == SQLITE_ROW ? sqlite3_column_int64(w.dataVersion, 0) : -1;
+    sqlite3_reset(w.dataVersion);
+    return version;
+}
+
 void resetTables() {
     World& w = world();
+    // Nobody committed since the last reset (the input only read or was refused before any
+    // write): the database still is the start state.
+    if (w.versionAfterReset >= 0 && dataVersion() == w.versionAfterReset) return;
     bool done = run(w.begin);
     std::int64_t left = -1;
     for (int round = 0; done && left != 0 && round < 2; ++round) {
@@ -820,6 +839,7 @@ void resetTables() {
         done = done && run(statement);
     if (!done || left != 0 || !run(w.commit))
         fail(std::string("cannot reset the tables: ") + sqlite3_errmsg(w.cleaner));
+    w.versionAfterReset = dataVersion();
 }
 
 // Rows of a table that the start state's copy does not hold, or the other way round.
