@@ -580,38 +580,55 @@ ApiReply GameService::propUpgrade(const ApiRequest& r) {
     }
 }
 
-ApiReply GameService::score(const ApiRequest& r) {
-    ApiReply refusal;
-    std::int64_t userId = 0;
-    if (!authorize(r, false, &userId, &refusal)) return refusal;
+ApiReply GameService::checkUpload(const ApiRequest& r, Progress* upload,
+                                  std::string* signature) const {
     const std::string* gold = field(r, "gold");
     const std::string* points = field(r, "score");
     const std::string* level = field(r, "curpoints");
     const std::string* appkey = field(r, "appkey");
     if (!gold || !points || !level || !appkey) return badRequest("score field missing");
     // The signature is checked over the texts exactly as sent, the way the game built it.
-    const std::string expected = MD5::hexDigest(*field(r, "userid") + "-" + *gold + "-" + *points +
-                                                "-" + *level + "-" + m_settings.signingKey);
-    if (appkey->size() != expected.size() ||
-        sodium_memcmp(appkey->data(), expected.data(), expected.size()) != 0) {
+    *signature = MD5::hexDigest(*field(r, "userid") + "-" + *gold + "-" + *points + "-" + *level +
+                                "-" + m_settings.signingKey);
+    if (appkey->size() != signature->size() ||
+        sodium_memcmp(appkey->data(), signature->data(), signature->size()) != 0) {
         return refuse(kMsgBadSignature, "score: bad signature");
     }
-    Progress upload;
-    if (!FormCodec::parseCount(*gold, &upload.gold) ||
-        !FormCodec::parseCount(*points, &upload.score) ||
-        !FormCodec::parseCount(*level, &upload.curpoints) || upload.curpoints < 1 ||
-        upload.curpoints > kTopLevel) {
+    if (!FormCodec::parseCount(*gold, &upload->gold) ||
+        !FormCodec::parseCount(*points, &upload->score) ||
+        !FormCodec::parseCount(*level, &upload->curpoints) || upload->curpoints < 1 ||
+        upload->curpoints > kTopLevel) {
         return refuse(kMsgBadValues, "score: values out of range");
     }
+    return {};
+}
+
+ApiReply GameService::score(const ApiRequest& r) {
+    std::int64_t userId = 0;
+    const std::string* id = field(r, "userid");
+    if (!id || !FormCodec::parseCount(*id, &userId))
+        return badRequest("userid missing or not a number");
+    Progress upload;
+    std::string signature;
+    const ApiReply invalid = checkUpload(r, &upload, &signature);
+    if (!invalid.body.empty()) {
+        // The session is judged first, as for every request that names a user.
+        ApiReply refusal;
+        return authorize(r, false, &userId, &refusal) ? invalid : refusal;
+    }
+    // A valid upload: the write checks the session itself, in its own transaction.
+    if (userId == 0 || r.sessionToken.empty()) return refuse(kMsgNeedLogin, "no valid session");
     Progress after;
-    const GameStore::Result stored =
-        m_store->applyScore(userId, upload, expected, m_clock(), m_progressBound, &after);
+    const GameStore::Result stored = m_store->applyScore(
+        userId, hexHash(r.sessionToken), upload, signature, m_clock(), m_progressBound, &after);
     if (stored == GameStore::Result::Ok) ++m_ownBoardWrites;
     switch (stored) {
         case GameStore::Result::Ok:
             return okReply(replyjson::success({{"gold", std::to_string(after.gold)},
                                                {"score", std::to_string(after.score)},
                                                {"curpoints", std::to_string(after.curpoints)}}));
+        case GameStore::Result::NoSession:
+            return refuse(kMsgNeedLogin, "no valid session of this account");
         case GameStore::Result::ScoreLowered:
             return refuse(kMsgScoreLowered, "score: lower than stored");
         case GameStore::Result::LevelJump:

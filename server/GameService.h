@@ -109,6 +109,9 @@ private:
     ApiReply propList(const ApiRequest& r);
     ApiReply propUpgrade(const ApiRequest& r);
     ApiReply score(const ApiRequest& r);
+    // An upload's fields, signature and values: a refusal, or an empty reply with the
+    // upload and its signature.
+    ApiReply checkUpload(const ApiRequest& r, Progress* upload, std::string* signature) const;
     ApiReply health(const ApiRequest& r);
 
     struct Route {

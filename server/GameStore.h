@@ -112,6 +112,7 @@ public:
         TooFewBones,
         Throttled,
         BeyondPlay,
+        NoSession,
         Error
     };
 
@@ -161,8 +162,11 @@ public:
     // `curpoints` is more than one above the stored level, BeyondPlay when it adds more
     // than `bound` allows since the last accepted upload or login. A lower level than the
     // stored one keeps the stored level (progress is never lost). *after holds the stored
-    // values.
-    virtual Result applyScore(std::int64_t id, const Progress& upload, const std::string& signature,
+    // values. It is taken only while `sessionHash` names an unexpired session of the
+    // account (NoSession otherwise), checked inside the write itself: no read of its own
+    // before it, and a session that ends meanwhile cannot let it through.
+    virtual Result applyScore(std::int64_t id, const std::string& sessionHash,
+                              const Progress& upload, const std::string& signature,
                               std::int64_t now, const ProgressBound& bound, Progress* after) = 0;
 
     // Levels by prop number of the props the player has upgraded (others: initial level).

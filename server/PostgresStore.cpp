@@ -536,15 +536,22 @@ GameStore::Result PostgresStore::completeLogin(const LoginCompletion& login, Acc
     return write(job, static_cast<std::size_t>(login.id));
 }
 
-GameStore::Result PostgresStore::applyScore(std::int64_t id, const Progress& upload,
-                                            const std::string& signature, std::int64_t now,
-                                            const ProgressBound& bound, Progress* after) {
+GameStore::Result PostgresStore::applyScore(std::int64_t id, const std::string& sessionHash,
+                                            const Progress& upload, const std::string& signature,
+                                            std::int64_t now, const ProgressBound& bound,
+                                            Progress* after) {
     if (!m_replicas.empty()) noteOwnWrite(id);
+    // The session check and the upload in one statement (one round trip): the function
+    // takes the account from the session's row, so without an unexpired session of the
+    // account no row comes back and it never runs.
     WriteJob job{
-        "SELECT * FROM hoof_apply_score($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)",
+        "SELECT a.* FROM (SELECT user_id FROM sessions WHERE token_hash = $12 AND user_id = $1 "
+        "AND expires > $6) s, LATERAL hoof_apply_score(s.user_id, $2, $3, $4, $5, $6, $7, $8, "
+        "$9, $10, $11) a",
         {id, upload.gold, upload.score, upload.curpoints, signature, now, bound.bonesPerSecond,
-         bound.bonesSlack, bound.scorePerSecond, bound.scoreSlack, bound.maxSeconds},
+         bound.bonesSlack, bound.scorePerSecond, bound.scoreSlack, bound.maxSeconds, sessionHash},
         [after](const Rows& r) {
+            if (r.ok() && r.count() == 0) return Result::NoSession;
             if (!r.ok() || r.count() != 1) return Result::Error;
             const Result result = outcome(r.text(0, 0));
             if (result != Result::NotFound)

@@ -60,8 +60,9 @@ public:
     Result cancelLogin(std::int64_t attempt) override;
     Result completeLogin(const LoginCompletion& login, Account* account,
                          std::int64_t* given) override;
-    Result applyScore(std::int64_t id, const Progress& upload, const std::string& signature,
-                      std::int64_t now, const ProgressBound& bound, Progress* after) override;
+    Result applyScore(std::int64_t id, const std::string& sessionHash, const Progress& upload,
+                      const std::string& signature, std::int64_t now, const ProgressBound& bound,
+                      Progress* after) override;
     Result propLevels(std::int64_t id, std::map<std::string, std::int64_t>* levels) override;
     Result upgradeProp(std::int64_t id, const PropRule& rule, std::int64_t* newLevel,
                        std::int64_t* goldLeft) override;

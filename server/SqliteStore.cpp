@@ -501,10 +501,20 @@ GameStore::Result SqliteStore::completeLogin(const LoginCompletion& login, Accou
     });
 }
 
-GameStore::Result SqliteStore::applyScore(std::int64_t id, const Progress& upload,
-                                          const std::string& signature, std::int64_t now,
-                                          const ProgressBound& bound, Progress* after) {
+GameStore::Result SqliteStore::applyScore(std::int64_t id, const std::string& sessionHash,
+                                          const Progress& upload, const std::string& signature,
+                                          std::int64_t now, const ProgressBound& bound,
+                                          Progress* after) {
     const Result result = write([&](Connection& c) {
+        {
+            Statement s(c.db, c.statements,
+                        "SELECT 1 FROM sessions WHERE token_hash = ? AND user_id = ? AND "
+                        "expires > ?");
+            s.bind(1, sessionHash).bind(2, id).bind(3, now);
+            const int rc = s.step();
+            if (rc == SQLITE_DONE) return Result::NoSession;
+            if (rc != SQLITE_ROW) return Result::Error;
+        }
         Progress stored;
         std::int64_t since = 0;
         {
