@@ -164,10 +164,10 @@ bool GameService::start(std::string* error) {
     // back (the dearest upgrade), and twice the largest chapter bonus (500).
     const std::int64_t chest = m_settings.chestBoneAward;
     m_progressBound = {2 + chest / 10, chest + 200 + m_props.highestPrice(), 20, 1000, 86400};
-    m_store = GameStore::open(
-        {m_settings.db, m_settings.synchronous, m_settings.dbPoolSize,
-         m_settings.groupCommit == "on", m_settings.dbReplicas, m_settings.replicaMaxLagMs},
-        error);
+    m_store = GameStore::open({m_settings.db, m_settings.synchronous, m_settings.dbPoolSize,
+                               m_settings.groupCommit == "on", m_settings.dbReplicas,
+                               m_settings.replicaMaxLagMs, m_settings.workerThreads()},
+                              error);
     if (!m_store) return false;
     unsigned char secret[32];
     randombytes_buf(secret, sizeof secret);

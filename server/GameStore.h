@@ -97,6 +97,9 @@ struct StoreOptions {
     bool groupCommit = true;
     std::vector<std::string> replicas;  // PostgreSQL only: streaming replicas for reads
     int replicaMaxLagMs = 2000;         // a replica further behind takes no reads
+    // The threads that may read at once (the HTTP workers): each holds at most one replica
+    // connection at a time, so that many idle ones per replica (at least poolSize) are kept.
+    int readerThreads = 0;
 };
 
 class GameStore {

@@ -239,6 +239,9 @@ bool PostgresStore::migrate(Connection& c, std::string* error) {
 bool PostgresStore::open(const StoreOptions& options, std::string* error) {
     m_uri = options.db;
     m_poolSize = options.poolSize;
+    // Every reader thread finds an idle replica connection, so none is opened and closed
+    // per read however few the primary's pool holds.
+    m_replicaIdleMax = std::max(options.poolSize, options.readerThreads);
     auto c = connect(error);
     if (!c || !migrate(*c, error)) return false;
     ++m_open;
@@ -834,7 +837,7 @@ GameStore::Result PostgresStore::read(const std::function<Result(Connection&)>& 
         if (result != Result::Error) {
             if (PQtransactionStatus(c->conn) == PQTRANS_IDLE) {
                 std::lock_guard lock(replica->mutex);
-                if (replica->idle.size() < static_cast<std::size_t>(m_poolSize))
+                if (replica->idle.size() < static_cast<std::size_t>(m_replicaIdleMax))
                     replica->idle.push_back(std::move(c));
             }
             return result;

@@ -124,6 +124,7 @@ private:
 
     std::string m_uri;
     int m_poolSize = 8;
+    int m_replicaIdleMax = 8;  // idle connections kept per replica
     std::mutex m_poolMutex;
     std::condition_variable m_poolWake;
     std::vector<std::unique_ptr<Connection>> m_idle;
