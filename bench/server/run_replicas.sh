@@ -23,6 +23,8 @@ root=$(cd "$here/../.." && pwd)
 source "$here/wrk_figures.sh"
 # shellcheck source=ports.sh
 source "$here/ports.sh"
+# shellcheck source=cpu_use.sh
+source "$here/cpu_use.sh"
 build=${1:-$root/build-release}
 duration=${DURATION:-10s}
 connections=${CONNECTIONS:-64}
@@ -55,6 +57,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Ctrl-C or a kill: the clean-up above stops whatever runs.
+trap 'say "interrupted: stopping the set-up"; exit 130' INT TERM
 
 # Starts the set-up with R replicas and seeds its board; sets base, pg_port, replica_ports.
 start_setup() {
@@ -67,6 +71,7 @@ start_setup() {
     start_run_local "$work/deploy.log" || { cat "$work/deploy.log" >&2; exit 1; }
   base="http://127.0.0.1:$lb_port"
   primary=postgresql://hoof@127.0.0.1:$pg_port/postgres
+  deploy_pieces "$deploy_state" "$instance_cpus" "$lb_cpus" "$pg_cpus" "$replica_cpus"
   say "seeding $players players"
   HOOF_BUILD=$build "$root/scripts/seed-players" "$players" --db "$primary" >"$work/seed.log" 2>&1 ||
     { cat "$work/seed.log" >&2; die "seeding failed"; }
@@ -116,17 +121,21 @@ LUA
 wrk_bad_replies_lua '</html>' >>"$work/pages.lua"
 
 runs=0
-# Runs wrk (after a 2 s warm-up) and prints "req/s p99 errors".
+# Runs wrk (after a 2 s warm-up) and prints "req/s p99 errors CPU", CPU being each piece's
+# share of its cores during the measured run (cpu_use.sh).
 load() {
   local out=$work/wrk.$runs length
   for phase in warm measure; do
     runs=$((runs + 1))
     length=$duration
     [ "$phase" = warm ] && length=2s
-    LOW_ID=$low HIGH_ID=$high RUN=$runs taskset -c "$wrk_cpus" wrk -t"$wrk_threads" \
-      -c"$connections" -d"$length" --latency -s "$work/pages.lua" "$base" >"$out"
+    [ "$phase" = measure ] && cpu_mark "$work/cpu.mark"
+    # "times" after wrk: its user and system time (cpu_use.sh).
+    (LOW_ID=$low HIGH_ID=$high RUN=$runs taskset -c "$wrk_cpus" wrk -t"$wrk_threads" \
+      -c"$connections" -d"$length" --latency -s "$work/pages.lua" "$base"; times) >"$out"
   done
-  wrk_figures "$out" "bad replies"
+  echo "$(wrk_figures "$out" "bad replies")" \
+    "$(cpu_use "$work/cpu.mark" "$(wrk_ticks "$out")" "$(cpu_cores "$wrk_cpus")")"
 }
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -150,10 +159,15 @@ echo "($(taskset -c "$lb_cpus" nproc) threads); the primary on $pg_cpus; the rep
 echo "wrk on $wrk_cpus ($wrk_threads threads, $connections connections, $duration after a 2 s warm-up)."
 echo "$players seeded players; 3 of 4 requests /player/ID of a random player, 1 of 4 a random"
 echo "/leaderboard page. Reads: each cluster's share of the transactions during the load."
-printf '%-28s %12s %10s %8s   %s\n' "set-up" "requests/s" "p99" "errors" "reads"
+echo "CPU: each piece's share of its cores during the measured load (inst: each instance,"
+echo "lb: HAProxy, pg: the primary's processes, replica: each replica's, wrk: the load), then"
+echo "the busiest piece: the one at or near 100 % bounds the row."
+printf '%-24s %10s %9s %6s  %-40s %-44s %s\n' "set-up" "requests/s" "p99" "errors" "reads" \
+  "CPU % of its cores" "busiest"
 for r in 0 2; do
-  read -r rps p99 errors <<<"${figures[$r]}"
-  printf '%-28s %12s %10s %8s   %s\n' "primary and $r replicas" "$rps" "$p99" "$errors" "${reads[$r]}"
+  read -r rps p99 errors cpu <<<"${figures[$r]}"
+  printf '%-24s %10s %9s %6s  %-40s %-44s %s\n' "primary and $r replicas" "$rps" "$p99" "$errors" \
+    "${reads[$r]}" "$cpu" "$(cpu_busiest "$cpu")"
 done
 awk -v a="${figures[2]%% *}" -v b="${figures[0]%% *}" 'BEGIN {
   printf "ratios: web page requests, primary and 2 replicas/primary alone (target >= 2) = %.3f (%s vs %s requests/s)\n",
