@@ -11,15 +11,34 @@
 # and each load's share of its ceiling, then the ratio lines: uploads on 3 instances over 1
 # (target >= 2, p99 <= 10 ms) and on 1 instance with group commit over without (target >= 3).
 #
+# Beside each row: what PostgreSQL did per request (WAL flushes, commits, deadlocks) and
+# the CPU each piece used of its cores, with how busy those cores were in all (cpu_use.sh),
+# so that what bounds a figure is read off the report.
+#
 # usage: bench/server/run_wrk.sh [BUILD_DIR]          (default: build-release)
 # env:   DURATION=10s CONNECTIONS=64 WRK_THREADS=3 SERVER_THREADS=16 POOL_SIZE=8 PLAYERS=240
-#        CPU sets (taskset lists; keep them apart): INSTANCE_CPUS="0-1 2-3 4-5" (one per
-#        instance; the SQLite instance takes the first) LB_CPUS=6-8 PG_CPUS=9-11
+#        PARTS="sqlite pg1 gc pg3" (which parts run: SQLite; 1 PostgreSQL instance; its
+#        group commit off runs; 3 instances) KEEP_WORK=1 (keep the wrk outputs and logs)
+#        CPU sets (taskset lists; keep them apart): INSTANCE_CPUS="0 1 2" (one per
+#        instance; the SQLite instance takes the first) LB_CPUS=3-4 PG_CPUS=5-11
 #        WRK_CPUS=12-14 (HAProxy runs one thread per CPU of its set).
-#        PG_OPTIONS="" (more PostgreSQL settings for its cluster, e.g.
-#        "-c synchronous_commit=off" to take the disk's flush time out of the uploads; the
-#        report says so). A worker thread waits for the database while PostgreSQL works on
-#        its statement, so an instance runs more threads (SERVER_THREADS=16) than it has CPUs.
+#        PG_OPTIONS="-c shared_buffers=1GB -c max_wal_size=4GB" (PostgreSQL settings for
+#        its cluster, beyond deploy/run-local.sh's; the report lists the ones that matter).
+#
+# Why this split of the 15 cores: per upload PostgreSQL spends about three times the CPU
+# of an instance (its schema function, the replay list, the commit), HAProxy and wrk less
+# than an instance. One core per instance makes the one-instance run bound by the instance
+# (its row shows it near 100 % of its core) with PostgreSQL, HAProxy and wrk well below
+# theirs, so that three instances over one measure how the instances scale: seven cores
+# for PostgreSQL hold about three instances' uploads; HAProxy's ceiling rows on two cores
+# (about 40k requests/s) stay far above the uploads. The earlier split (two cores an
+# instance, three for PostgreSQL) left one instance below its cores and three bound by
+# PostgreSQL. PostgreSQL keeps fsync and synchronous_commit on, as a deployment does, with
+# the memory and WAL room a deployment gives it (shared_buffers, max_wal_size: no
+# checkpoint during a run); max_connections (deploy/run-local.sh: 200) holds three
+# instances' pools and writers. A worker thread waits for the database while PostgreSQL
+# works on its statement, so an instance runs more threads (SERVER_THREADS=16) than it has
+# CPUs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -36,10 +55,10 @@ wrk_threads=${WRK_THREADS:-3}
 server_threads=${SERVER_THREADS:-16}
 players=${PLAYERS:-240}
 parts=${PARTS:-sqlite pg1 gc pg3}
-instance_cpus=${INSTANCE_CPUS:-0-1 2-3 4-5}
-lb_cpus=${LB_CPUS:-6-8}
-pg_cpus=${PG_CPUS:-9-11}
-pg_options=${PG_OPTIONS-}
+instance_cpus=${INSTANCE_CPUS:-0 1 2}
+lb_cpus=${LB_CPUS:-3-4}
+pg_cpus=${PG_CPUS:-5-11}
+pg_options=${PG_OPTIONS-"-c shared_buffers=1GB -c max_wal_size=4GB"}
 wrk_cpus=${WRK_CPUS:-12-14}
 signing_key=Hc8pG2bQ
 board="/pig/userscoretop.json?pages=1&pagesize=30"
@@ -82,7 +101,7 @@ start_direct() {
   taskset -c "$first_cpus" "$@" --listen 127.0.0.1:0 --data-dir "$root/assets/Data" \
     --per-address-connections 0 "${server_flags[@]}" >"$log" 2>"$log.err" &
   pids+=($!)
-  cpu_pieces="inst $! $(cpu_cores "$first_cpus")"
+  cpu_pieces="inst $! $first_cpus"
   for _ in $(seq 100); do
     if grep -q 'listening on' "$log" 2>/dev/null; then
       base="http://$(sed -n 's/.*listening on \(127\.0\.0\.1:[0-9]*\).*/\1/p' "$log" | head -1)"
@@ -145,11 +164,15 @@ prepare_lane() {
 }
 
 prepare() {
-  local lane
+  local lane lanes=()
   # Four lanes of players side by side (no more registrations at once than the server
-  # hashes or queues: a fifth would be answered "busy").
-  for lane in 0 1 2 3; do prepare_lane "$lane" & done
-  wait
+  # hashes or queues: a fifth would be answered "busy"). Waited for by pid: a plain wait
+  # would wait for the server started in the background too.
+  for lane in 0 1 2 3; do
+    prepare_lane "$lane" &
+    lanes+=($!)
+  done
+  wait "${lanes[@]}"
   sort -n "$work"/players.* | cut -d' ' -f2- >"$work/players"
   rm -f "$work"/players.*
   [ "$(wc -l <"$work/players")" -eq "$players" ] || die "only $(wc -l <"$work/players") of $players players logged in"
@@ -256,7 +279,7 @@ load() {
   pg_after=$(pg_counters)
   figures=$(wrk_figures "$out" "replies without code 1")
   echo "$figures $(pg_per_request "$pg_before" "$pg_after" "$(awk '/requests in/ {print $1}' "$out")")" \
-    "$(cpu_use "$work/cpu.mark" "$(wrk_ticks "$out")" "$(cpu_cores "$wrk_cpus")")"
+    "$(cpu_use "$work/cpu.mark" "$(wrk_ticks "$out")" "$wrk_cpus")"
 }
 
 # One set-up of 1 instance (with these server flags) and its upload load: "req/s p99 errors".
@@ -286,7 +309,7 @@ record() {
   local share rps p99 errors pg cpu
   read -r rps p99 errors pg cpu <<<"$3"
   share=$(awk -v a="$rps" -v b="$4" 'BEGIN {printf "%.1f%%", 100 * a / b}')
-  results+=("$(printf '%-28s %-24s %10s %15s %6s %7s %14s  %-34s %s' "$1" "$2" "$rps" "$p99" \
+  results+=("$(printf '%-28s %-24s %10s %15s %6s %7s %14s  %-52s %s' "$1" "$2" "$rps" "$p99" \
     "$errors" "$share" "$pg" "$cpu" "$(cpu_busiest "$cpu")")")
 }
 
@@ -370,12 +393,14 @@ echo "($wrk_threads threads, $connections keep-alive connections, $duration afte
 echo "PostgreSQL: $pg_settings."
 echo "Load average before the run: $load_before; after it: $(cut -d' ' -f1-3 /proc/loadavg)."
 echo "Share: of the ceiling of the same set-up (bench_server_ceiling in place of the server)."
-echo "CPU: each piece's share of its cores during the measured load (inst: each instance,"
-echo "lb: HAProxy, pg: PostgreSQL's processes, wrk: the load), then the busiest piece: the one"
-echo "at or near 100 % bounds the row; none near it: waits (commit flushes, locks) bound it."
+echo "CPU: each piece's share of its cores during the measured load, OWN(ALL): its own, and in"
+echo "brackets how busy those cores were with every program (inst: each instance, lb: HAProxy,"
+echo "pg: PostgreSQL's processes, wrk: the load); then the busiest piece. OWN near 100 bounds the"
+echo "row; ALL near 100 with OWN below: other programs of the machine took the rest of those"
+echo "cores; none near 100: waits (commit flushes, row locks, threads) bound it."
 echo "PG: PostgreSQL's WAL flushes and commits per request, and its deadlocks (each costs a"
 echo "batch 1 s), during the measured load."
-printf '%-28s %-24s %10s %15s %6s %7s %14s  %-34s %s\n' "set-up" "load" "requests/s" "p99" \
+printf '%-28s %-24s %10s %15s %6s %7s %14s  %-52s %s\n' "set-up" "load" "requests/s" "p99" \
   "errors" "share" "PG flu,com,dl" "CPU % of its cores" "busiest"
 printf '%s\n' "${results[@]}"
 if want pg1 && want pg3; then
