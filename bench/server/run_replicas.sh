@@ -87,6 +87,11 @@ start_setup() {
   say "seeding $players players"
   HOOF_BUILD=$build "$root/scripts/seed-players" "$players" --db "$primary" >"$work/seed.log" 2>&1 ||
     { cat "$work/seed.log" >&2; die "seeding failed"; }
+  # A board in service has been vacuumed and analysed (autovacuum): its visibility map and
+  # frozen rows reach the replicas through the WAL, so their reads need no commit-status
+  # look-ups for rows the primary's own reads marked without logging it. Both set-ups
+  # alike.
+  psql -qX "$primary" -c "VACUUM (FREEZE, ANALYZE)" >&2 || die "VACUUM on the seeded board failed"
   if [ "$r" -gt 0 ]; then
     HOOF_STATE=$deploy_state "$root/deploy/run-local.sh" replicas-synced >&2 ||
       die "the replicas did not catch up with the seeded board"
