@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the server load scripts (run_*.sh).
 # wrk_figures FILE LABEL: prints "req/s p99 errors" of the wrk output in FILE, where errors
 # are the replies other than 2xx/3xx, the socket errors and the count the Lua script
