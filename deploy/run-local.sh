@@ -65,7 +65,7 @@ die() { echo "run-local: $*" >&2; exit 1; }
 
 find_bin() {
   command -v "$1" 2>/dev/null && return
-  ls -d /usr/lib/postgresql/*/bin/"$1" 2>/dev/null | sort -V | tail -1
+  printf '%s\n' /usr/lib/postgresql/*/bin/"$1" | grep -v '\*' | sort -V | tail -1
 }
 
 owner=()
@@ -114,7 +114,8 @@ pg_start() {
 
 start_postgres() {
   local initdb
-  initdb=$(find_bin initdb) && [ -n "$initdb" ] || die "initdb not found (scripts/setup installs postgresql)"
+  initdb=$(find_bin initdb) || true
+  [ -n "$initdb" ] || die "initdb not found (scripts/setup installs postgresql)"
   # The other programs of the same PostgreSQL version sit beside initdb.
   initdb=$(readlink -f "$initdb")
   echo "$(dirname "$initdb")/pg_ctl" >"$state/pg_ctl"
@@ -186,6 +187,7 @@ start_instance() {
     $server_args >"$log.out" 2>"$log.err" &
   echo $! >>"$state/instance.pids"
   local pid=$!
+  # shellcheck disable=SC2317 # called by poll
   listening() { grep -q 'listening on' "$log.out" 2>/dev/null || ! kill -0 "$pid" 2>/dev/null; }
   poll "$deadline" listening
   if grep -q 'listening on' "$log.out" 2>/dev/null; then
@@ -250,7 +252,7 @@ pg_stop() { as_owner "$(cat "$state/pg_ctl")" -D "$1" -m "$2" -w stop >/dev/null
 
 stop() {
   [ -d "$state" ] || { say "nothing to stop ($state is not there)"; return; }
-  [ -f "$state/haproxy.pid" ] && kill "$(cat "$state/haproxy.pid")" 2>/dev/null || true
+  if [ -f "$state/haproxy.pid" ]; then kill "$(cat "$state/haproxy.pid")" 2>/dev/null || true; fi
   if [ -f "$state/instance.pids" ]; then
     # SIGTERM: each instance finishes its requests in flight, then exits.
     while read -r pid; do kill -TERM "$pid" 2>/dev/null || true; done <"$state/instance.pids"
@@ -270,7 +272,7 @@ stop() {
 
 replica_dir() {
   [ -f "$state/replicas" ] || die "not running"
-  [[ ${1:-} =~ ^[1-9][0-9]*$ ]] && [ "$1" -le "$(cat "$state/replicas")" ] ||
+  { [[ ${1:-} =~ ^[1-9][0-9]*$ ]] && [ "$1" -le "$(cat "$state/replicas")" ]; } ||
     die "no replica \"${1:-}\": this set-up has $(cat "$state/replicas") (1..N)"
   echo "$state/replica$1"
 }

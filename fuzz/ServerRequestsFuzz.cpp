@@ -18,18 +18,18 @@
 // In the form text $UID, $ACC and $PSW stand for the own account's id, phone number and
 // password (percent-encoded), $LID for the id the last good login of this input returned.
 //
-// Every input starts from the same state: the database as the service left it after its
-// start (every table that was empty then is emptied again, through a connection of the
-// target's own), the clock at kStartTime, an empty book, and an account of the input's own,
-// registered and logged in before its requests (its session takes the requests past the
-// session check). So an input replays alone as it ran, and what it allocates it frees
-// (libFuzzer's leak check stays on for every input). The service itself (its threads, its
-// statements, the device key) outlives the inputs: a fresh one costs more than the
-// requests. What it keeps in memory does not change a reply: a leaderboard page it cached
-// in an earlier input is never served again (the own account's registration, a board
-// write, moves the board's generation on), the log pruning's clock only decides whether
-// old log rows go, and the per-address budgets never bind, since a fresh service renews
-// them every kInputsPerService inputs, before they could be spent.
+// Every input starts from the same state: the database as it was once the started service
+// had registered the inputs' own account and logged it in (its session takes the requests
+// past the session check): every table that was empty after the start is emptied and given
+// back the rows it held then, through a connection of the target's own; the clock at
+// kStartTime, and the book of that state. So an input replays alone as it ran, and what it
+// allocates it frees (libFuzzer's leak check stays on for every input). The service itself
+// (its threads, its statements, the device key, the own account's registration and login,
+// made through the same requests and checks as the inputs') outlives the inputs: a fresh
+// one costs more than the requests. What it keeps in memory does not change a reply: the
+// leaderboard pages it cached are dropped after each input, the log pruning's clock only
+// decides whether old log rows go, and the per-address budgets never bind, since a fresh
+// service renews them every kInputsPerService inputs, before they could be spent.
 
 #include <sodium.h>
 #include <sqlite3.h>
@@ -156,16 +156,20 @@ struct World {
     std::string db;
     std::unique_ptr<GameService> service;
     std::unique_ptr<GameStore> reader;  // a second store over the same file, for reading back
-    sqlite3* cleaner = nullptr;         // empties the tables between two inputs
+    sqlite3* cleaner = nullptr;         // resets the tables between two inputs
     // The statements that do that, prepared once: a transaction of a DELETE for each table,
-    // and a count of the rows left in them.
+    // a count of the rows left in them, and the rows of the start state copied back.
     sqlite3_stmt* begin = nullptr;
     std::vector<sqlite3_stmt*> deletes;
     sqlite3_stmt* rowsLeft = nullptr;
+    std::vector<sqlite3_stmt*> restores;
     sqlite3_stmt* commit = nullptr;
-    std::int64_t firstUid = 0;  // the own account's id in every input
-    int inputs = 0;             // of the present service
+    sqlite3_stmt* dataVersion = nullptr;  // changes when another connection has committed
+    std::int64_t versionAfterReset = -1;
+    std::vector<std::string> tables;  // the ones the started service left empty
+    int inputs = 0;                   // of the present service
     Book book;
+    Book startBook;  // the book of the start state: the own account, logged in
     // The body of a refused login, not throttled [0] and throttled [1]: the same for every
     // phone number, registered or not.
     std::string refusedLogin[2];
@@ -764,9 +768,19 @@ void openCleaner() {
     for (const std::string& name : names) {
         const std::string quoted = "\"" + name + "\"";
         if (queryCount(w.cleaner, "SELECT count(*) FROM " + quoted) != 0) continue;
+        w.tables.push_back(name);
         w.deletes.push_back(prepare("DELETE FROM " + quoted));
-        rowsLeft += " + (SELECT count(*) FROM " + quoted + ")";
+        rowsLeft += " + (SELECT count(*) FROM main." + quoted + ")";
     }
+    // The start state's rows live in a database of the cleaner's own, in memory.
+    if (sqlite3_exec(w.cleaner, "ATTACH ':memory:' AS start", nullptr, nullptr, nullptr) !=
+        SQLITE_OK)
+        fail(std::string("cannot attach the start state: ") + sqlite3_errmsg(w.cleaner));
+    // The scratch database need not survive a power cut: the target's own commits skip the
+    // flush (the service's connections keep their own setting).
+    if (sqlite3_exec(w.cleaner, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(std::string("cannot set up the cleaner: ") + sqlite3_errmsg(w.cleaner));
+    w.dataVersion = prepare("PRAGMA data_version");
     w.begin = prepare("BEGIN IMMEDIATE");
     w.rowsLeft = prepare(rowsLeft);
     w.commit = prepare("COMMIT");
@@ -774,10 +788,14 @@ void openCleaner() {
 
 void closeCleaner() {
     World& w = world();
-    for (sqlite3_stmt* statement : w.deletes)
-        sqlite3_finalize(statement);
-    w.deletes.clear();
-    for (sqlite3_stmt** statement : {&w.begin, &w.rowsLeft, &w.commit}) {
+    for (auto* list : {&w.deletes, &w.restores}) {
+        for (sqlite3_stmt* statement : *list)
+            sqlite3_finalize(statement);
+        list->clear();
+    }
+    w.tables.clear();
+    w.versionAfterReset = -1;
+    for (sqlite3_stmt** statement : {&w.begin, &w.rowsLeft, &w.commit, &w.dataVersion}) {
         sqlite3_finalize(*statement);
         *statement = nullptr;
     }
@@ -793,11 +811,23 @@ std::int64_t rowsLeft() {
     return left;
 }
 
-// The database back as the service left it after its start. A second round when the
-// first left rows: a trigger of an account's deletion writes to the leaderboard's counts,
-// which may come first.
-void emptyTables() {
+// The database back to the start state: every table the started service left empty is
+// emptied and given the rows it held once the own account had logged in. A second round of
+// deletes when the first left rows: a trigger of an account's deletion writes to the
+// leaderboard's counts, which may come first.
+std::int64_t dataVersion() {
     World& w = world();
+    const std::int64_t version =
+        sqlite3_step(w.dataVersion) == SQLITE_ROW ? sqlite3_column_int64(w.dataVersion, 0) : -1;
+    sqlite3_reset(w.dataVersion);
+    return version;
+}
+
+void resetTables() {
+    World& w = world();
+    // Nobody committed since the last reset (the input only read or was refused before any
+    // write): the database still is the start state.
+    if (w.versionAfterReset >= 0 && dataVersion() == w.versionAfterReset) return;
     bool done = run(w.begin);
     std::int64_t left = -1;
     for (int round = 0; done && left != 0 && round < 2; ++round) {
@@ -805,11 +835,48 @@ void emptyTables() {
             done = done && run(statement);
         left = rowsLeft();
     }
+    for (sqlite3_stmt* statement : w.restores)
+        done = done && run(statement);
     if (!done || left != 0 || !run(w.commit))
-        fail(std::string("cannot empty the tables: ") + sqlite3_errmsg(w.cleaner));
+        fail(std::string("cannot reset the tables: ") + sqlite3_errmsg(w.cleaner));
+    w.versionAfterReset = dataVersion();
 }
 
-// A fresh database with the service, the reading store and the cleaner over it.
+// Rows of a table that the start state's copy does not hold, or the other way round.
+std::int64_t differences(const std::string& table) {
+    const std::string main = "main.\"" + table + "\"";
+    const std::string start = "start.\"kept_" + table + "\"";
+    return queryCount(world().cleaner, "SELECT (SELECT count(*) FROM (SELECT * FROM " + main +
+                                           " EXCEPT SELECT * FROM " + start +
+                                           ")) + (SELECT count(*) FROM (SELECT * FROM " + start +
+                                           " EXCEPT SELECT * FROM " + main + "))");
+}
+
+// Copies the start state (the own account logged in) and checks once that a reset brings
+// it back whole. The leaderboard's counts (kept by the accounts' triggers) and SQLite's
+// own sequence table come back with the accounts, so only the other tables are copied in.
+void keepStartState() {
+    World& w = world();
+    for (const std::string& name : w.tables) {
+        const std::string quoted = "\"" + name + "\"";
+        // Named apart from the original (SQLite's own table names are reserved).
+        const std::string kept = "start.\"kept_" + name + "\"";
+        const std::string copy = "CREATE TABLE " + kept + " AS SELECT * FROM main." + quoted;
+        if (sqlite3_exec(w.cleaner, copy.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(copy + ": " + sqlite3_errmsg(w.cleaner));
+        if (name == "board_counts" || name == "sqlite_sequence") continue;
+        w.restores.push_back(prepare("INSERT INTO main." + quoted + " SELECT * FROM " + kept));
+    }
+    resetTables();
+    for (const std::string& name : w.tables) {
+        if (differences(name) != 0) fail("a reset does not bring back the table " + name);
+    }
+}
+
+void ownAccount();
+
+// A fresh database with the service, the reading store and the cleaner over it, and the
+// start state: the own account registered and logged in.
 void open() {
     World& w = world();
     std::error_code ignored;
@@ -817,7 +884,6 @@ void open() {
         fs::remove(w.db + suffix, ignored);
     w.book = Book{};
     w.inputs = 0;
-    w.firstUid = 0;
     w.settings.db = w.db;
     w.service = std::make_unique<GameService>(w.settings);
     std::string error;
@@ -829,6 +895,9 @@ void open() {
     w.reader = GameStore::open(readerOptions, &error);
     if (!w.reader) fail(error);
     openCleaner();
+    ownAccount();
+    w.startBook = w.book;
+    keepStartState();
 }
 
 void close() {
@@ -838,8 +907,8 @@ void close() {
     w.service.reset();
 }
 
-// The input's own account: registered and logged in through the same requests and checks
-// as the input's, under the same phone number and with the same id in every input.
+// The inputs' own account: registered and logged in through the same requests and checks
+// as the inputs', once per service (the start state every input begins from).
 void ownAccount() {
     World& w = world();
     Book& book = w.book;
@@ -851,8 +920,6 @@ void ownAccount() {
     script += '\0' + login;  // log in (route 0)
     runInput(script, setUp);
     if (setUp.lastToken.empty()) fail("the own account cannot log in");
-    if (w.firstUid == 0) w.firstUid = setUp.lastId;
-    if (setUp.lastId != w.firstUid) fail("the own account's id differs from the first input's");
     book.uid = setUp.lastId;
     book.token = setUp.lastToken;
     book.tokenExpires = setUp.lastExpires;
@@ -892,18 +959,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)ready;
     World& w = world();
     if (w.inputs == kInputsPerService) close();
-    if (w.service) {
-        emptyTables();
-        w.book = Book{};
-    } else {
+    if (w.service)
+        resetTables();
+    else
         open();
-    }
     ++w.inputs;
-    ownAccount();
+    w.book = w.startBook;
     Input in;
     runInput(fuzzsupport::asText(data, size), in);
     // No account changed that the book does not know of.
     for (const auto& [id, player] : w.book.players)
         readBack(player);
+    // What the input made is let go within it: an input that leaves more allocations than
+    // it frees is run again by libFuzzer, for its leak check.
+    w.book = Book{};
+    w.service->forgetBoardCopies();
     return 0;
 }

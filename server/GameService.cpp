@@ -5,16 +5,14 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "FormCodec.h"
 #include "MD5.h"
+#include "ReplyJson.h"
 
 namespace hoofserver {
 namespace {
-
-using nlohmann::json;
 
 // Texts the game shows to the player unchanged.
 constexpr const char* kMsgBadPhone = "手机号输入有误，请重新输入";
@@ -42,14 +40,8 @@ constexpr std::size_t kMaxPasswordBytes = 256;
 constexpr std::size_t kMaxDeviceFieldBytes = 128;
 constexpr int kTopLevel = 25;
 
-std::string dump(const json& value) {
-    // Replace, never throw, should a stored text ever hold a broken UTF-8 sequence.
-    return value.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-std::string successBody(json results) {
-    return dump(json{{"code", "1"}, {"results", std::move(results)}});
-}
+// The success envelope of a reply without results.
+constexpr const char* kEmptySuccess = R"({"code":"1","results":{}})";
 
 ApiReply refuse(const std::string& message, std::string reason, int status = 200) {
     ApiReply reply;
@@ -78,15 +70,7 @@ const std::string* field(const ApiRequest& r, const char* name) {
     return it == r.fields.end() ? nullptr : &it->second;
 }
 
-bool validUtf8(const std::string& text) {
-    const json probe = text;
-    try {
-        (void)probe.dump();
-    } catch (const json::exception&) {
-        return false;
-    }
-    return true;
-}
+using replyjson::validUtf8;
 
 // The code points of a UTF-8 text that may not stand in a nickname: controls (C0, DEL, C1)
 // and the bidirectional formatting marks that make a name read otherwise than it is
@@ -165,7 +149,7 @@ GameService::GameService(ServerSettings settings)
 GameService::~GameService() = default;
 
 std::string GameService::failureBody(const std::string& message) {
-    return dump(json{{"code", "0"}, {"results", {{"message", message}}}});
+    return replyjson::failure(message);
 }
 
 bool GameService::start(std::string* error) {
@@ -180,10 +164,10 @@ bool GameService::start(std::string* error) {
     // back (the dearest upgrade), and twice the largest chapter bonus (500).
     const std::int64_t chest = m_settings.chestBoneAward;
     m_progressBound = {2 + chest / 10, chest + 200 + m_props.highestPrice(), 20, 1000, 86400};
-    m_store = GameStore::open(
-        {m_settings.db, m_settings.synchronous, m_settings.dbPoolSize,
-         m_settings.groupCommit == "on", m_settings.dbReplicas, m_settings.replicaMaxLagMs},
-        error);
+    m_store = GameStore::open({m_settings.db, m_settings.synchronous, m_settings.dbPoolSize,
+                               m_settings.groupCommit == "on", m_settings.dbReplicas,
+                               m_settings.replicaMaxLagMs, m_settings.workerThreads()},
+                              error);
     if (!m_store) return false;
     unsigned char secret[32];
     randombytes_buf(secret, sizeof secret);
@@ -327,7 +311,7 @@ ApiReply GameService::registerAccount(const ApiRequest& r) {
                                    &id)) {
         case GameStore::Result::Ok:
             ++m_ownBoardWrites;
-            return okReply(successBody(json::object()));
+            return okReply(kEmptySuccess);
         case GameStore::Result::Conflict:
             return refuse(kMsgPhoneTaken, "register: phone number taken");
         default:
@@ -335,22 +319,18 @@ ApiReply GameService::registerAccount(const ApiRequest& r) {
     }
 }
 
-std::string GameService::newSession(std::int64_t userId, const std::string& address,
-                                    std::string* cookie) {
+std::string GameService::newSession(std::int64_t now, std::string* tokenHash,
+                                    std::int64_t* expires) const {
     unsigned char raw[32];  // 256 random bits
     randombytes_buf(raw, sizeof raw);
     char token[sizeof raw * 2 + 1];
     sodium_bin2hex(token, sizeof token, raw, sizeof raw);
-    const std::int64_t now = m_clock();
-    const std::int64_t lifetime = std::int64_t{m_settings.sessionDays} * 86400;
     // Only a hash of the token is stored: a copy of the database opens no session.
-    if (m_store->insertSession(hexHash(token), userId, address, now, now + lifetime) !=
-        GameStore::Result::Ok) {
-        return {};
-    }
-    *cookie = std::string(kSessionCookie) + "=" + token +
-              "; Path=/; Max-Age=" + std::to_string(lifetime) + "; HttpOnly; SameSite=Strict";
-    return token;
+    *tokenHash = hexHash(token);
+    const std::int64_t lifetime = std::int64_t{m_settings.sessionDays} * 86400;
+    *expires = now + lifetime;
+    return std::string(kSessionCookie) + "=" + token +
+           "; Path=/; Max-Age=" + std::to_string(lifetime) + "; HttpOnly; SameSite=Strict";
 }
 
 ApiReply GameService::login(const ApiRequest& r) {
@@ -387,9 +367,6 @@ ApiReply GameService::login(const ApiRequest& r) {
         return refuse(kMsgBusy, "login: hashing busy", 503);
     }
     if (!good) return refuse(kMsgLoginFailed, "login: refused");
-    if (m_store->loginSucceeded(*phone, r.address, attempt) != GameStore::Result::Ok) {
-        return internalError("login: database");
-    }
     // A hash made under other cost settings is renewed while the password is at hand.
     if (!bySession && crypto_pwhash_str_needs_rehash(hash.c_str(), m_settings.pwhashOps,
                                                      m_settings.pwhashMem) != 0) {
@@ -397,27 +374,27 @@ ApiReply GameService::login(const ApiRequest& r) {
         if (hashPassword(*password, &renewed, m_hashSlots.forLogin(kHashWait)))
             m_store->updatePasswordHash(account->id, renewed);
     }
+    LoginCompletion done{
+        *phone, r.address, attempt, account->id, calendarDay(now), m_settings.dailyGift,
+        now,    {},        0};
+    ApiReply reply;
+    reply.setCookie = newSession(now, &done.tokenHash, &done.expires);
     Account current;
     std::int64_t given = 0;
-    if (m_store->applyLoginGift(account->id, calendarDay(now), m_settings.dailyGift, now, &current,
-                                &given) != GameStore::Result::Ok) {
+    if (m_store->completeLogin(done, &current, &given) != GameStore::Result::Ok) {
         return internalError("login: database");
-    }
-    ApiReply reply;
-    if (newSession(current.id, r.address, &reply.setCookie).empty()) {
-        return internalError("login: session");
     }
     reply.deviceCookie = std::string(kDeviceCookie) + "=" + deviceToken(current.id, now) +
                          "; Path=/pig/login.json; Max-Age=" +
                          std::to_string(std::int64_t{m_settings.deviceDays} * 86400) +
                          "; HttpOnly; SameSite=Strict";
-    reply.body = successBody({{"id", std::to_string(current.id)},
-                              {"name", current.name},
-                              {"curpoints", std::to_string(current.curpoints)},
-                              {"gold", std::to_string(current.gold)},
-                              {"score", std::to_string(current.score)},
-                              {"resurrection", std::to_string(current.resurrection)},
-                              {"givegold", std::to_string(given)}});
+    reply.body = replyjson::success({{"id", std::to_string(current.id)},
+                                     {"name", current.name},
+                                     {"curpoints", std::to_string(current.curpoints)},
+                                     {"gold", std::to_string(current.gold)},
+                                     {"score", std::to_string(current.score)},
+                                     {"resurrection", std::to_string(current.resurrection)},
+                                     {"givegold", std::to_string(given)}});
     return reply;
 }
 
@@ -477,7 +454,7 @@ ApiReply GameService::changeLog(const ApiRequest& r) {
     if (m_store->logChange(entry, m_clock()) != GameStore::Result::Ok) {
         return internalError("changelog: database");
     }
-    return okReply(successBody(json::object()));
+    return okReply(kEmptySuccess);
 }
 
 ApiReply GameService::loginLog(const ApiRequest& r) {
@@ -494,7 +471,7 @@ ApiReply GameService::loginLog(const ApiRequest& r) {
     if (m_store->logLogin(userId, device, r.address, m_clock()) != GameStore::Result::Ok) {
         return internalError("loginlog: database");
     }
-    return okReply(successBody(json::object()));
+    return okReply(kEmptySuccess);
 }
 
 ApiReply GameService::scoreTop(const ApiRequest& r) {
@@ -531,11 +508,14 @@ ApiReply GameService::scoreTop(const ApiRequest& r) {
     if (m_store->topScores((page - 1) * pageSize, pageSize, &rows) != GameStore::Result::Ok) {
         return internalError("userscoretop: database");
     }
-    json results = json::array();
+    std::string results = "[";
     for (const BoardRow& row : rows) {
-        results.push_back({{"username", row.name}, {"score", std::to_string(row.score)}});
+        if (results.size() > 1) results += ',';
+        replyjson::appendObject(results,
+                                {{"username", row.name}, {"score", std::to_string(row.score)}});
     }
-    auto body = std::make_shared<const std::string>(successBody(std::move(results)));
+    results += ']';
+    auto body = std::make_shared<const std::string>(replyjson::success(results));
     {
         // Only a board read under the generation it was read for is kept; a newer
         // upload has already cleared it or will clear it on the next read.
@@ -549,6 +529,11 @@ ApiReply GameService::scoreTop(const ApiRequest& r) {
     return okReply(*body);
 }
 
+void GameService::forgetBoardCopies() {
+    std::lock_guard lock(m_boardMutex);
+    m_boardCache.clear();
+}
+
 ApiReply GameService::propList(const ApiRequest& r) {
     ApiReply refusal;
     std::int64_t userId = 0;
@@ -557,13 +542,16 @@ ApiReply GameService::propList(const ApiRequest& r) {
     if (m_store->propLevels(userId, &levels) != GameStore::Result::Ok) {
         return internalError("proplist: database");
     }
-    json results = json::array();
+    std::string results = "[";
     for (const auto& rule : m_props.rules()) {
         auto it = levels.find(rule.number);
         const std::int64_t level = it == levels.end() ? rule.initLevel : it->second;
-        results.push_back({{"number", rule.number}, {"curr_grade", std::to_string(level)}});
+        if (results.size() > 1) results += ',';
+        replyjson::appendObject(results,
+                                {{"number", rule.number}, {"curr_grade", std::to_string(level)}});
     }
-    return okReply(successBody(std::move(results)));
+    results += ']';
+    return okReply(replyjson::success(results));
 }
 
 ApiReply GameService::propUpgrade(const ApiRequest& r) {
@@ -578,9 +566,9 @@ ApiReply GameService::propUpgrade(const ApiRequest& r) {
     std::int64_t gold = 0;
     switch (m_store->upgradeProp(userId, *rule, &level, &gold)) {
         case GameStore::Result::Ok:
-            return okReply(successBody({{"number", rule->number},
-                                        {"curr_grade", std::to_string(level)},
-                                        {"gold", std::to_string(gold)}}));
+            return okReply(replyjson::success({{"number", rule->number},
+                                               {"curr_grade", std::to_string(level)},
+                                               {"gold", std::to_string(gold)}}));
         case GameStore::Result::TopLevel:
             return refuse(kMsgTopLevel, "propupgrade: top level");
         case GameStore::Result::TooFewBones:
@@ -592,38 +580,55 @@ ApiReply GameService::propUpgrade(const ApiRequest& r) {
     }
 }
 
-ApiReply GameService::score(const ApiRequest& r) {
-    ApiReply refusal;
-    std::int64_t userId = 0;
-    if (!authorize(r, false, &userId, &refusal)) return refusal;
+ApiReply GameService::checkUpload(const ApiRequest& r, Progress* upload,
+                                  std::string* signature) const {
     const std::string* gold = field(r, "gold");
     const std::string* points = field(r, "score");
     const std::string* level = field(r, "curpoints");
     const std::string* appkey = field(r, "appkey");
     if (!gold || !points || !level || !appkey) return badRequest("score field missing");
     // The signature is checked over the texts exactly as sent, the way the game built it.
-    const std::string expected = MD5::hexDigest(*field(r, "userid") + "-" + *gold + "-" + *points +
-                                                "-" + *level + "-" + m_settings.signingKey);
-    if (appkey->size() != expected.size() ||
-        sodium_memcmp(appkey->data(), expected.data(), expected.size()) != 0) {
+    *signature = MD5::hexDigest(*field(r, "userid") + "-" + *gold + "-" + *points + "-" + *level +
+                                "-" + m_settings.signingKey);
+    if (appkey->size() != signature->size() ||
+        sodium_memcmp(appkey->data(), signature->data(), signature->size()) != 0) {
         return refuse(kMsgBadSignature, "score: bad signature");
     }
-    Progress upload;
-    if (!FormCodec::parseCount(*gold, &upload.gold) ||
-        !FormCodec::parseCount(*points, &upload.score) ||
-        !FormCodec::parseCount(*level, &upload.curpoints) || upload.curpoints < 1 ||
-        upload.curpoints > kTopLevel) {
+    if (!FormCodec::parseCount(*gold, &upload->gold) ||
+        !FormCodec::parseCount(*points, &upload->score) ||
+        !FormCodec::parseCount(*level, &upload->curpoints) || upload->curpoints < 1 ||
+        upload->curpoints > kTopLevel) {
         return refuse(kMsgBadValues, "score: values out of range");
     }
+    return {};
+}
+
+ApiReply GameService::score(const ApiRequest& r) {
+    std::int64_t userId = 0;
+    const std::string* id = field(r, "userid");
+    if (!id || !FormCodec::parseCount(*id, &userId))
+        return badRequest("userid missing or not a number");
+    Progress upload;
+    std::string signature;
+    const ApiReply invalid = checkUpload(r, &upload, &signature);
+    if (!invalid.body.empty()) {
+        // The session is judged first, as for every request that names a user.
+        ApiReply refusal;
+        return authorize(r, false, &userId, &refusal) ? invalid : refusal;
+    }
+    // A valid upload: the write checks the session itself, in its own transaction.
+    if (userId == 0 || r.sessionToken.empty()) return refuse(kMsgNeedLogin, "no valid session");
     Progress after;
-    const GameStore::Result stored =
-        m_store->applyScore(userId, upload, expected, m_clock(), m_progressBound, &after);
+    const GameStore::Result stored = m_store->applyScore(
+        userId, hexHash(r.sessionToken), upload, signature, m_clock(), m_progressBound, &after);
     if (stored == GameStore::Result::Ok) ++m_ownBoardWrites;
     switch (stored) {
         case GameStore::Result::Ok:
-            return okReply(successBody({{"gold", std::to_string(after.gold)},
-                                        {"score", std::to_string(after.score)},
-                                        {"curpoints", std::to_string(after.curpoints)}}));
+            return okReply(replyjson::success({{"gold", std::to_string(after.gold)},
+                                               {"score", std::to_string(after.score)},
+                                               {"curpoints", std::to_string(after.curpoints)}}));
+        case GameStore::Result::NoSession:
+            return refuse(kMsgNeedLogin, "no valid session of this account");
         case GameStore::Result::ScoreLowered:
             return refuse(kMsgScoreLowered, "score: lower than stored");
         case GameStore::Result::LevelJump:
@@ -644,10 +649,9 @@ ApiReply GameService::score(const ApiRequest& r) {
 ApiReply GameService::health(const ApiRequest&) {
     if (m_draining) return refuse(kMsgBusy, "health: stopping", 503);
     if (!m_store->ping()) return refuse(kMsgBusy, "health: database unreachable", 503);
-    json results = {{"database", "ok"}};
-    if (const std::string replicas = m_store->replicaState(); !replicas.empty())
-        results["replicas"] = replicas;
-    return okReply(successBody(results));
+    const std::string replicas = m_store->replicaState();
+    if (replicas.empty()) return okReply(replyjson::success({{"database", "ok"}}));
+    return okReply(replyjson::success({{"database", "ok"}, {"replicas", replicas}}));
 }
 
 }  // namespace hoofserver

@@ -91,6 +91,9 @@ public:
     std::int64_t boardLagSeconds() const {
         return m_settings.dbReplicas.empty() ? 0 : (m_settings.replicaMaxLagMs + 999) / 1000;
     }
+    // Drops the leaderboard replies kept for later requests: for a caller that changed the
+    // database behind the service's back (the fuzz target resetting it between inputs).
+    void forgetBoardCopies();
     // The service's clock, seconds since the epoch.
     std::int64_t now() const { return m_clock(); }
 
@@ -106,6 +109,9 @@ private:
     ApiReply propList(const ApiRequest& r);
     ApiReply propUpgrade(const ApiRequest& r);
     ApiReply score(const ApiRequest& r);
+    // An upload's fields, signature and values: a refusal, or an empty reply with the
+    // upload and its signature.
+    ApiReply checkUpload(const ApiRequest& r, Progress* upload, std::string* signature) const;
     ApiReply health(const ApiRequest& r);
 
     struct Route {
@@ -122,7 +128,9 @@ private:
     // Hashes under `slot` (false when no slot was had or hashing failed).
     bool hashPassword(const std::string& password, std::string* hash, HashSlots::Slot slot);
     bool verifyPassword(const std::string& hash, const std::string& password, bool* busy);
-    std::string newSession(std::int64_t userId, const std::string& address, std::string* cookie);
+    // The cookie of a new session opened at `now`, with the hash of its token and when it
+    // expires.
+    std::string newSession(std::int64_t now, std::string* tokenHash, std::int64_t* expires) const;
     // The device token of an account (userid.issued.mac) and whether `token` is a valid one
     // of `userId`.
     std::string deviceToken(std::int64_t userId, std::int64_t issued) const;

@@ -76,6 +76,18 @@ struct ProgressBound {
     std::int64_t maxSeconds = 86400;
 };
 
+// What a good login writes (GameStore::completeLogin).
+struct LoginCompletion {
+    std::string phone, address;
+    std::int64_t attempt = 0;  // beginLogin's
+    std::int64_t id = 0;       // the account
+    std::string day;           // the calendar day of the daily gift
+    std::int64_t gift = 0;
+    std::int64_t now = 0;
+    std::string tokenHash;  // the new session's
+    std::int64_t expires = 0;
+};
+
 struct StoreOptions {
     std::string db;                      // a file path (SQLite) or a postgresql:// URI
     std::string synchronous = "normal";  // SQLite only: "normal" or "full"
@@ -85,6 +97,9 @@ struct StoreOptions {
     bool groupCommit = true;
     std::vector<std::string> replicas;  // PostgreSQL only: streaming replicas for reads
     int replicaMaxLagMs = 2000;         // a replica further behind takes no reads
+    // The threads that may read at once (the HTTP workers): each holds at most one replica
+    // connection at a time, so that many idle ones per replica (at least poolSize) are kept.
+    int readerThreads = 0;
 };
 
 class GameStore {
@@ -100,6 +115,7 @@ public:
         TooFewBones,
         Throttled,
         BeyondPlay,
+        NoSession,
         Error
     };
 
@@ -116,16 +132,6 @@ public:
                                  const DeviceInfo& device, std::int64_t now, std::int64_t* id) = 0;
     virtual std::optional<Account> findAccountByPhone(const std::string& phone) = 0;
     virtual Result updatePasswordHash(std::int64_t id, const std::string& passwordHash) = 0;
-    // The first login of `day` adds `gift` bones; *given says how many were added. A login
-    // starts the time that the next upload's bound counts from (`now`).
-    virtual Result applyLoginGift(std::int64_t id, const std::string& day, std::int64_t gift,
-                                  std::int64_t now, Account* account, std::int64_t* given) = 0;
-
-    // A session opened from `address` (which thereby becomes a known address of the
-    // account while the session lasts).
-    virtual Result insertSession(const std::string& tokenHash, std::int64_t userId,
-                                 const std::string& address, std::int64_t now,
-                                 std::int64_t expires) = 0;
     // The account of an unexpired session, or 0.
     virtual std::int64_t sessionUser(const std::string& tokenHash, std::int64_t now) = 0;
     // True when the account has an unexpired session opened from `address`.
@@ -145,18 +151,25 @@ public:
                               std::int64_t* attempt) = 0;
     // The attempt was not judged (the server was busy): it no longer counts.
     virtual Result cancelLogin(std::int64_t attempt) = 0;
-    // The attempt had the right password: it and the earlier failures of this phone number
-    // from this address no longer count (other addresses' failures still do).
-    virtual Result loginSucceeded(const std::string& phone, const std::string& address,
-                                  std::int64_t attempt) = 0;
+    // The attempt had the right password. In one write: it and the earlier failures of this
+    // phone number from this address no longer count (other addresses' failures still do);
+    // the first login of `day` adds `gift` bones (*given says how many); the login starts
+    // the time that the next upload's bound counts from (`now`); and the session is stored,
+    // opened from `address` (which thereby becomes a known address of the account while the
+    // session lasts). *account holds the account's values after it.
+    virtual Result completeLogin(const LoginCompletion& login, Account* account,
+                                 std::int64_t* given) = 0;
 
     // Stores an upload: Replayed when this player's upload with this signature was already
     // accepted, ScoreLowered when `score` is below the stored score, LevelJump when
     // `curpoints` is more than one above the stored level, BeyondPlay when it adds more
     // than `bound` allows since the last accepted upload or login. A lower level than the
     // stored one keeps the stored level (progress is never lost). *after holds the stored
-    // values.
-    virtual Result applyScore(std::int64_t id, const Progress& upload, const std::string& signature,
+    // values. It is taken only while `sessionHash` names an unexpired session of the
+    // account (NoSession otherwise), checked inside the write itself: no read of its own
+    // before it, and a session that ends meanwhile cannot let it through.
+    virtual Result applyScore(std::int64_t id, const std::string& sessionHash,
+                              const Progress& upload, const std::string& signature,
                               std::int64_t now, const ProgressBound& bound, Progress* after) = 0;
 
     // Levels by prop number of the props the player has upgraded (others: initial level).

@@ -239,6 +239,9 @@ bool PostgresStore::migrate(Connection& c, std::string* error) {
 bool PostgresStore::open(const StoreOptions& options, std::string* error) {
     m_uri = options.db;
     m_poolSize = options.poolSize;
+    // Every reader thread finds an idle replica connection, so none is opened and closed
+    // per read however few the primary's pool holds.
+    m_replicaIdleMax = std::max(options.poolSize, options.readerThreads);
     auto c = connect(error);
     if (!c || !migrate(*c, error)) return false;
     ++m_open;
@@ -442,42 +445,6 @@ GameStore::Result PostgresStore::updatePasswordHash(std::int64_t id,
     return write(job, static_cast<std::size_t>(id));
 }
 
-GameStore::Result PostgresStore::applyLoginGift(std::int64_t id, const std::string& day,
-                                                std::int64_t gift, std::int64_t now,
-                                                Account* account, std::int64_t* given) {
-    WriteJob job{"SELECT * FROM hoof_login_gift($1, $2, $3, $4)",
-                 {id, day, gift, now},
-                 [=](const Rows& r) {
-                     if (!r.ok() || r.count() != 1) return Result::Error;
-                     const Result result = outcome(r.text(0, 0));
-                     if (result != Result::Ok) return result;
-                     account->id = id;
-                     account->name = r.text(0, 1);
-                     account->gold = r.integer(0, 2);
-                     account->score = r.integer(0, 3);
-                     account->curpoints = r.integer(0, 4);
-                     account->resurrection = r.integer(0, 5);
-                     *given = r.integer(0, 6);
-                     return Result::Ok;
-                 },
-                 {}};
-    return write(job, static_cast<std::size_t>(id));
-}
-
-GameStore::Result PostgresStore::insertSession(const std::string& tokenHash, std::int64_t userId,
-                                               const std::string& address, std::int64_t now,
-                                               std::int64_t expires) {
-    // One statement: the expired sessions go as the new one comes.
-    WriteJob job{
-        "WITH expired AS (DELETE FROM sessions WHERE expires <= $3) "
-        "INSERT INTO sessions(token_hash, user_id, created, expires, address) "
-        "VALUES($1, $2, $3, $4, $5)",
-        {tokenHash, userId, now, expires, address},
-        succeeded,
-        {}};
-    return write(job, static_cast<std::size_t>(userId));
-}
-
 std::int64_t PostgresStore::sessionUser(const std::string& tokenHash, std::int64_t now) {
     auto lease = borrow();
     if (!lease) return 0;
@@ -542,24 +509,52 @@ GameStore::Result PostgresStore::cancelLogin(std::int64_t attempt) {
     return write(job, static_cast<std::size_t>(attempt));
 }
 
-GameStore::Result PostgresStore::loginSucceeded(const std::string& phone,
-                                                const std::string& address, std::int64_t attempt) {
-    WriteJob job{"DELETE FROM login_failures WHERE id = $1 OR (phone = $2 AND address = $3)",
-                 {attempt, phone, address},
-                 succeeded,
-                 {}};
-    return write(job, keyOf(address));
+GameStore::Result PostgresStore::completeLogin(const LoginCompletion& login, Account* account,
+                                               std::int64_t* given) {
+    // One statement, so one transaction: the failures cleared, the expired sessions gone,
+    // the new session and the daily gift, or (on any error) none of them.
+    WriteJob job{
+        "WITH cleared AS (DELETE FROM login_failures "
+        "WHERE id = $1 OR (phone = $2 AND address = $3)), "
+        "expired AS (DELETE FROM sessions WHERE expires <= $7), "
+        "opened AS (INSERT INTO sessions(token_hash, user_id, created, expires, address) "
+        "VALUES($8, $4, $7, $9, $3)) "
+        "SELECT * FROM hoof_login_gift($4, $5, $6, $7)",
+        {login.attempt, login.phone, login.address, login.id, login.day, login.gift, login.now,
+         login.tokenHash, login.expires},
+        [id = login.id, account, given](const Rows& r) {
+            if (!r.ok() || r.count() != 1) return Result::Error;
+            const Result result = outcome(r.text(0, 0));
+            if (result != Result::Ok) return result;
+            account->id = id;
+            account->name = r.text(0, 1);
+            account->gold = r.integer(0, 2);
+            account->score = r.integer(0, 3);
+            account->curpoints = r.integer(0, 4);
+            account->resurrection = r.integer(0, 5);
+            *given = r.integer(0, 6);
+            return Result::Ok;
+        },
+        {}};
+    return write(job, static_cast<std::size_t>(login.id));
 }
 
-GameStore::Result PostgresStore::applyScore(std::int64_t id, const Progress& upload,
-                                            const std::string& signature, std::int64_t now,
-                                            const ProgressBound& bound, Progress* after) {
+GameStore::Result PostgresStore::applyScore(std::int64_t id, const std::string& sessionHash,
+                                            const Progress& upload, const std::string& signature,
+                                            std::int64_t now, const ProgressBound& bound,
+                                            Progress* after) {
     if (!m_replicas.empty()) noteOwnWrite(id);
+    // The session check and the upload in one statement (one round trip): the function
+    // takes the account from the session's row, so without an unexpired session of the
+    // account no row comes back and it never runs.
     WriteJob job{
-        "SELECT * FROM hoof_apply_score($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)",
+        "SELECT a.* FROM (SELECT user_id FROM sessions WHERE token_hash = $12 AND user_id = $1 "
+        "AND expires > $6) s, LATERAL hoof_apply_score(s.user_id, $2, $3, $4, $5, $6, $7, $8, "
+        "$9, $10, $11) a",
         {id, upload.gold, upload.score, upload.curpoints, signature, now, bound.bonesPerSecond,
-         bound.bonesSlack, bound.scorePerSecond, bound.scoreSlack, bound.maxSeconds},
+         bound.bonesSlack, bound.scorePerSecond, bound.scoreSlack, bound.maxSeconds, sessionHash},
         [after](const Rows& r) {
+            if (r.ok() && r.count() == 0) return Result::NoSession;
             if (!r.ok() || r.count() != 1) return Result::Error;
             const Result result = outcome(r.text(0, 0));
             if (result != Result::NotFound)
@@ -842,7 +837,7 @@ GameStore::Result PostgresStore::read(const std::function<Result(Connection&)>& 
         if (result != Result::Error) {
             if (PQtransactionStatus(c->conn) == PQTRANS_IDLE) {
                 std::lock_guard lock(replica->mutex);
-                if (replica->idle.size() < static_cast<std::size_t>(m_poolSize))
+                if (replica->idle.size() < static_cast<std::size_t>(m_replicaIdleMax))
                     replica->idle.push_back(std::move(c));
             }
             return result;

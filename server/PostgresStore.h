@@ -52,21 +52,17 @@ public:
                          const DeviceInfo& device, std::int64_t now, std::int64_t* id) override;
     std::optional<Account> findAccountByPhone(const std::string& phone) override;
     Result updatePasswordHash(std::int64_t id, const std::string& passwordHash) override;
-    Result applyLoginGift(std::int64_t id, const std::string& day, std::int64_t gift,
-                          std::int64_t now, Account* account, std::int64_t* given) override;
-    Result insertSession(const std::string& tokenHash, std::int64_t userId,
-                         const std::string& address, std::int64_t now,
-                         std::int64_t expires) override;
     std::int64_t sessionUser(const std::string& tokenHash, std::int64_t now) override;
     bool knownAddress(std::int64_t userId, const std::string& address, std::int64_t now) override;
     std::string serverSecret(const std::string& name, const std::string& candidate) override;
     Result beginLogin(const std::string& phone, const std::string& address, std::int64_t now,
                       const ThrottleLimits& limits, bool trusted, std::int64_t* attempt) override;
     Result cancelLogin(std::int64_t attempt) override;
-    Result loginSucceeded(const std::string& phone, const std::string& address,
-                          std::int64_t attempt) override;
-    Result applyScore(std::int64_t id, const Progress& upload, const std::string& signature,
-                      std::int64_t now, const ProgressBound& bound, Progress* after) override;
+    Result completeLogin(const LoginCompletion& login, Account* account,
+                         std::int64_t* given) override;
+    Result applyScore(std::int64_t id, const std::string& sessionHash, const Progress& upload,
+                      const std::string& signature, std::int64_t now, const ProgressBound& bound,
+                      Progress* after) override;
     Result propLevels(std::int64_t id, std::map<std::string, std::int64_t>* levels) override;
     Result upgradeProp(std::int64_t id, const PropRule& rule, std::int64_t* newLevel,
                        std::int64_t* goldLeft) override;
@@ -128,6 +124,7 @@ private:
 
     std::string m_uri;
     int m_poolSize = 8;
+    int m_replicaIdleMax = 8;  // idle connections kept per replica
     std::mutex m_poolMutex;
     std::condition_variable m_poolWake;
     std::vector<std::unique_ptr<Connection>> m_idle;

@@ -243,6 +243,16 @@ GameStore::Result SqliteStore::write(const std::function<Result(Connection&)>& b
     return done.get();
 }
 
+GameStore::Result SqliteStore::runJob(const WriteJob& job, Connection& c) {
+    try {
+        return job.body(c);
+    } catch (const std::exception& e) {
+        // Out of memory in one job must not end the writer and every later write.
+        std::fprintf(stderr, "hoofcharge-server: write failed: %s\n", e.what());
+        return Result::Error;
+    }
+}
+
 void SqliteStore::writerLoop() {
     std::string error;
     auto c = openConnection(&error);
@@ -276,6 +286,8 @@ void SqliteStore::writerLoop() {
         results.assign(batch.size(), Result::Error);
         // Group commit: every job waiting now shares one transaction (and one WAL write);
         // each runs in a savepoint of its own, so a refused or failed job undoes only itself.
+        // A lone job needs none: the transaction is its own, rolled back when it fails.
+        const bool alone = batch.size() == 1;
         const int changesBefore = c ? sqlite3_total_changes(c->db) : 0;
         const bool began = c && run("BEGIN IMMEDIATE");
         // A disk-full or I/O error may make SQLite roll the whole transaction back by
@@ -283,18 +295,15 @@ void SqliteStore::writerLoop() {
         // outside a transaction is one) and still be reported as failed below. So the
         // batch stops there: COMMIT fails and every job of it is answered as failed.
         for (std::size_t i = 0; began && i < batch.size() && !sqlite3_get_autocommit(c->db); ++i) {
-            if (!run("SAVEPOINT job")) continue;
-            try {
-                results[i] = batch[i]->body(*c);
-            } catch (const std::exception& e) {
-                // Out of memory in one job must not end the writer and every later write.
-                std::fprintf(stderr, "hoofcharge-server: write failed: %s\n", e.what());
-                results[i] = Result::Error;
-            }
+            if (!alone && !run("SAVEPOINT job")) continue;
+            results[i] = runJob(*batch[i], *c);
+            if (alone) break;
             if (results[i] != Result::Ok) run("ROLLBACK TO job");
             run("RELEASE job");
         }
-        if (began && !run("COMMIT")) {
+        if (began && alone && results[0] != Result::Ok) {
+            run("ROLLBACK");
+        } else if (began && !run("COMMIT")) {
             run("ROLLBACK");
             results.assign(batch.size(), Result::Error);
         }
@@ -354,53 +363,6 @@ GameStore::Result SqliteStore::updatePasswordHash(std::int64_t id,
     return write([&](Connection& c) {
         Statement s(c.db, c.statements, "UPDATE accounts SET password_hash = ? WHERE id = ?");
         s.bind(1, passwordHash).bind(2, id);
-        return s.step() == SQLITE_DONE ? Result::Ok : Result::Error;
-    });
-}
-
-GameStore::Result SqliteStore::applyLoginGift(std::int64_t id, const std::string& day,
-                                              std::int64_t gift, std::int64_t now, Account* account,
-                                              std::int64_t* given) {
-    return write([&](Connection& c) {
-        std::string lastDay;
-        {
-            Statement s(c.db, c.statements,
-                        "SELECT name, gold, score, curpoints, resurrection, gift_day "
-                        "FROM accounts WHERE id = ?");
-            s.bind(1, id);
-            const int rc = s.step();
-            if (rc == SQLITE_DONE) return Result::NotFound;
-            if (rc != SQLITE_ROW) return Result::Error;
-            account->id = id;
-            account->name = s.text(0);
-            account->gold = s.integer(1);
-            account->score = s.integer(2);
-            account->curpoints = s.integer(3);
-            account->resurrection = s.integer(4);
-            lastDay = s.text(5);
-        }
-        *given = lastDay == day ? 0 : gift;
-        account->gold += *given;
-        Statement u(c.db, c.statements,
-                    "UPDATE accounts SET gold = ?, gift_day = ?, progress_at = ? WHERE id = ?");
-        u.bind(1, account->gold).bind(2, day).bind(3, now).bind(4, id);
-        return u.step() == SQLITE_DONE ? Result::Ok : Result::Error;
-    });
-}
-
-GameStore::Result SqliteStore::insertSession(const std::string& tokenHash, std::int64_t userId,
-                                             const std::string& address, std::int64_t now,
-                                             std::int64_t expires) {
-    return write([&](Connection& c) {
-        {
-            Statement prune(c.db, c.statements, "DELETE FROM sessions WHERE expires <= ?");
-            prune.bind(1, now);
-            if (prune.step() != SQLITE_DONE) return Result::Error;
-        }
-        Statement s(c.db, c.statements,
-                    "INSERT INTO sessions(token_hash, user_id, created, expires, address) "
-                    "VALUES(?, ?, ?, ?, ?)");
-        s.bind(1, tokenHash).bind(2, userId).bind(3, now).bind(4, expires).bind(5, address);
         return s.step() == SQLITE_DONE ? Result::Ok : Result::Error;
     });
 }
@@ -482,20 +444,77 @@ GameStore::Result SqliteStore::cancelLogin(std::int64_t attempt) {
     });
 }
 
-GameStore::Result SqliteStore::loginSucceeded(const std::string& phone, const std::string& address,
-                                              std::int64_t attempt) {
-    return write([&](Connection& c) {
+GameStore::Result SqliteStore::applyLoginGift(Connection& c, const LoginCompletion& login,
+                                              Account* account, std::int64_t* given) {
+    std::string lastDay;
+    {
         Statement s(c.db, c.statements,
-                    "DELETE FROM login_failures WHERE id = ? OR (phone = ? AND address = ?)");
-        s.bind(1, attempt).bind(2, phone).bind(3, address);
-        return s.step() == SQLITE_DONE ? Result::Ok : Result::Error;
+                    "SELECT name, gold, score, curpoints, resurrection, gift_day "
+                    "FROM accounts WHERE id = ?");
+        s.bind(1, login.id);
+        const int rc = s.step();
+        if (rc == SQLITE_DONE) return Result::NotFound;
+        if (rc != SQLITE_ROW) return Result::Error;
+        account->id = login.id;
+        account->name = s.text(0);
+        account->gold = s.integer(1);
+        account->score = s.integer(2);
+        account->curpoints = s.integer(3);
+        account->resurrection = s.integer(4);
+        lastDay = s.text(5);
+    }
+    *given = lastDay == login.day ? 0 : login.gift;
+    account->gold += *given;
+    Statement u(c.db, c.statements,
+                "UPDATE accounts SET gold = ?, gift_day = ?, progress_at = ? WHERE id = ?");
+    u.bind(1, account->gold).bind(2, login.day).bind(3, login.now).bind(4, login.id);
+    return u.step() == SQLITE_DONE ? Result::Ok : Result::Error;
+}
+
+GameStore::Result SqliteStore::insertSession(Connection& c, const LoginCompletion& login) {
+    {
+        Statement prune(c.db, c.statements, "DELETE FROM sessions WHERE expires <= ?");
+        prune.bind(1, login.now);
+        if (prune.step() != SQLITE_DONE) return Result::Error;
+    }
+    Statement s(c.db, c.statements,
+                "INSERT INTO sessions(token_hash, user_id, created, expires, address) "
+                "VALUES(?, ?, ?, ?, ?)");
+    s.bind(1, login.tokenHash).bind(2, login.id).bind(3, login.now).bind(4, login.expires);
+    s.bind(5, login.address);
+    return s.step() == SQLITE_DONE ? Result::Ok : Result::Error;
+}
+
+GameStore::Result SqliteStore::completeLogin(const LoginCompletion& login, Account* account,
+                                             std::int64_t* given) {
+    // One job: a step that fails undoes the others (its savepoint), so a login either
+    // counts whole or not at all.
+    return write([&](Connection& c) {
+        {
+            Statement s(c.db, c.statements,
+                        "DELETE FROM login_failures WHERE id = ? OR (phone = ? AND address = ?)");
+            s.bind(1, login.attempt).bind(2, login.phone).bind(3, login.address);
+            if (s.step() != SQLITE_DONE) return Result::Error;
+        }
+        const Result gift = applyLoginGift(c, login, account, given);
+        return gift == Result::Ok ? insertSession(c, login) : gift;
     });
 }
 
-GameStore::Result SqliteStore::applyScore(std::int64_t id, const Progress& upload,
-                                          const std::string& signature, std::int64_t now,
-                                          const ProgressBound& bound, Progress* after) {
+GameStore::Result SqliteStore::applyScore(std::int64_t id, const std::string& sessionHash,
+                                          const Progress& upload, const std::string& signature,
+                                          std::int64_t now, const ProgressBound& bound,
+                                          Progress* after) {
     const Result result = write([&](Connection& c) {
+        {
+            Statement s(c.db, c.statements,
+                        "SELECT 1 FROM sessions WHERE token_hash = ? AND user_id = ? AND "
+                        "expires > ?");
+            s.bind(1, sessionHash).bind(2, id).bind(3, now);
+            const int rc = s.step();
+            if (rc == SQLITE_DONE) return Result::NoSession;
+            if (rc != SQLITE_ROW) return Result::Error;
+        }
         Progress stored;
         std::int64_t since = 0;
         {

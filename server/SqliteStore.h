@@ -42,21 +42,17 @@ public:
                          const DeviceInfo& device, std::int64_t now, std::int64_t* id) override;
     std::optional<Account> findAccountByPhone(const std::string& phone) override;
     Result updatePasswordHash(std::int64_t id, const std::string& passwordHash) override;
-    Result applyLoginGift(std::int64_t id, const std::string& day, std::int64_t gift,
-                          std::int64_t now, Account* account, std::int64_t* given) override;
-    Result insertSession(const std::string& tokenHash, std::int64_t userId,
-                         const std::string& address, std::int64_t now,
-                         std::int64_t expires) override;
     std::int64_t sessionUser(const std::string& tokenHash, std::int64_t now) override;
     bool knownAddress(std::int64_t userId, const std::string& address, std::int64_t now) override;
     std::string serverSecret(const std::string& name, const std::string& candidate) override;
     Result beginLogin(const std::string& phone, const std::string& address, std::int64_t now,
                       const ThrottleLimits& limits, bool trusted, std::int64_t* attempt) override;
     Result cancelLogin(std::int64_t attempt) override;
-    Result loginSucceeded(const std::string& phone, const std::string& address,
-                          std::int64_t attempt) override;
-    Result applyScore(std::int64_t id, const Progress& upload, const std::string& signature,
-                      std::int64_t now, const ProgressBound& bound, Progress* after) override;
+    Result completeLogin(const LoginCompletion& login, Account* account,
+                         std::int64_t* given) override;
+    Result applyScore(std::int64_t id, const std::string& sessionHash, const Progress& upload,
+                      const std::string& signature, std::int64_t now, const ProgressBound& bound,
+                      Progress* after) override;
     Result propLevels(std::int64_t id, std::map<std::string, std::int64_t>* levels) override;
     Result upgradeProp(std::int64_t id, const PropRule& rule, std::int64_t* newLevel,
                        std::int64_t* goldLeft) override;
@@ -81,6 +77,11 @@ private:
     bool migrate(Connection& c, std::string* error);
     // The score and id of row `offset` of the board (NotFound past its end).
     Result locateRow(Connection& c, std::int64_t offset, std::int64_t* score, std::int64_t* id);
+    // The parts of completeLogin: the daily gift and the login's time on the account
+    // (*account holds its values after), and the new session (the expired ones go).
+    static Result applyLoginGift(Connection& c, const LoginCompletion& login, Account* account,
+                                 std::int64_t* given);
+    static Result insertSession(Connection& c, const LoginCompletion& login);
     Lease borrow();
     void giveBack(std::unique_ptr<Connection> connection);
     struct WriteJob {
@@ -91,6 +92,8 @@ private:
     // its result (Error when the batch could not commit). Blocks the caller meanwhile.
     Result write(const std::function<Result(Connection&)>& body);
     void writerLoop();
+    // One job's body, its exceptions taken as an error.
+    static Result runJob(const WriteJob& job, Connection& c);
     // Resets the log (RESTART) once it holds more than its bound; run by the writer
     // between batches.
     void restartLogIfPastBound(Connection& c, int pageBytes);

@@ -6,16 +6,27 @@
 # loopback: three requests in four for /player/ID of a random player, one in four for a
 # random page of /leaderboard, so that almost every request misses the pages' cache and
 # reads the database. Prints requests/s, p99 and errors per set-up, where the reads went
-# (transactions each cluster committed during the load), and as its last line the ratio
-# primary + 2 replicas / primary alone (target >= 2).
+# (transactions each cluster committed during the load), the CPU each piece used of its
+# cores with how busy those cores were in all (cpu_use.sh: what bounds each figure), and as
+# its last line the ratio primary + 2 replicas / primary alone (target >= 2).
 #
 # usage: bench/server/run_replicas.sh [BUILD_DIR]          (default: build-release)
 # env:   DURATION=10s CONNECTIONS=64 WRK_THREADS=3 SERVER_THREADS=16 PLAYERS=100000
 #        POOL_SIZE (default: SERVER_THREADS; an instance keeps at most that many idle
 #        connections to each replica, so with fewer than its worker threads it would open
 #        and close replica connections all the time)
-#        INSTANCES=2 CPU sets (taskset lists; keep them apart): INSTANCE_CPUS="0-1 2-3"
-#        LB_CPUS=4-5 PG_CPUS=6-7 (the primary) REPLICA_CPUS="8-9 10-11" WRK_CPUS=12-14
+#        INSTANCES=2 CPU sets (taskset lists; keep them apart): INSTANCE_CPUS="0-2 3-5"
+#        LB_CPUS=6-7 PG_CPUS=8 (the primary) REPLICA_CPUS="9 10" WRK_CPUS=11-14
+#        PG_OPTIONS="-c shared_buffers=1GB -c max_wal_size=4GB" (settings of every cluster)
+#
+# Why this split of the 15 cores: each cluster (the primary, each replica) gets the same
+# one core, as machines of one kind would be, and everything else gets plenty: the
+# instances (three cores each), HAProxy (two) and wrk (four) stay below their cores, so the
+# primary alone is the bound of the base case (its row shows it near 100 %), and with the
+# replicas the reads move to them. Since the primary takes no page reads while a replica
+# does, two replicas on equal cores give at most twice the primary's reads: the ratio
+# measures how close they come. (The earlier split gave each cluster two cores and the
+# instances four in all, which then bounded the replica case as often as the replicas.)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -23,6 +34,8 @@ root=$(cd "$here/../.." && pwd)
 source "$here/wrk_figures.sh"
 # shellcheck source=ports.sh
 source "$here/ports.sh"
+# shellcheck source=cpu_use.sh
+source "$here/cpu_use.sh"
 build=${1:-$root/build-release}
 duration=${DURATION:-10s}
 connections=${CONNECTIONS:-64}
@@ -31,11 +44,12 @@ server_threads=${SERVER_THREADS:-16}
 pool_size=${POOL_SIZE:-$server_threads}
 players=${PLAYERS:-100000}
 instances=${INSTANCES:-2}
-instance_cpus=${INSTANCE_CPUS:-0-1 2-3}
-lb_cpus=${LB_CPUS:-4-5}
-pg_cpus=${PG_CPUS:-6-7}
-replica_cpus=${REPLICA_CPUS:-8-9 10-11}
-wrk_cpus=${WRK_CPUS:-12-14}
+instance_cpus=${INSTANCE_CPUS:-0-2 3-5}
+lb_cpus=${LB_CPUS:-6-7}
+pg_cpus=${PG_CPUS:-8}
+replica_cpus=${REPLICA_CPUS:-9 10}
+wrk_cpus=${WRK_CPUS:-11-14}
+pg_options=${PG_OPTIONS-"-c shared_buffers=1GB -c max_wal_size=4GB"}
 
 say() { echo "run_replicas: $*" >&2; }
 die() { say "$*"; exit 1; }
@@ -55,6 +69,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Ctrl-C or a kill: the clean-up above stops whatever runs.
+trap 'say "interrupted: stopping the set-up"; exit 130' INT TERM
 
 # Starts the set-up with R replicas and seeds its board; sets base, pg_port, replica_ports.
 start_setup() {
@@ -62,14 +78,20 @@ start_setup() {
   say "HAProxy, $instances instances, a primary and $r replicas"
   HOOF_STATE=$deploy_state HOOF_BUILD=$build HOOF_INSTANCES=$instances HOOF_REPLICAS=$r \
     HOOF_LB_PER_ADDRESS=100000 HOOF_INSTANCE_CPUS=$instance_cpus HOOF_LB_CPUS=$lb_cpus \
-    HOOF_PG_CPUS=$pg_cpus HOOF_REPLICA_CPUS=$replica_cpus \
+    HOOF_PG_CPUS=$pg_cpus HOOF_REPLICA_CPUS=$replica_cpus HOOF_PG_OPTIONS="$pg_options" \
     HOOF_SERVER_ARGS="--threads $server_threads --db-pool-size $pool_size --pwhash-ops min --pwhash-mem min" \
     start_run_local "$work/deploy.log" || { cat "$work/deploy.log" >&2; exit 1; }
   base="http://127.0.0.1:$lb_port"
   primary=postgresql://hoof@127.0.0.1:$pg_port/postgres
+  deploy_pieces "$deploy_state" "$instance_cpus" "$lb_cpus" "$pg_cpus" "$replica_cpus"
   say "seeding $players players"
   HOOF_BUILD=$build "$root/scripts/seed-players" "$players" --db "$primary" >"$work/seed.log" 2>&1 ||
     { cat "$work/seed.log" >&2; die "seeding failed"; }
+  # A board in service has been vacuumed and analysed (autovacuum): its visibility map and
+  # frozen rows reach the replicas through the WAL, so their reads need no commit-status
+  # look-ups for rows the primary's own reads marked without logging it. Both set-ups
+  # alike.
+  psql -qX "$primary" -c "VACUUM (FREEZE, ANALYZE)" >&2 || die "VACUUM on the seeded board failed"
   if [ "$r" -gt 0 ]; then
     HOOF_STATE=$deploy_state "$root/deploy/run-local.sh" replicas-synced >&2 ||
       die "the replicas did not catch up with the seeded board"
@@ -116,23 +138,30 @@ LUA
 wrk_bad_replies_lua '</html>' >>"$work/pages.lua"
 
 runs=0
-# Runs wrk (after a 2 s warm-up) and prints "req/s p99 errors".
+# Runs wrk (after a 2 s warm-up) and prints "req/s p99 errors CPU", CPU being each piece's
+# share of its cores during the measured run (cpu_use.sh).
 load() {
   local out=$work/wrk.$runs length
   for phase in warm measure; do
     runs=$((runs + 1))
     length=$duration
     [ "$phase" = warm ] && length=2s
-    LOW_ID=$low HIGH_ID=$high RUN=$runs taskset -c "$wrk_cpus" wrk -t"$wrk_threads" \
-      -c"$connections" -d"$length" --latency -s "$work/pages.lua" "$base" >"$out"
+    [ "$phase" = measure ] && cpu_mark "$work/cpu.mark"
+    # "times" after wrk: its user and system time (cpu_use.sh).
+    (LOW_ID=$low HIGH_ID=$high RUN=$runs taskset -c "$wrk_cpus" wrk -t"$wrk_threads" \
+      -c"$connections" -d"$length" --latency -s "$work/pages.lua" "$base"; times) >"$out"
   done
-  wrk_figures "$out" "bad replies"
+  echo "$(wrk_figures "$out" "bad replies")" \
+    "$(cpu_use "$work/cpu.mark" "$(wrk_ticks "$out")" "$wrk_cpus")"
 }
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 declare -A figures reads
+pg_settings=''
 for r in 0 2; do
   start_setup "$r"
+  [ -n "$pg_settings" ] || pg_settings=$(pg_settings_report "$pg_port")
+  say "primary and $r replicas: loading for $duration after a 2 s warm-up"
   before=$(commits)
   figures[$r]=$(load)
   after=$(commits)
@@ -144,16 +173,24 @@ for r in 0 2; do
   HOOF_STATE=$deploy_state "$root/deploy/run-local.sh" stop >/dev/null
 done
 
-echo "machine: $(nproc) cores, load average before the run: $load_before."
+echo "machine: $(nproc) cores, load average before the run: $load_before; after it: $(cut -d' ' -f1-3 /proc/loadavg)."
 echo "$instances instances ($server_threads worker threads, $pool_size database connections each) on $instance_cpus; HAProxy on $lb_cpus"
 echo "($(taskset -c "$lb_cpus" nproc) threads); the primary on $pg_cpus; the replicas on $replica_cpus;"
 echo "wrk on $wrk_cpus ($wrk_threads threads, $connections connections, $duration after a 2 s warm-up)."
 echo "$players seeded players; 3 of 4 requests /player/ID of a random player, 1 of 4 a random"
 echo "/leaderboard page. Reads: each cluster's share of the transactions during the load."
-printf '%-28s %12s %10s %8s   %s\n' "set-up" "requests/s" "p99" "errors" "reads"
+echo "PostgreSQL (each cluster): $pg_settings."
+echo "CPU: each piece's share of its cores during the measured load, OWN(ALL): its own, and in"
+echo "brackets how busy those cores were with every program (inst: each instance, lb: HAProxy,"
+echo "pg: the primary's processes, replica: each replica's, wrk: the load); then the busiest"
+echo "piece. OWN near 100 bounds the row; ALL near 100 with OWN below: other programs took the"
+echo "rest of those cores."
+printf '%-24s %10s %9s %6s  %-40s %-62s %s\n' "set-up" "requests/s" "p99" "errors" "reads" \
+  "CPU % of its cores" "busiest"
 for r in 0 2; do
-  read -r rps p99 errors <<<"${figures[$r]}"
-  printf '%-28s %12s %10s %8s   %s\n' "primary and $r replicas" "$rps" "$p99" "$errors" "${reads[$r]}"
+  read -r rps p99 errors cpu <<<"${figures[$r]}"
+  printf '%-24s %10s %9s %6s  %-40s %-62s %s\n' "primary and $r replicas" "$rps" "$p99" "$errors" \
+    "${reads[$r]}" "$cpu" "$(cpu_busiest "$cpu")"
 done
 awk -v a="${figures[2]%% *}" -v b="${figures[0]%% *}" 'BEGIN {
   printf "ratios: web page requests, primary and 2 replicas/primary alone (target >= 2) = %.3f (%s vs %s requests/s)\n",

@@ -24,8 +24,10 @@ signing_key=Hc8pG2bQ
 for tool in wrk taskset curl md5sum; do
   command -v "$tool" >/dev/null || { echo "run_web: $tool is missing" >&2; exit 1; }
 done
-[ -x "$build/bin/hoofcharge-server" ] && [ -x "$build/bin/bench_server_ceiling" ] ||
-  { echo "run_web: build hoofcharge-server and bench_server_ceiling in $build first" >&2; exit 1; }
+if [ ! -x "$build/bin/hoofcharge-server" ] || [ ! -x "$build/bin/bench_server_ceiling" ]; then
+  echo "run_web: build hoofcharge-server and bench_server_ceiling in $build first" >&2
+  exit 1
+fi
 
 work=$(mktemp -d)
 pids=()

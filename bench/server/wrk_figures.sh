@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the server load scripts (run_*.sh).
 # wrk_figures FILE LABEL: prints "req/s p99 errors" of the wrk output in FILE, where errors
 # are the replies other than 2xx/3xx, the socket errors and the count the Lua script
@@ -26,4 +27,13 @@ function done(summary, latency, requests)
   print("bad replies: " .. total)
 end
 LUA
+}
+
+# pg_settings_report PORT: the settings of the cluster on PORT that bound what it does under
+# load, "name=value" each (the report shows them beside the figures).
+pg_settings_report() {
+  psql -qAtX -h 127.0.0.1 -p "$1" -U hoof -d postgres -c "SELECT string_agg(name || '=' ||
+      current_setting(name), ' ' ORDER BY name) FROM pg_settings WHERE name IN
+      ('shared_buffers', 'max_wal_size', 'max_connections', 'wal_buffers', 'fsync',
+       'synchronous_commit', 'full_page_writes', 'checkpoint_timeout')"
 }

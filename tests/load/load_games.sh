@@ -18,6 +18,8 @@
 #     database: the next login brings back at least that score, and so does the database
 #     at the end;
 #   - the rest go on: every game has its uploads accepted after the instance came back;
+#   - no upload reached the instances twice (the game sends each once, so an instance that
+#     refused one as a replay, "该成绩已提交", was sent it again by the proxy);
 #   - with --replicas: every replica streams again at the end and, once it has replayed
 #     the primary's WAL, holds the same players and scores as the primary.
 # Then requests/s, p99 and errors of all requests as HAProxy logged them.
@@ -207,9 +209,10 @@ wait_ended() {
 
 # True once a request waits, unread, on one of the connections to PORT listed in FILE
 # (bytes in its receive queue). The connections HAProxy kept alive before the freeze carry
-# only game requests; its health checks come on new ones. (HAProxy sends a request whose
-# kept-alive connection broke before any reply to another instance, so such a request may
-# still succeed; the ones on new connections fail, and the game shows its failure text.)
+# only game requests; its health checks come on new ones. (HAProxy sends no request that
+# went out to an instance again (deploy/haproxy.cfg): each one waiting there is answered
+# 502 when the instance dies, and the game shows its failure text; only a connection that
+# failed before its request went out is tried on another instance.)
 request_waiting_on() {
   ss -tnH state established "( sport = :$1 )" |
     awk 'NR == FNR {known[$1]; next} $1 > 0 && ($4 in known) {found = 1} END {exit !found}' "$2" -
@@ -400,6 +403,8 @@ for g in $(seq "$games"); do
   [ "$(field_of "$dir/run-$rounds.json" .global.player.score)" = "${told[$g]:-}" ] ||
     fail "game $g: its last round, after the restart, was not accepted"
 done
+replays=$(cat "$state"/instance*.err 2>/dev/null | grep -c 'replay of an accepted upload' || true)
+[ "$replays" = 0 ] || fail "the instances refused $replays upload(s) as replays: the proxy sent them twice"
 if [ $kill_instance = 1 ]; then
   curl -sf -o /dev/null "http://$(sed -n 's/.*listening on \(127\.0\.0\.1:[0-9]*\).*/\1/p' \
     "$state/instance2.out")/health" || fail "the restarted instance does not answer /health"

@@ -281,9 +281,18 @@ TEST_F(AccountTest, RequestsNamingAUserNeedThatUsersSession) {
 TEST_F(AccountTest, SessionsExpire) {
     Client c;
     const std::string id = newPlayer(c, "13900000031");
+    // An upload checks its session inside its own write: a signed, valid one is refused
+    // once the session has expired.
+    auto upload = [&](const std::string& score) {
+        const std::string appkey = md5Hex(id + "-300-" + score + "-1-Hc8pG2bQ");
+        return c.get(url("/pig/score.json?userid=" + id + "&gold=300&score=" + score +
+                         "&curpoints=1&appkey=" + appkey));
+    };
     EXPECT_EQ(c.get(url("/pig/proplist.json?userid=" + id)).code(), "1");
+    EXPECT_EQ(upload("10").code(), "1");
     advance(std::int64_t{m_settings.sessionDays} * 86400 + 1);
     EXPECT_EQ(c.get(url("/pig/proplist.json?userid=" + id)).message(), "登录已失效，请重新登录");
+    EXPECT_EQ(upload("20").message(), "登录已失效，请重新登录");
 }
 
 }  // namespace
