@@ -143,13 +143,15 @@ INSTANTIATE_TEST_SUITE_P(Backends, AudioEngineTest,
 
 TEST(AudioEngineSdlTest, MusicPlayedOnceStopsCountingAsPlayingAtItsEnd) {
     TempDir dir;
-    writeFile(dir.path() + "short.wav", makeWav(441));  // 20 ms
+    // Half a second, so that it is still playing at the first look below on a busy machine
+    // (a 20 ms track once ended before it), and short enough to wait for.
+    writeFile(dir.path() + "short.wav", makeWav(11025));
     FileUtils::getInstance().setResourceRoot(dir.path());
     AudioEngine& audio = AudioEngine::getInstance();
     audio.setBackend(AudioEngine::Backend::Sdl);
     audio.playBackgroundMusic("short.wav", false);
     EXPECT_TRUE(audio.isBackgroundMusicPlaying());
-    for (int i = 0; i < 200 && audio.isBackgroundMusicPlaying(); ++i) {
+    for (int i = 0; i < 500 && audio.isBackgroundMusicPlaying(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_FALSE(audio.isBackgroundMusicPlaying());
